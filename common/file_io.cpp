@@ -1,0 +1,138 @@
+// File helpers shared by both programs, on <cstdio> and <filesystem>.
+#include "file_io.h"
+
+#include <cerrno>
+#include <system_error>
+
+namespace fs = std::filesystem;
+
+bool read_stream(std::FILE* in, const std::string& name, std::vector<unsigned char>& bytes)
+{
+    std::error_code ec;
+    if (fs::is_regular_file(name, ec)) {
+        std::uintmax_t size = fs::file_size(name, ec);
+        if (!ec && size < (std::uintmax_t(1) << 32))
+            bytes.reserve(static_cast<std::size_t>(size) + 1);
+    }
+    unsigned char chunk[65536];
+    for (;;) {
+        std::size_t n = std::fread(chunk, 1, sizeof chunk, in);
+        bytes.insert(bytes.end(), chunk, chunk + n);
+        if (n < sizeof chunk) {
+            if (std::ferror(in))
+                return false;
+            if (std::feof(in))
+                return true;
+        }
+    }
+}
+
+bool same_file(const std::string& a, const std::string& b)
+{
+    std::error_code ec;
+    bool same = fs::equivalent(a, b, ec);
+    return !ec && same;
+}
+
+namespace {
+
+// Follows a chain of symbolic links from the name, so that the file they lead to is
+// replaced and the links stay.
+fs::path follow_links(const fs::path& name)
+{
+    fs::path p = name;
+    for (int hop = 0; hop < 40; ++hop) {
+        std::error_code ec;
+        if (!fs::is_symlink(fs::symlink_status(p, ec)) || ec)
+            break;
+        fs::path next = fs::read_symlink(p, ec);
+        if (ec)
+            break;
+        p = next.is_absolute() ? next : p.parent_path() / next;
+    }
+    return p;
+}
+
+bool create_temp(OutputFile& out)
+{
+    fs::path folder = out.target.parent_path();
+    std::string base = "." + out.target.filename().string() + ".tmp";
+    for (int n = 0; n < 1000; ++n) {
+        fs::path candidate = folder / (base + std::to_string(n));
+        errno = 0;
+        std::FILE* f = std::fopen(candidate.c_str(), "wbx");
+        if (f != nullptr) {
+            out.temp = f;
+            out.tempPath = candidate;
+            return true;
+        }
+        if (errno != EEXIST)
+            return false;
+    }
+    return false;
+}
+
+}  // namespace
+
+OutputStatus open_output(const std::string& name, OutputFile& out)
+{
+    out = OutputFile{};
+    out.target = follow_links(name);
+    std::error_code ec;
+    fs::file_status st = fs::status(out.target, ec);
+    if (fs::exists(st)) {
+        if (fs::is_directory(st))
+            return OUTPUT_CANNOT_CREATE;
+        if (!fs::is_regular_file(st) || fs::hard_link_count(out.target, ec) > 1) {
+            out.inPlace = true;
+            return OUTPUT_OK;
+        }
+        std::FILE* probe = std::fopen(out.target.c_str(), "r+b");
+        if (probe == nullptr)
+            return OUTPUT_CANNOT_CREATE;
+        std::fclose(probe);
+        out.keepPermissions = true;
+        out.permissions = st.permissions();
+    }
+    return create_temp(out) ? OUTPUT_OK : OUTPUT_CANNOT_CREATE;
+}
+
+OutputStatus commit_output(OutputFile& out, const unsigned char* data, std::size_t size)
+{
+    if (out.inPlace) {
+        std::FILE* f = std::fopen(out.target.c_str(), "wb");
+        if (f == nullptr)
+            return OUTPUT_CANNOT_CREATE;
+        bool written = std::fwrite(data, 1, size, f) == size && std::fflush(f) == 0;
+        bool closed = std::fclose(f) == 0;
+        return written && closed ? OUTPUT_OK : OUTPUT_CANNOT_WRITE;
+    }
+    bool written = std::fwrite(data, 1, size, out.temp) == size && std::fflush(out.temp) == 0;
+    bool closed = std::fclose(out.temp) == 0;
+    out.temp = nullptr;
+    std::error_code ec;
+    if (written && closed && out.keepPermissions)
+        fs::permissions(out.tempPath, out.permissions, ec);
+    if (written && closed && !ec) {
+        fs::rename(out.tempPath, out.target, ec);
+        if (!ec) {
+            out.tempPath.clear();
+            return OUTPUT_OK;
+        }
+    }
+    discard_output(out);
+    return OUTPUT_CANNOT_WRITE;
+}
+
+void discard_output(OutputFile& out)
+{
+    if (out.temp != nullptr) {
+        std::fclose(out.temp);
+        out.temp = nullptr;
+    }
+    if (!out.tempPath.empty()) {
+        std::error_code ec;
+        fs::remove(out.tempPath, ec);
+        out.tempPath.clear();
+    }
+}

@@ -1,0 +1,23 @@
+// The character keystroke table and the double-byte lead test.
+#pragma once
+
+#include <cstddef>
+
+struct CharKeyEntry {
+    unsigned char ch;    // the source byte; 0 marks an empty row
+    unsigned char scan;  // the scan code stored after it
+};
+
+constexpr std::size_t CHAR_KEY_TABLE_ROWS = 240;
+constexpr std::size_t CHAR_KEY_COUNT = 219;
+
+extern const CharKeyEntry char_key_table[CHAR_KEY_TABLE_ROWS];
+
+// The row whose ch is the byte, or nullptr when the byte has no row.
+const CharKeyEntry* find_char_key(unsigned char c);
+
+// The same search as a walk in row order, without the index.
+const CharKeyEntry* scan_char_key(unsigned char c);
+
+// True for the bytes that can begin a double-byte character: 0x80-0x9F and 0xE0-0xFE.
+bool is_dbcs_lead(unsigned char c);

@@ -1,0 +1,9 @@
+// Emission: ten slots to the bytes of a system macro file.
+#pragma once
+
+#include <vector>
+
+#include "translate.h"
+
+// Header, directory of ten entries, then each slot's title followed by its body.
+std::vector<unsigned char> emit_file(const MacroSlot slots[MACRO_SLOT_COUNT]);

@@ -1,0 +1,18 @@
+// Every fixed text that kastrel prints.
+#pragma once
+
+constexpr const char* MSG_READ_NOT_FOUND = "read file not be found\n";
+constexpr const char* MSG_READ_FAILED = "read file cannot be read\n";
+constexpr const char* MSG_WRITE_NOT_CREATED = "write file cannot be created\n";
+constexpr const char* MSG_WRITE_FAILED = "write file cannot be written\n";
+constexpr const char* MSG_SAME_FILE = "read file and write file are the same\n";
+constexpr const char* MSG_TITLE_NOT_CLOSED = "title is not closed by \"\n";
+constexpr const char* MSG_TITLE_TOO_LONG = "title is over 55 characters\n";
+constexpr const char* MSG_COMMENT_TOO_LONG = "comment out is over 80 characters\n";
+constexpr const char* MSG_CHAIN_NAME_TOO_LONG = "chained file name is over 40 characters\n";
+constexpr const char* MSG_CHAIN_NAME_NOT_CLOSED = "chained file name is not closed by >\n";
+constexpr const char* MSG_KEY_NAME_TOO_LONG = "key name is over 20 characters\n";
+constexpr const char* MSG_KEY_NAME_NOT_CLOSED = "key name is not closed by }\n";
+constexpr const char* MSG_BODY_TOO_LONG = "command is over 255\n";
+constexpr const char* MSG_NOT_ASSIGNED = "Fn+F? key is not correctly assigned\n";
+constexpr const char* MSG_SKIPPED = "skipped : ";
