@@ -8,12 +8,19 @@ namespace fs = std::filesystem;
 
 bool read_stream(std::FILE* in, const std::string& name, std::vector<unsigned char>& bytes)
 {
+    // A regular file is read straight into place; whatever else arrives is read in chunks.
     std::error_code ec;
+    std::size_t expected = 0;
     if (fs::is_regular_file(name, ec)) {
         std::uintmax_t size = fs::file_size(name, ec);
         if (!ec && size < (std::uintmax_t(1) << 32))
-            bytes.reserve(static_cast<std::size_t>(size) + 1);
+            expected = static_cast<std::size_t>(size);
     }
+    bytes.resize(expected);
+    std::size_t got = expected == 0 ? 0 : std::fread(bytes.data(), 1, expected, in);
+    bytes.resize(got);
+    if (got < expected)
+        return !std::ferror(in);
     unsigned char chunk[65536];
     for (;;) {
         std::size_t n = std::fread(chunk, 1, sizeof chunk, in);

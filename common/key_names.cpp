@@ -245,13 +245,34 @@ struct RowIndex {
     unsigned char row[INDEX_SLOTS];
 };
 
-constexpr std::uint32_t hash_name(const char* text)
+constexpr std::size_t text_length(const char* text)
 {
-    std::uint32_t h = 2166136261u;
-    for (std::size_t i = 0; text[i] != '\0'; ++i)
-        h = (h ^ static_cast<unsigned char>(text[i])) * 16777619u;
-    return h;
+    std::size_t n = 0;
+    while (text[n] != '\0')
+        ++n;
+    return n;
 }
+
+// Every named row is at least "{X}" long; the hash reads the second, the middle and the
+// last-but-one character and the length.
+constexpr std::uint32_t hash_name(const char* text, std::size_t length)
+{
+    auto at = [text](std::size_t i) { return static_cast<std::uint32_t>(static_cast<unsigned char>(text[i])); };
+    return (static_cast<std::uint32_t>(length) * 2654435761u) ^ (at(1) * 40503u) ^
+           (at(length / 2) * 9973u) ^ (at(length - 2) * 131u);
+}
+
+constexpr std::size_t longest_name()
+{
+    std::size_t longest = 0;
+    for (std::size_t row = 0; row < KEY_NAME_COUNT; ++row) {
+        std::size_t n = text_length(key_name_table[row].name);
+        longest = n > longest ? n : longest;
+    }
+    return longest;
+}
+
+constexpr std::size_t LONGEST_NAME = longest_name();
 
 constexpr std::uint32_t hash_pair(unsigned char charCode, unsigned char scanCode)
 {
@@ -266,7 +287,8 @@ constexpr RowIndex build_index(bool byName)
         index.row[i] = NO_ROW;
     for (std::size_t row = 0; row < KEY_NAME_COUNT; ++row) {
         const KeyNameEntry& entry = key_name_table[row];
-        std::uint32_t h = byName ? hash_name(entry.name) : hash_pair(entry.charCode, entry.scanCode);
+        std::uint32_t h = byName ? hash_name(entry.name, text_length(entry.name))
+                                 : hash_pair(entry.charCode, entry.scanCode);
         std::size_t slot = h & (INDEX_SLOTS - 1);
         while (index.row[slot] != NO_ROW)
             slot = (slot + 1) & (INDEX_SLOTS - 1);
@@ -282,12 +304,15 @@ constexpr RowIndex pair_index = build_index(false);
 
 int find_key_by_name(const char* token)
 {
-    std::size_t slot = hash_name(token) & (INDEX_SLOTS - 1);
+    std::size_t length = std::strlen(token);
+    if (length < 3 || length > LONGEST_NAME)
+        return KEY_NOT_FOUND;
+    std::size_t slot = hash_name(token, length) & (INDEX_SLOTS - 1);
     for (;;) {
         unsigned char row = name_index.row[slot];
         if (row == NO_ROW)
             return KEY_NOT_FOUND;
-        if (std::strcmp(key_name_table[row].name, token) == 0)
+        if (std::memcmp(key_name_table[row].name, token, length + 1) == 0)
             return row;
         slot = (slot + 1) & (INDEX_SLOTS - 1);
     }

@@ -4,7 +4,7 @@
 // Printable ASCII takes the scan code of its key on a US layout; '{' and '}' have no row.
 // From 0x7F up every byte has a row except 0xF0, 0xF1 and 0xF2.
 // clang-format off
-const CharKeyEntry char_key_table[CHAR_KEY_TABLE_ROWS] = {
+constexpr CharKeyEntry char_key_table[CHAR_KEY_TABLE_ROWS] = {
     /*   0 */ {0x20, 0x39},  // ' '
     /*   1 */ {0x21, 0x02},  // '!'
     /*   2 */ {0x22, 0x28},  // '"'
@@ -241,14 +241,9 @@ const CharKeyEntry* scan_char_key(unsigned char c)
 
 namespace {
 
-// Row number + 1 for every byte value, 0 for bytes without a row; built once from the table.
-struct CharIndex {
-    unsigned char rowPlusOne[256];
-};
-
-CharIndex build_char_index()
+constexpr CharKeyIndex build_char_index()
 {
-    CharIndex index{};
+    CharKeyIndex index{};
     for (std::size_t row = 0; row < CHAR_KEY_COUNT; ++row)
         index.rowPlusOne[char_key_table[row].ch] = static_cast<unsigned char>(row + 1);
     return index;
@@ -256,14 +251,4 @@ CharIndex build_char_index()
 
 }  // namespace
 
-const CharKeyEntry* find_char_key(unsigned char c)
-{
-    static const CharIndex index = build_char_index();
-    unsigned char rowPlusOne = index.rowPlusOne[c];
-    return rowPlusOne == 0 ? nullptr : &char_key_table[rowPlusOne - 1];
-}
-
-bool is_dbcs_lead(unsigned char c)
-{
-    return (c >= 0x80 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFE);
-}
+constexpr CharKeyIndex char_key_index = build_char_index();

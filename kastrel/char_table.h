@@ -13,11 +13,24 @@ constexpr std::size_t CHAR_KEY_COUNT = 219;
 
 extern const CharKeyEntry char_key_table[CHAR_KEY_TABLE_ROWS];
 
+// Row number + 1 of every byte value, 0 for bytes without a row; derived from the table.
+struct CharKeyIndex {
+    unsigned char rowPlusOne[256];
+};
+extern const CharKeyIndex char_key_index;
+
 // The row whose ch is the byte, or nullptr when the byte has no row.
-const CharKeyEntry* find_char_key(unsigned char c);
+inline const CharKeyEntry* find_char_key(unsigned char c)
+{
+    unsigned char rowPlusOne = char_key_index.rowPlusOne[c];
+    return rowPlusOne == 0 ? nullptr : &char_key_table[rowPlusOne - 1];
+}
 
 // The same search as a walk in row order, without the index.
 const CharKeyEntry* scan_char_key(unsigned char c);
 
 // True for the bytes that can begin a double-byte character: 0x80-0x9F and 0xE0-0xFE.
-bool is_dbcs_lead(unsigned char c);
+inline bool is_dbcs_lead(unsigned char c)
+{
+    return (c >= 0x80 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFE);
+}

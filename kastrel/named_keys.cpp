@@ -8,16 +8,31 @@
 
 namespace {
 
+bool starts_with(const char* text, const char (&prefix)[5])
+{
+    return text[0] == prefix[0] && text[1] == prefix[1] && text[2] == prefix[2] &&
+           text[3] == prefix[3];
+}
+
 // The bracket a key name takes follows from its first four characters alone.
 Modifier name_modifier(const char* keyName)
 {
-    if (std::strncmp(keyName, "{SHI", 4) == 0)
+    if (starts_with(keyName, "{SHI"))
         return MODIFIER_SHIFT;
-    if (std::strncmp(keyName, "{CTR", 4) == 0)
+    if (starts_with(keyName, "{CTR"))
         return MODIFIER_CTRL;
-    if (std::strncmp(keyName, "{ALT", 4) == 0)
+    if (starts_with(keyName, "{ALT"))
         return MODIFIER_ALT;
     return MODIFIER_NONE;
+}
+
+// Appends a keystroke pair, an open pair or a close pair.
+void append_pair(TranslationState& st, MacroSlot slots[MACRO_SLOT_COUNT], unsigned char first,
+                 unsigned char second)
+{
+    unsigned char* at = body_room(st, slots, 2);
+    at[0] = first;
+    at[1] = second;
 }
 
 bool need_slot(const TranslationState& st, std::string& printed)
@@ -35,13 +50,11 @@ bool need_slot(const TranslationState& st, std::string& printed)
 bool translate_named_key(TranslationState& st, MacroSlot slots[MACRO_SLOT_COUNT],
                          std::string& printed)
 {
-    if (std::strcmp(st.keyName, "{ALT}") == 0) {
+    if (starts_with(st.keyName, "{ALT") && st.keyName[4] == '}' && st.keyName[5] == '\0') {
         if (!need_slot(st, printed))
             return false;
-        append_body_byte(st, slots, MOD_ALT);
-        append_body_byte(st, slots, BRACKET_OPEN);
-        append_body_byte(st, slots, MOD_ALT);
-        append_body_byte(st, slots, BRACKET_CLOSE);
+        append_pair(st, slots, MOD_ALT, BRACKET_OPEN);
+        append_pair(st, slots, MOD_ALT, BRACKET_CLOSE);
         st.lastModifier = MODIFIER_NONE;
         return true;
     }
@@ -58,12 +71,13 @@ bool translate_named_key(TranslationState& st, MacroSlot slots[MACRO_SLOT_COUNT]
     if (key.scanCode == 0) {  // "{FN+F1}" to "{FN+F10}": a chain call
         if (!need_slot(st, printed))
             return false;
-        append_body_byte(st, slots, CHAIN_MARK);
-        append_body_byte(st, slots, CHAIN_MARK);
-        append_body_byte(st, slots, key.charCode);
-        for (const char* p = st.chainFileName; *p != '\0'; ++p)
-            append_body_byte(st, slots, static_cast<unsigned char>(*p));
-        append_body_byte(st, slots, CHAIN_END);
+        std::size_t nameLength = std::strlen(st.chainFileName);
+        unsigned char* at = body_room(st, slots, 4 + nameLength);
+        at[0] = CHAIN_MARK;
+        at[1] = CHAIN_MARK;
+        at[2] = key.charCode;
+        std::memcpy(at + 3, st.chainFileName, nameLength);
+        at[3 + nameLength] = CHAIN_END;
         st.lastModifier = MODIFIER_NONE;
         return true;
     }
@@ -72,18 +86,14 @@ bool translate_named_key(TranslationState& st, MacroSlot slots[MACRO_SLOT_COUNT]
         return false;
     Modifier m = name_modifier(st.keyName);
     if (m == MODIFIER_NONE) {
-        append_body_byte(st, slots, key.charCode);
-        append_body_byte(st, slots, key.scanCode);
+        append_pair(st, slots, key.charCode, key.scanCode);
     } else {
         unsigned char modByte = modifier_byte(m);
-        append_body_byte(st, slots, modByte);
-        append_body_byte(st, slots, BRACKET_OPEN);
+        append_pair(st, slots, modByte, BRACKET_OPEN);
         if (st.lastModifier == m)
             st.bodyPos -= 4;
-        append_body_byte(st, slots, key.charCode);
-        append_body_byte(st, slots, key.scanCode);
-        append_body_byte(st, slots, modByte);
-        append_body_byte(st, slots, BRACKET_CLOSE);
+        append_pair(st, slots, key.charCode, key.scanCode);
+        append_pair(st, slots, modByte, BRACKET_CLOSE);
     }
     st.lastModifier = m;
     return true;

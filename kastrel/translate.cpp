@@ -150,8 +150,9 @@ bool translate_char(const std::string& text, TranslationState& st,
             fail(printed, MSG_NOT_ASSIGNED);
             return false;
         }
-        append_body_byte(st, slots, row->ch);
-        append_body_byte(st, slots, row->scan);
+        unsigned char* at = body_room(st, slots, 2);
+        at[0] = row->ch;
+        at[1] = row->scan;
         appended = true;
     } else {
         print_message(printed, MSG_SKIPPED);
@@ -173,17 +174,39 @@ bool translate_char(const std::string& text, TranslationState& st,
     return true;
 }
 
-}  // namespace
-
-void append_body_byte(TranslationState& st, MacroSlot slots[MACRO_SLOT_COUNT], unsigned char byte)
+// Typed text is the bulk of most bodies. A run of characters that all have a row and none
+// of which is a double-byte lead is typed in one pass, exactly as translate_char would type
+// them one by one. Returns the number of characters typed (0 when the run is empty).
+std::size_t type_plain_run(const std::string& text, TranslationState& st,
+                           MacroSlot slots[MACRO_SLOT_COUNT])
 {
-    std::vector<unsigned char>& body = slots[st.currentSlot].body;
-    if (st.bodyPos < body.size())
-        body[st.bodyPos] = byte;
-    else
-        body.push_back(byte);
-    ++st.bodyPos;
+    const std::size_t start = st.textPos;
+    const std::size_t end = text.size();
+    std::size_t pos = start;
+    while (pos < end) {
+        // Room for a stretch of up to 64 characters, then type until the run ends.
+        std::size_t stretchEnd = end - pos > 64 ? pos + 64 : end;
+        unsigned char* at = body_room(st, slots, 2 * (stretchEnd - pos));
+        while (pos < stretchEnd) {
+            unsigned char c = static_cast<unsigned char>(text[pos]);
+            unsigned char rowPlusOne = char_key_index.rowPlusOne[c];
+            if (rowPlusOne == 0 || is_dbcs_lead(c))
+                break;
+            *at++ = c;
+            *at++ = char_key_table[rowPlusOne - 1].scan;
+            ++pos;
+        }
+        st.bodyPos -= 2 * (stretchEnd - pos);  // give back the room not used
+        if (pos < stretchEnd)
+            break;
+    }
+    if (pos == start)
+        return 0;
+    st.lastModifier = MODIFIER_NONE;
+    return pos - start;
 }
+
+}  // namespace
 
 bool translate_text(const std::string& text, MacroSlot slots[MACRO_SLOT_COUNT],
                     std::string& printed)
@@ -204,6 +227,10 @@ bool translate_text(const std::string& text, MacroSlot slots[MACRO_SLOT_COUNT],
             if (!ok)
                 return false;
             st.chainFileName[0] = '\0';
+        } else if (std::size_t typed = st.leadPending || st.currentSlot == NO_SLOT
+                                           ? 0
+                                           : type_plain_run(text, st, slots)) {
+            st.textPos += typed - 1;
         } else if (!translate_char(text, st, slots, printed)) {
             return false;
         }

@@ -40,6 +40,16 @@ bool translate_text(const std::string& text, MacroSlot slots[MACRO_SLOT_COUNT],
 bool translate_named_key(TranslationState& state, MacroSlot slots[MACRO_SLOT_COUNT],
                          std::string& printed);
 
-// Writes one byte at bodyPos of the current slot's body and advances bodyPos.
-void append_body_byte(TranslationState& state, MacroSlot slots[MACRO_SLOT_COUNT],
-                      unsigned char byte);
+// Room for count bytes at bodyPos of the current slot's body: bodyPos is advanced past them
+// and the returned pointer is where they go.
+inline unsigned char* body_room(TranslationState& state, MacroSlot slots[MACRO_SLOT_COUNT],
+                                std::size_t count)
+{
+    std::vector<unsigned char>& body = slots[state.currentSlot].body;
+    std::size_t end = state.bodyPos + count;
+    if (body.size() < end)
+        body.resize(end + MAX_BODY_LENGTH + 2);
+    unsigned char* at = body.data() + state.bodyPos;
+    state.bodyPos = end;
+    return at;
+}
