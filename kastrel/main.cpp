@@ -69,14 +69,15 @@ int main(int argc, char** argv)
     }
 
     CompileResult result = compile_source(bytes.data(), bytes.size());
-    printed += result.printed;
     if (!result.ok) {
         discard_output(output);
-        return finish(printed, EXIT_RUN_FAILED);
+        return finish(result.printed, EXIT_RUN_FAILED);
     }
+    // The reports of the run come out before the file is put in place, as they arose.
+    finish(result.printed, EXIT_WROTE_OUTPUT);
     switch (commit_output(output, result.file.data(), result.file.size())) {
     case OUTPUT_OK:
-        return finish(printed, EXIT_WROTE_OUTPUT);
+        return EXIT_WROTE_OUTPUT;
     case OUTPUT_CANNOT_CREATE:
         return fail(printed, MSG_WRITE_NOT_CREATED);
     default:
