@@ -1,0 +1,204 @@
+// The built mirvane in a fresh folder: stdout bytes, exit status and every file left behind.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "print.h"
+#include "run.h"
+
+namespace {
+
+using Files = std::map<std::string, std::string>;
+
+// Slot 1 titled Home with {Shift+Home}x, slot 3 titled Go with a chain call.
+const std::string EXAMPLE_MAC = hex_bytes(
+    "53 4D 0B 0E 04 08 00 00 00 00 02 09 00"
+    "00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00"
+    "48 6F 6D 65 83 7E 37 47 83 FE 78 2D 47 6F 77 77 02 42 2E 4D 41 43 00");
+const std::string EXAMPLE_TXT =
+    "{Fn+F1}=\"Home\",\n{Shift+Home}x\r\n\r\n{Fn+F3}=\"Go\",\n{<B.MAC>Fn+F2}\r\n\r\n";
+const std::string EMPTY_MAC = hex_bytes("53 4D 0B 0E") + std::string(30, '\0');
+const std::string OLD = "former output\n";
+
+struct Case {
+    const char* label;
+    Files before;                   // files written into the folder first
+    std::vector<std::string> args;  // after the program name
+    std::string out;                // standard output, every byte
+    int status;
+    Files after;  // every regular file in the folder afterwards
+};
+
+void run_case(const Case& row, const RunOptions& options = {})
+{
+    SCOPED_TRACE(row.label);
+    std::string folder = make_temp_folder();
+    for (const auto& [name, bytes] : row.before)
+        write_file(folder + "/" + name, bytes);
+    RunResult run = run_program(mirvane_path(), row.args, folder, options);
+    EXPECT_EQ(describe_difference(row.out, run.out), "");
+    EXPECT_EQ(run.status, row.status);
+    Files after = folder_files(folder);
+    EXPECT_EQ(after.size(), row.after.size());
+    for (const auto& [name, bytes] : row.after) {
+        SCOPED_TRACE(name);
+        auto found = after.find(name);
+        ASSERT_NE(found, after.end()) << "missing";
+        EXPECT_EQ(describe_difference(bytes, found->second), "");
+    }
+    for (const auto& [name, bytes] : after)
+        EXPECT_TRUE(row.after.count(name) == 1) << "unexpected file " << name;
+    remove_folder(folder);
+}
+
+}  // namespace
+
+TEST(MirvaneCli, FlagsAndArgumentCount)
+{
+    const std::string usage = MIRVANE_USAGE;
+    ASSERT_EQ(usage.size(), 88u);
+    const std::vector<Case> cases = {
+        {"--help", {}, {"--help"}, usage, 0, {}},
+        {"-h", {}, {"-h"}, usage, 0, {}},
+        {"--version", {}, {"--version"}, "mirvane 1.0\n", 0, {}},
+        {"no file name", {}, {}, usage, 2, {}},
+        {"three file names", {{"A.MAC", EXAMPLE_MAC}}, {"A.MAC", "B", "C"}, usage, 2,
+         {{"A.MAC", EXAMPLE_MAC}}},
+        {"--help with a second name is a file name", {}, {"--help", "x"},
+         "read file not be found\n", 1, {}},
+        {"--verbose is a file name", {}, {"--verbose"}, "read file not be found\n", 1, {}},
+    };
+    for (const Case& row : cases)
+        run_case(row);
+}
+
+TEST(MirvaneCli, NamingAndOutput)
+{
+    const std::string longName(120, 'L');
+    const std::vector<Case> cases = {
+        {"WORK reads WORK.MAC, writes WORK.TXT", {{"WORK.MAC", EXAMPLE_MAC}}, {"WORK"}, "", 0,
+         {{"WORK.MAC", EXAMPLE_MAC}, {"WORK.TXT", EXAMPLE_TXT}}},
+        {"WORK.MAC", {{"WORK.MAC", EXAMPLE_MAC}}, {"WORK.MAC"}, "", 0,
+         {{"WORK.MAC", EXAMPLE_MAC}, {"WORK.TXT", EXAMPLE_TXT}}},
+        {"WORK. drops its dot", {{"WORK.MAC", EXAMPLE_MAC}}, {"WORK."}, "", 0,
+         {{"WORK.MAC", EXAMPLE_MAC}, {"WORK.TXT", EXAMPLE_TXT}}},
+        {"A.B. reads A.B, writes A.TXT", {{"A.B", EXAMPLE_MAC}}, {"A.B."}, "", 0,
+         {{"A.B", EXAMPLE_MAC}, {"A.TXT", EXAMPLE_TXT}}},
+        {"two names: the second exactly", {{"IN.MAC", EXAMPLE_MAC}}, {"IN", "out"}, "", 0,
+         {{"IN.MAC", EXAMPLE_MAC}, {"out", EXAMPLE_TXT}}},
+        {"an existing output is replaced", {{"IN.MAC", EXAMPLE_MAC}, {"IN.TXT", OLD}}, {"IN"}, "",
+         0, {{"IN.MAC", EXAMPLE_MAC}, {"IN.TXT", EXAMPLE_TXT}}},
+        {"all slots empty give an empty output", {{"E.MAC", EMPTY_MAC}}, {"E"}, "", 0,
+         {{"E.MAC", EMPTY_MAC}, {"E.TXT", ""}}},
+        {"names longer than 39 characters", {{longName + ".MAC", EXAMPLE_MAC}}, {longName}, "", 0,
+         {{longName + ".MAC", EXAMPLE_MAC}, {longName + ".TXT", EXAMPLE_TXT}}},
+        {"the input opened is a lower-case .mac as given", {{"w.mac", EXAMPLE_MAC}}, {"w.mac"}, "",
+         0, {{"w.mac", EXAMPLE_MAC}, {"w.TXT", EXAMPLE_TXT}}},
+    };
+    for (const Case& row : cases)
+        run_case(row);
+}
+
+TEST(MirvaneCli, RunEndingDiagnostics)
+{
+    const std::string notMacro = "hello, this is text\r\n";
+    const std::string truncated = EXAMPLE_MAC.substr(0, EXAMPLE_MAC.size() - 1);
+    const std::vector<Case> cases = {
+        {"input missing", {}, {"NONE"}, "read file not be found\n", 1, {}},
+        {"input missing, output kept", {{"NONE.TXT", OLD}}, {"NONE"}, "read file not be found\n",
+         1, {{"NONE.TXT", OLD}}},
+        {"WORK.TXT names the same file", {{"WORK.TXT", EXAMPLE_MAC}}, {"WORK.TXT"},
+         "read file and write file are the same\n", 1, {{"WORK.TXT", EXAMPLE_MAC}}},
+        {"two spellings of one file", {{"IN.MAC", EXAMPLE_MAC}}, {"IN.MAC", "./IN.MAC"},
+         "read file and write file are the same\n", 1, {{"IN.MAC", EXAMPLE_MAC}}},
+        {"output folder missing", {{"IN.MAC", EXAMPLE_MAC}}, {"IN", "nowhere/out.txt"},
+         "write file cannot be created\n", 1, {{"IN.MAC", EXAMPLE_MAC}}},
+        {"not a system macro file", {{"X.MAC", notMacro}}, {"X"},
+         "X.MAC : this is not system macro file\n", 1, {{"X.MAC", notMacro}}},
+        {"not a system macro file, output kept", {{"X.MAC", notMacro}, {"X.TXT", OLD}}, {"X"},
+         "X.MAC : this is not system macro file\n", 1, {{"X.MAC", notMacro}, {"X.TXT", OLD}}},
+        {"empty input", {{"Z.MAC", ""}}, {"Z.MAC", "out"},
+         "Z.MAC : this is not system macro file\n", 1, {{"Z.MAC", ""}}},
+        {"the name as given when it has an extension", {{"x.bin", notMacro}}, {"x.bin"},
+         "x.bin : this is not system macro file\n", 1, {{"x.bin", notMacro}}},
+        {"truncated file, output kept", {{"T.MAC", truncated}, {"T.TXT", OLD}}, {"T"},
+         "T.MAC : this system macro file is truncated\n", 1,
+         {{"T.MAC", truncated}, {"T.TXT", OLD}}},
+        {"header cut short", {{"T.MAC", "SM\x0B\x0E"}}, {"T"},
+         "T.MAC : this system macro file is truncated\n", 1, {{"T.MAC", "SM\x0B\x0E"}}},
+    };
+    for (const Case& row : cases)
+        run_case(row);
+}
+
+TEST(MirvaneCli, HardLinkIsTheSameFile)
+{
+    std::string folder = make_temp_folder();
+    write_file(folder + "/IN.MAC", EXAMPLE_MAC);
+    ASSERT_EQ(link((folder + "/IN.MAC").c_str(), (folder + "/OTHER").c_str()), 0);
+    RunResult run = run_program(mirvane_path(), {"IN", "OTHER"}, folder);
+    EXPECT_EQ(run.out, "read file and write file are the same\n");
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(read_file(folder + "/IN.MAC"), EXAMPLE_MAC);
+    EXPECT_EQ(folder_files(folder).size(), 2u);
+    remove_folder(folder);
+}
+
+TEST(MirvaneCli, FolderAsInputOrOutput)
+{
+    std::string folder = make_temp_folder();
+    std::filesystem::create_directory(folder + "/D.MAC");
+    std::filesystem::create_directory(folder + "/OUT");
+    write_file(folder + "/IN.MAC", EXAMPLE_MAC);
+
+    RunResult read = run_program(mirvane_path(), {"D"}, folder);
+    EXPECT_EQ(read.out, "read file cannot be read\n");
+    EXPECT_EQ(read.status, 1);
+    EXPECT_FALSE(file_exists(folder + "/D.TXT"));
+
+    RunResult write = run_program(mirvane_path(), {"IN", "OUT"}, folder);
+    EXPECT_EQ(write.out, "write file cannot be created\n");
+    EXPECT_EQ(write.status, 1);
+    EXPECT_TRUE(std::filesystem::is_directory(folder + "/OUT"));
+
+    Files files = folder_files(folder);
+    EXPECT_EQ(files.size(), 3u);  // D.MAC, OUT and IN.MAC, no temporary
+    remove_folder(folder);
+}
+
+TEST(MirvaneCli, FailedWriteKeepsTheFormerOutput)
+{
+    run_case({"file size limit of 10 bytes", {{"IN.MAC", EXAMPLE_MAC}, {"IN.TXT", OLD}}, {"IN"},
+              "write file cannot be written\n", 1, {{"IN.MAC", EXAMPLE_MAC}, {"IN.TXT", OLD}}},
+             RunOptions{10});
+}
+
+TEST(MirvaneCli, DeviceOutputIsWrittenInPlace)
+{
+    std::string folder = make_temp_folder();
+    write_file(folder + "/IN.MAC", EXAMPLE_MAC);
+    RunResult run = run_program(mirvane_path(), {"IN", "/dev/null"}, folder);
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(folder_files(folder).size(), 1u);
+    remove_folder(folder);
+}
+
+TEST(MirvaneCli, SymbolicLinkOutputIsWrittenThrough)
+{
+    std::string folder = make_temp_folder();
+    write_file(folder + "/IN.MAC", EXAMPLE_MAC);
+    write_file(folder + "/real.txt", OLD);
+    std::filesystem::create_symlink("real.txt", folder + "/link.txt");
+    RunResult run = run_program(mirvane_path(), {"IN", "link.txt"}, folder);
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.status, 0);
+    EXPECT_TRUE(std::filesystem::is_symlink(folder + "/link.txt"));
+    EXPECT_EQ(describe_difference(EXAMPLE_TXT, read_file(folder + "/real.txt")), "");
+    remove_folder(folder);
+}

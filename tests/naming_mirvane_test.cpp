@@ -1,0 +1,40 @@
+// mirvane's naming rules: the input name opened and the output name with one file name given.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "naming.h"
+
+TEST(MirvaneNaming, ExamplesOfThePart)
+{
+    struct Case {
+        std::string argument;
+        std::string input;
+        std::string output;
+    };
+    const std::string longName(100, 'w');
+    const std::vector<Case> cases = {
+        {"WORK", "WORK.MAC", "WORK.TXT"},
+        {"WORK.MAC", "WORK.MAC", "WORK.TXT"},
+        {"WORK.", "WORK.MAC", "WORK.TXT"},
+        {"A.B.", "A.B", "A.TXT"},
+        {"..\\WORK", "..\\WORK", ".TXT"},
+        {"WORK.TXT", "WORK.TXT", "WORK.TXT"},
+        {"work.txt", "work.txt", "work.TXT"},
+        {"a.b.c", "a.b.c", "a.TXT"},
+        {"dir.d/WORK", "dir.d/WORK", "dir.TXT"},
+        {"W.", "W.MAC", "W.TXT"},
+        {".", ".MAC", ".TXT"},
+        {"..", ".", ".TXT"},
+        {".W", ".W", ".TXT"},
+        {"", ".MAC", ".TXT"},
+        {longName, longName + ".MAC", longName + ".TXT"},
+        {longName + ".mac", longName + ".mac", longName + ".TXT"},
+    };
+    for (const Case& row : cases) {
+        SCOPED_TRACE(row.argument);
+        EXPECT_EQ(mac_name_from_input(row.argument), row.input);
+        EXPECT_EQ(txt_name_from_input(row.argument), row.output);
+    }
+}
