@@ -84,13 +84,19 @@ bool create_temp(OutputFile& out)
 OutputStatus open_output(const std::string& name, OutputFile& out)
 {
     out = OutputFile{};
-    out.target = follow_links(name);
     std::error_code ec;
-    fs::file_status st = fs::status(out.target, ec);
-    if (fs::exists(st)) {
+    fs::file_status st = fs::status(name, ec);
+    if (fs::exists(st) && !fs::is_regular_file(st)) {
         if (fs::is_directory(st))
             return OUTPUT_CANNOT_CREATE;
-        if (!fs::is_regular_file(st) || fs::hard_link_count(out.target, ec) > 1) {
+        // A device or a FIFO is opened by its own name, whatever links lead to it.
+        out.target = name;
+        out.inPlace = true;
+        return OUTPUT_OK;
+    }
+    out.target = follow_links(name);
+    if (fs::exists(st)) {
+        if (fs::hard_link_count(out.target, ec) > 1) {
             out.inPlace = true;
             return OUTPUT_OK;
         }

@@ -312,7 +312,7 @@ int find_key_by_name(const char* token)
         unsigned char row = name_index.row[slot];
         if (row == NO_ROW)
             return KEY_NOT_FOUND;
-        if (std::memcmp(key_name_table[row].name, token, length + 1) == 0)
+        if (std::strcmp(key_name_table[row].name, token) == 0)
             return row;
         slot = (slot + 1) & (INDEX_SLOTS - 1);
     }
