@@ -141,7 +141,7 @@ TEST(RenderBody, BracketsAndAltTap)
         {"Ctrl bracket around a key", "04 7E 13 1F 04 FE", "{Ctrl+S}"},
         {"Shift bracket and a letter", "83 7E 37 47 83 FE 78 2D", "{Shift+Home}x"},
         {"merged Shift bracket", "83 7E 38 48 32 50 83 FE", "{Shift+Up}{Shift+Down}"},
-        {"compiler example of Part 2.5",
+        {"the compiler's forty-byte body of bracketed keys",
          "83 7E 38 48 32 50 83 FE 04 7E 01 1E 04 FE 08 7E 08 FE 08 7E 00 21 00 2D 08 FE"
          "77 77 02 4E 45 58 54 2E 4D 41 43 00 0D 1C",
          "{Shift+Up}{Shift+Down}{Ctrl+A}{Alt}{Alt+F}{Alt+X}{<NEXT.MAC>Fn+F2}{Enter}"},

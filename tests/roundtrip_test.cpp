@@ -1,5 +1,5 @@
 // Sources compiled, rendered and compiled again give the same file, for every kind of item
-// the compiler writes. Left out, as Part 3.2 says the text does not carry them back: bodies
+// the compiler writes. Left out, since the rendered text does not carry them back: bodies
 // whose text begins with ';', double quotes in bodies, and what the compiler cannot write.
 #include <gtest/gtest.h>
 
