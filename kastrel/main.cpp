@@ -1,10 +1,9 @@
 // kastrel: compiles macro source text into a system macro file.
-#include <cstdio>
-#include <cstring>
 #include <string>
 #include <vector>
 
 #include "compile.h"
+#include "driver.h"
 #include "file_io.h"
 #include "messages.h"
 #include "naming.h"
@@ -12,17 +11,28 @@
 
 namespace {
 
-int finish(const std::string& printed, int status)
+int fail(const char* message)
 {
-    std::fwrite(printed.data(), 1, printed.size(), stdout);
-    std::fflush(stdout);
-    return status;
+    std::string printed;
+    print_message(printed, message);
+    return finish_run(printed, EXIT_RUN_FAILED);
 }
 
-int fail(std::string& printed, const char* message)
+const char* file_step_message(FileStep step)
 {
-    print_message(printed, message);
-    return finish(printed, EXIT_RUN_FAILED);
+    switch (step) {
+    case INPUT_NOT_FOUND:
+        return MSG_READ_NOT_FOUND;
+    case SAME_FILE:
+        return MSG_SAME_FILE;
+    case OUTPUT_NOT_CREATED:
+        return MSG_WRITE_NOT_CREATED;
+    case INPUT_NOT_READ:
+        return MSG_READ_FAILED;
+    case FILES_READY:
+        break;
+    }
+    return "";
 }
 
 }  // namespace
@@ -30,57 +40,44 @@ int fail(std::string& printed, const char* message)
 int main(int argc, char** argv)
 {
     std::string printed;
-    if (argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
+    switch (read_command_line(argc, argv)) {
+    case SHOW_HELP:
         print_message(printed, KASTREL_USAGE);
-        return finish(printed, EXIT_WROTE_OUTPUT);
-    }
-    if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
+        return finish_run(printed, EXIT_WROTE_OUTPUT);
+    case SHOW_VERSION:
         print_message(printed, KASTREL_VERSION);
-        return finish(printed, EXIT_WROTE_OUTPUT);
-    }
-    if (argc != 2 && argc != 3) {
+        return finish_run(printed, EXIT_WROTE_OUTPUT);
+    case WRONG_COUNT:
         print_message(printed, KASTREL_USAGE);
-        return finish(printed, EXIT_USAGE);
+        return finish_run(printed, EXIT_USAGE);
+    case RUN_FILES:
+        break;
     }
 
     const std::string sourceName = argv[1];
     const std::string outputName =
         argc == 2 ? mac_name_from_source(argv[1]) : mac_name_from_output(argv[2]);
 
-    std::FILE* source = std::fopen(sourceName.c_str(), "rb");
-    if (source == nullptr)
-        return fail(printed, MSG_READ_NOT_FOUND);
-    if (same_file(sourceName, outputName)) {
-        std::fclose(source);
-        return fail(printed, MSG_SAME_FILE);
-    }
     OutputFile output;
-    if (open_output(outputName, output) != OUTPUT_OK) {
-        std::fclose(source);
-        return fail(printed, MSG_WRITE_NOT_CREATED);
-    }
+    std::vector<unsigned char> source;
+    FileStep step = open_and_read(sourceName, outputName, output, source);
+    if (step != FILES_READY)
+        return fail(file_step_message(step));
 
-    std::vector<unsigned char> bytes;
-    bool readOk = read_stream(source, sourceName, bytes);
-    std::fclose(source);
-    if (!readOk) {
-        discard_output(output);
-        return fail(printed, MSG_READ_FAILED);
-    }
-
-    CompileResult result = compile_source(bytes.data(), bytes.size());
+    CompileResult result = compile_source(source.data(), source.size());
     if (!result.ok) {
         discard_output(output);
-        return finish(result.printed, EXIT_RUN_FAILED);
+        return finish_run(result.printed, EXIT_RUN_FAILED);
     }
     // The reports of the run come out before the file is put in place, as they arose.
-    finish(result.printed, EXIT_WROTE_OUTPUT);
+    finish_run(result.printed, EXIT_WROTE_OUTPUT);
     switch (commit_output(output, result.file.data(), result.file.size())) {
     case OUTPUT_OK:
         return EXIT_WROTE_OUTPUT;
     case OUTPUT_CANNOT_CREATE:
-        return fail(printed, MSG_WRITE_NOT_CREATED);
-    default:
-        return fail(printed, MSG_WRITE_FAILED);
+        return fail(MSG_WRITE_NOT_CREATED);
+    case OUTPUT_CANNOT_WRITE:
+        break;
     }
+    return fail(MSG_WRITE_FAILED);
 }

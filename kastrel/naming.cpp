@@ -1,18 +1,14 @@
 // Naming of the system macro file written by kastrel.
 #include "naming.h"
 
+#include "file_names.h"
+
 std::string mac_name_from_source(const std::string& source)
 {
-    return source.substr(0, source.find('.')) + ".MAC";
+    return cut_at_first_dot(source, ".MAC");
 }
 
 std::string mac_name_from_output(const std::string& output)
 {
-    std::string name = output;
-    bool hasDot = !name.empty() && name.find('.') < name.size() - 1;
-    if (!name.empty() && name.back() == '.')
-        name.pop_back();
-    if (!hasDot)
-        name += ".MAC";
-    return name;
+    return with_default_extension(output, ".MAC");
 }

@@ -1,28 +1,38 @@
 // mirvane: renders a system macro file back into macro source text.
-#include <cstdio>
-#include <cstring>
 #include <string>
 #include <vector>
 
-#include "file_io.h"
 #include "layout.h"
+#include "driver.h"
+#include "file_io.h"
 #include "messages.h"
 #include "naming.h"
 #include "print.h"
 
 namespace {
 
-int finish(const std::string& printed, int status)
+int fail(const char* message)
 {
-    std::fwrite(printed.data(), 1, printed.size(), stdout);
-    std::fflush(stdout);
-    return status;
+    std::string printed;
+    print_message(printed, message);
+    return finish_run(printed, EXIT_RUN_FAILED);
 }
 
-int fail(std::string& printed, const char* message)
+const char* file_step_message(FileStep step)
 {
-    print_message(printed, message);
-    return finish(printed, EXIT_RUN_FAILED);
+    switch (step) {
+    case INPUT_NOT_FOUND:
+        return MSG_READ_NOT_FOUND;
+    case SAME_FILE:
+        return MSG_SAME_FILE;
+    case OUTPUT_NOT_CREATED:
+        return MSG_WRITE_NOT_CREATED;
+    case INPUT_NOT_READ:
+        return MSG_READ_FAILED;
+    case FILES_READY:
+        break;
+    }
+    return "";
 }
 
 }  // namespace
@@ -30,56 +40,42 @@ int fail(std::string& printed, const char* message)
 int main(int argc, char** argv)
 {
     std::string printed;
-    if (argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
+    switch (read_command_line(argc, argv)) {
+    case SHOW_HELP:
         print_message(printed, MIRVANE_USAGE);
-        return finish(printed, EXIT_WROTE_OUTPUT);
-    }
-    if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
+        return finish_run(printed, EXIT_WROTE_OUTPUT);
+    case SHOW_VERSION:
         print_message(printed, MIRVANE_VERSION);
-        return finish(printed, EXIT_WROTE_OUTPUT);
-    }
-    if (argc != 2 && argc != 3) {
+        return finish_run(printed, EXIT_WROTE_OUTPUT);
+    case WRONG_COUNT:
         print_message(printed, MIRVANE_USAGE);
-        return finish(printed, EXIT_USAGE);
+        return finish_run(printed, EXIT_USAGE);
+    case RUN_FILES:
+        break;
     }
 
     const std::string inputName = mac_name_from_input(argv[1]);
     const std::string outputName = argc == 2 ? txt_name_from_input(argv[1]) : argv[2];
 
-    std::FILE* input = std::fopen(inputName.c_str(), "rb");
-    if (input == nullptr)
-        return fail(printed, MSG_READ_NOT_FOUND);
-    if (same_file(inputName, outputName)) {
-        std::fclose(input);
-        return fail(printed, MSG_SAME_FILE);
-    }
     OutputFile output;
-    if (open_output(outputName, output) != OUTPUT_OK) {
-        std::fclose(input);
-        return fail(printed, MSG_WRITE_NOT_CREATED);
-    }
+    std::vector<unsigned char> file;
+    FileStep step = open_and_read(inputName, outputName, output, file);
+    if (step != FILES_READY)
+        return fail(file_step_message(step));
 
-    std::vector<unsigned char> bytes;
-    bool readOk = read_stream(input, inputName, bytes);
-    std::fclose(input);
-    if (!readOk) {
-        discard_output(output);
-        return fail(printed, MSG_READ_FAILED);
-    }
-
-    RenderResult result = render_file(bytes.data(), bytes.size(), inputName);
-    printed += result.printed;
+    RenderResult result = render_file(file.data(), file.size(), inputName);
     if (!result.ok) {
         discard_output(output);
-        return finish(printed, EXIT_RUN_FAILED);
+        return finish_run(result.printed, EXIT_RUN_FAILED);
     }
     const unsigned char* text = reinterpret_cast<const unsigned char*>(result.text.data());
     switch (commit_output(output, text, result.text.size())) {
     case OUTPUT_OK:
-        return finish(printed, EXIT_WROTE_OUTPUT);
+        return EXIT_WROTE_OUTPUT;
     case OUTPUT_CANNOT_CREATE:
-        return fail(printed, MSG_WRITE_NOT_CREATED);
-    default:
-        return fail(printed, MSG_WRITE_FAILED);
+        return fail(MSG_WRITE_NOT_CREATED);
+    case OUTPUT_CANNOT_WRITE:
+        break;
     }
+    return fail(MSG_WRITE_FAILED);
 }

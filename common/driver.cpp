@@ -1,0 +1,40 @@
+// Command line, file steps and the ending shared by both programs.
+#include "driver.h"
+
+#include <cstdio>
+#include <cstring>
+
+CommandLine read_command_line(int argc, char** argv)
+{
+    if (argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0))
+        return SHOW_HELP;
+    if (argc == 2 && std::strcmp(argv[1], "--version") == 0)
+        return SHOW_VERSION;
+    return argc == 2 || argc == 3 ? RUN_FILES : WRONG_COUNT;
+}
+
+FileStep open_and_read(const std::string& inputName, const std::string& outputName,
+                       OutputFile& output, std::vector<unsigned char>& bytes)
+{
+    std::FILE* input = std::fopen(inputName.c_str(), "rb");
+    if (input == nullptr)
+        return INPUT_NOT_FOUND;
+    FileStep step = FILES_READY;
+    if (same_file(inputName, outputName))
+        step = SAME_FILE;
+    else if (open_output(outputName, output) != OUTPUT_OK)
+        step = OUTPUT_NOT_CREATED;
+    else if (!read_stream(input, inputName, bytes))
+        step = INPUT_NOT_READ;
+    std::fclose(input);
+    if (step == INPUT_NOT_READ)
+        discard_output(output);
+    return step;
+}
+
+int finish_run(const std::string& printed, int status)
+{
+    std::fwrite(printed.data(), 1, printed.size(), stdout);
+    std::fflush(stdout);
+    return status;
+}

@@ -1,0 +1,32 @@
+// The steps both programs' main routines share: the command line, the files, the ending.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "file_io.h"
+
+enum CommandLine {
+    RUN_FILES,     // one or two file names
+    SHOW_HELP,     // exactly "--help" or "-h"
+    SHOW_VERSION,  // exactly "--version"
+    WRONG_COUNT,   // no file name, or more than two
+};
+
+CommandLine read_command_line(int argc, char** argv);
+
+enum FileStep {
+    FILES_READY,
+    INPUT_NOT_FOUND,     // the input cannot be opened
+    SAME_FILE,           // input and output are one file
+    OUTPUT_NOT_CREATED,  // the output could not be opened for writing
+    INPUT_NOT_READ,      // a read error on the input
+};
+
+// Opens the input, refuses an output that is the input itself, checks that the output can be
+// written and reads the whole input. Nothing under the output name changes here.
+FileStep open_and_read(const std::string& inputName, const std::string& outputName,
+                       OutputFile& output, std::vector<unsigned char>& bytes);
+
+// Writes what the run printed to standard output in one go and gives back the exit status.
+int finish_run(const std::string& printed, int status);

@@ -1,0 +1,11 @@
+// The two rules by which both programs derive file names from their arguments.
+#pragma once
+
+#include <string>
+
+// The name cut at its first '.' (anywhere, a folder part too), then the extension.
+std::string cut_at_first_dot(const std::string& name, const char* extension);
+
+// The name as given, but a final '.' is dropped, and the extension is added when no
+// character but the last is a '.'.
+std::string with_default_extension(const std::string& name, const char* extension);
