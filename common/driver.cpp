@@ -4,6 +4,9 @@
 #include <cstdio>
 #include <cstring>
 
+#include "file_messages.h"
+#include "print.h"
+
 CommandLine read_command_line(int argc, char** argv)
 {
     if (argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0))
@@ -11,6 +14,13 @@ CommandLine read_command_line(int argc, char** argv)
     if (argc == 2 && std::strcmp(argv[1], "--version") == 0)
         return SHOW_VERSION;
     return argc == 2 || argc == 3 ? RUN_FILES : WRONG_COUNT;
+}
+
+int answer_command_line(CommandLine line, const char* usage, const char* version)
+{
+    std::string printed;
+    print_message(printed, line == SHOW_VERSION ? version : usage);
+    return finish_run(printed, line == WRONG_COUNT ? EXIT_USAGE : EXIT_WROTE_OUTPUT);
 }
 
 FileStep open_and_read(const std::string& inputName, const std::string& outputName,
@@ -37,4 +47,28 @@ int finish_run(const std::string& printed, int status)
     std::fwrite(printed.data(), 1, printed.size(), stdout);
     std::fflush(stdout);
     return status;
+}
+
+const char* file_step_message(FileStep step)
+{
+    switch (step) {
+    case INPUT_NOT_FOUND:
+        return MSG_READ_NOT_FOUND;
+    case SAME_FILE:
+        return MSG_SAME_FILE;
+    case OUTPUT_NOT_CREATED:
+        return MSG_WRITE_NOT_CREATED;
+    case INPUT_NOT_READ:
+        return MSG_READ_FAILED;
+    case FILES_READY:
+        break;
+    }
+    return "";
+}
+
+int fail_run(const char* message)
+{
+    std::string printed;
+    print_message(printed, message);
+    return finish_run(printed, EXIT_RUN_FAILED);
 }

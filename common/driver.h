@@ -15,6 +15,10 @@ enum CommandLine {
 
 CommandLine read_command_line(int argc, char** argv);
 
+// For everything but RUN_FILES: prints the usage banner or the version line and gives back
+// the exit status (0, or 2 for a wrong argument count).
+int answer_command_line(CommandLine line, const char* usage, const char* version);
+
 enum FileStep {
     FILES_READY,
     INPUT_NOT_FOUND,     // the input cannot be opened
@@ -27,6 +31,12 @@ enum FileStep {
 // written and reads the whole input. Nothing under the output name changes here.
 FileStep open_and_read(const std::string& inputName, const std::string& outputName,
                        OutputFile& output, std::vector<unsigned char>& bytes);
+
+// The message for a file step that failed.
+const char* file_step_message(FileStep step);
+
+// Prints one run-ending message and gives back the status of a failed run.
+int fail_run(const char* message);
 
 // Writes what the run printed to standard output in one go and gives back the exit status.
 int finish_run(const std::string& printed, int status);

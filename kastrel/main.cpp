@@ -9,50 +9,11 @@
 #include "naming.h"
 #include "print.h"
 
-namespace {
-
-int fail(const char* message)
-{
-    std::string printed;
-    print_message(printed, message);
-    return finish_run(printed, EXIT_RUN_FAILED);
-}
-
-const char* file_step_message(FileStep step)
-{
-    switch (step) {
-    case INPUT_NOT_FOUND:
-        return MSG_READ_NOT_FOUND;
-    case SAME_FILE:
-        return MSG_SAME_FILE;
-    case OUTPUT_NOT_CREATED:
-        return MSG_WRITE_NOT_CREATED;
-    case INPUT_NOT_READ:
-        return MSG_READ_FAILED;
-    case FILES_READY:
-        break;
-    }
-    return "";
-}
-
-}  // namespace
-
 int main(int argc, char** argv)
 {
-    std::string printed;
-    switch (read_command_line(argc, argv)) {
-    case SHOW_HELP:
-        print_message(printed, KASTREL_USAGE);
-        return finish_run(printed, EXIT_WROTE_OUTPUT);
-    case SHOW_VERSION:
-        print_message(printed, KASTREL_VERSION);
-        return finish_run(printed, EXIT_WROTE_OUTPUT);
-    case WRONG_COUNT:
-        print_message(printed, KASTREL_USAGE);
-        return finish_run(printed, EXIT_USAGE);
-    case RUN_FILES:
-        break;
-    }
+    CommandLine line = read_command_line(argc, argv);
+    if (line != RUN_FILES)
+        return answer_command_line(line, KASTREL_USAGE, KASTREL_VERSION);
 
     const std::string sourceName = argv[1];
     const std::string outputName =
@@ -62,7 +23,7 @@ int main(int argc, char** argv)
     std::vector<unsigned char> source;
     FileStep step = open_and_read(sourceName, outputName, output, source);
     if (step != FILES_READY)
-        return fail(file_step_message(step));
+        return fail_run(file_step_message(step));
 
     CompileResult result = compile_source(source.data(), source.size());
     if (!result.ok) {
@@ -75,9 +36,9 @@ int main(int argc, char** argv)
     case OUTPUT_OK:
         return EXIT_WROTE_OUTPUT;
     case OUTPUT_CANNOT_CREATE:
-        return fail(MSG_WRITE_NOT_CREATED);
+        return fail_run(MSG_WRITE_NOT_CREATED);
     case OUTPUT_CANNOT_WRITE:
         break;
     }
-    return fail(MSG_WRITE_FAILED);
+    return fail_run(MSG_WRITE_FAILED);
 }

@@ -1,11 +1,8 @@
 // Every fixed text that kastrel prints.
 #pragma once
 
-constexpr const char* MSG_READ_NOT_FOUND = "read file not be found\n";
-constexpr const char* MSG_READ_FAILED = "read file cannot be read\n";
-constexpr const char* MSG_WRITE_NOT_CREATED = "write file cannot be created\n";
-constexpr const char* MSG_WRITE_FAILED = "write file cannot be written\n";
-constexpr const char* MSG_SAME_FILE = "read file and write file are the same\n";
+#include "file_messages.h"  // the file messages shared with the other program
+
 constexpr const char* MSG_TITLE_NOT_CLOSED = "title is not closed by \"\n";
 constexpr const char* MSG_TITLE_TOO_LONG = "title is over 55 characters\n";
 constexpr const char* MSG_COMMENT_TOO_LONG = "comment out is over 80 characters\n";

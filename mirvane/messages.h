@@ -1,11 +1,8 @@
 // Every fixed text that mirvane prints.
 #pragma once
 
-constexpr const char* MSG_READ_NOT_FOUND = "read file not be found\n";
-constexpr const char* MSG_READ_FAILED = "read file cannot be read\n";
-constexpr const char* MSG_WRITE_NOT_CREATED = "write file cannot be created\n";
-constexpr const char* MSG_WRITE_FAILED = "write file cannot be written\n";
-constexpr const char* MSG_SAME_FILE = "read file and write file are the same\n";
+#include "file_messages.h"  // the file messages shared with the other program
+
 // These two carry the input name as opened in place of the %s.
 constexpr const char* MSG_NOT_MACRO_FILE = "%s : this is not system macro file\n";
 constexpr const char* MSG_TRUNCATED = "%s : this system macro file is truncated\n";
