@@ -1,0 +1,184 @@
+// The source pre-pass: source bytes to the filtered text, and its run-ending messages.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "prepass.h"
+#include "run.h"
+
+namespace {
+
+const char* const TITLE_NOT_CLOSED = "title is not closed by \"\n";
+const char* const TITLE_TOO_LONG = "title is over 55 characters\n";
+const char* const COMMENT_TOO_LONG = "comment out is over 80 characters\n";
+
+struct Case {
+    const char* label;
+    std::string source;
+    std::string filtered;  // expected text when the pre-pass completes
+    std::string printed;   // expected run-ending message; empty when it completes
+};
+
+// A literal with NUL bytes inside, all of it.
+template <std::size_t N>
+std::string with_nul(const char (&text)[N])
+{
+    return std::string(text, N - 1);
+}
+
+std::string repeat(char c, std::size_t n)
+{
+    return std::string(n, c);
+}
+
+void check(const Case& c)
+{
+    SCOPED_TRACE(c.label);
+    std::string filtered;
+    std::string printed;
+    bool ok = filter_source(reinterpret_cast<const unsigned char*>(c.source.data()),
+                            c.source.size(), filtered, printed);
+    EXPECT_EQ(printed, c.printed);
+    EXPECT_EQ(ok, c.printed.empty());
+    if (ok) {
+        EXPECT_EQ(describe_difference(c.filtered, filtered), "");
+    }
+}
+
+TEST(Prepass, WorkedExampleOfThreeLines)
+{
+    const std::string source = "; two macros\r\n"
+                               "{Fn+F1}=\"Say hi\",Hi there{ENTER}\r\n"
+                               "{fn+f2}=\"Shift home\",{SHIFT + HOME};\r\n";
+    const std::string expected =
+        "{Fn+F1}=\"Say hi\",Hi there{ENTER}{fn+f2}=\"Shift home\",{SHIFT+HOME};";
+    ASSERT_EQ(expected.size(), 66u);
+    check({"worked example", source, expected, ""});
+}
+
+TEST(Prepass, CommentsOpenOnlyAtTheStartOfALine)
+{
+    const Case cases[] = {
+        {"empty source", "", "", ""},
+        {"comment at the start of the source", ";note\nab", "ab", ""},
+        {"comment after a line feed", "a\n;note\nb", "ab", ""},
+        {"comment after a carriage return", "a\r;note\nb", "ab", ""},
+        {"comment after a tab mid-line", "x\t;note", "x", ""},
+        {"comment after a NUL byte", with_nul("x\0;note\nb"), "xb", ""},
+        {"spaces before a comment stay", "  ;note\nx", "  x", ""},
+        {"tab then space then comment", "a\t ;note\nb", "a b", ""},
+        {"semicolon after a letter is copied", "a;b", "a;b", ""},
+        {"semicolon after a letter and a space", "a ;b", "a ;b", ""},
+        {"semicolon after a closing brace", "{A};b", "{A};b", ""},
+        {"semicolon after an opening brace", "{;}", "{;}", ""},
+        {"semicolon after a title", "\"t\";b", "\"t\";b", ""},
+        {"second semicolon after a comment's line feed", ";a\n;b\nc", "c", ""},
+        {"comment to the end without a line feed", "x\n;no line end", "x", ""},
+        {"quote and brace in a comment are not seen", ";\"{\n a b", " a b", ""},
+        {"line feed consumed by the comment keeps line start", ";a\n;b", "", ""},
+    };
+    for (const Case& c : cases)
+        check(c);
+}
+
+TEST(Prepass, CommentLengthLimit)
+{
+    const Case cases[] = {
+        {"79 characters then LF", ";" + repeat('c', 79) + "\nx", "x", ""},
+        {"80 characters then LF", ";" + repeat('c', 80) + "\nx", "", COMMENT_TOO_LONG},
+        {"78 characters then CRLF", ";" + repeat('c', 78) + "\r\nx", "x", ""},
+        {"79 characters then CRLF", ";" + repeat('c', 79) + "\r\nx", "", COMMENT_TOO_LONG},
+        {"79 characters at the end", ";" + repeat('c', 79), "", ""},
+        {"80 characters at the end", ";" + repeat('c', 80), "", COMMENT_TOO_LONG},
+        {"far too long", ";" + repeat('c', 200) + "\n", "", COMMENT_TOO_LONG},
+        {"a later line counts on its own", ";" + repeat('c', 79) + "\n;" + repeat('d', 79) + "\nz",
+         "z", ""},
+        {"a quote inside a long comment is no title", ";\"" + repeat('c', 78) + "\nx", "x", ""},
+    };
+    for (const Case& c : cases)
+        check(c);
+}
+
+TEST(Prepass, SpacesAndBraces)
+{
+    const Case cases[] = {
+        {"spaces inside braces dropped", "{SHIFT + F3} x", "{SHIFT+F3} x", ""},
+        {"spaces outside kept", "a  b ", "a  b ", ""},
+        {"braces do not nest", "{a {b} c}", "{a{b} c}", ""},
+        {"closing brace without opening", "} a", "} a", ""},
+        {"unclosed brace drops the rest of the spaces", "{a b\nc d", "{abcd", ""},
+        {"line ends inside braces dropped", "{A\r\nB}", "{AB}", ""},
+        {"title inside braces keeps its spaces", "{\"a b\"}", "{\"a b\"}", ""},
+        {"title does not end the braces", "{a\"x\" b}", "{a\"x\"b}", ""},
+        {"brace in a title does not open braces", "\"{\" a", "\"{\" a", ""},
+        {"closing brace in a title does not close", "{\"}\" a}", "{\"}\"a}", ""},
+    };
+    for (const Case& c : cases)
+        check(c);
+}
+
+TEST(Prepass, TitlesAreCopiedVerbatim)
+{
+    const std::string title55 = repeat('t', 55);
+    const Case cases[] = {
+        {"empty title", "\"\"", "\"\"", ""},
+        {"line ends and tabs kept", "\"a\r\n\tb\"", "\"a\r\n\tb\"", ""},
+        {"braces and semicolon kept", "\"{;}\"", "\"{;}\"", ""},
+        {"NUL kept", with_nul("\"a\0b\""), with_nul("\"a\0b\""), ""},
+        {"semicolon at line start inside a title", "\";x\"", "\";x\"", ""},
+        {"55 characters accepted", "\"" + title55 + "\"", "\"" + title55 + "\"", ""},
+        {"56 characters refused", "\"" + title55 + "t\"", "", TITLE_TOO_LONG},
+        {"56 characters at the end refused as too long", "\"" + title55 + "t", "",
+         TITLE_TOO_LONG},
+        {"55 characters at the end not closed", "\"" + title55, "", TITLE_NOT_CLOSED},
+        {"unclosed title", "{Fn+F1}=\"abc", "", TITLE_NOT_CLOSED},
+        {"a lone quote", "\"", "", TITLE_NOT_CLOSED},
+        {"comment cannot follow a title directly", "\"t\";c", "\"t\";c", ""},
+        {"line start set again after a title", "\"t\"\n;c\nx", "\"t\"x", ""},
+    };
+    for (const Case& c : cases)
+        check(c);
+}
+
+TEST(Prepass, ControlAndHighBytesAreData)
+{
+    std::string controls;
+    for (int b = 0x01; b <= 0x1F; ++b)
+        if (b != 0x09 && b != 0x0A && b != 0x0D)
+            controls.push_back(static_cast<char>(b));
+    const Case cases[] = {
+        {"0x1A does not end the input", "a\x1A" "b", "a\x1A" "b", ""},
+        {"0xFF does not end the input", "a\xFF" "b", "a\xFF" "b", ""},
+        {"control bytes copied", controls, controls, ""},
+        {"NUL bytes dropped", with_nul("a\0\0b"), "ab", ""},
+        {"high bytes copied", "\x80\xA0\xFE", "\x80\xA0\xFE", ""},
+    };
+    for (const Case& c : cases)
+        check(c);
+}
+
+TEST(Prepass, LongSourceIsFilteredCompletely)
+{
+    std::string source;
+    std::string expected;
+    for (int line = 0; line < 400; ++line) {
+        source += ";" + repeat('c', 60) + "\r\n";
+        source += "ab {X Y}\r\n";
+        expected += "ab {XY}";
+    }
+    source += "\"" + repeat('t', 55) + "\"";
+    expected += "\"" + repeat('t', 55) + "\"";
+    ASSERT_GT(source.size(), 25000u);
+    check({"about 28000 bytes", source, expected, ""});
+    check({"6000 copied bytes", repeat('a', 6000), repeat('a', 6000), ""});
+}
+
+TEST(Prepass, TitleFarIntoALongSourceIsStillScanned)
+{
+    check({"6000 letters then an unclosed title", repeat('a', 6000) + "\"x", "",
+           TITLE_NOT_CLOSED});
+    check({"6000 letters then a long comment", repeat('a', 6000) + "\n;" + repeat('c', 80), "",
+           COMMENT_TOO_LONG});
+}
+
+}  // namespace
