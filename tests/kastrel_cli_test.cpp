@@ -1,0 +1,418 @@
+// The built kastrel run in a fresh folder: standard output, exit status and every file left.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "run.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const std::string USAGE = "kastrel 1.0 macro compiler  written by its authors\n\n"
+                          "   usage: kastrel infile [outfile]\n\n";
+const std::string NOT_FOUND = "read file not be found\n";
+const std::string CANNOT_READ = "read file cannot be read\n";
+const std::string CANNOT_CREATE = "write file cannot be created\n";
+const std::string CANNOT_WRITE = "write file cannot be written\n";
+const std::string SAME_FILE = "read file and write file are the same\n";
+
+// The two-macro source and the 57 bytes it compiles to.
+const std::string SOURCE = "{Fn+F1}=\"Home\",{SHIFT+HOME}x\r\n{Fn+F3}=\"Go\",{<B.MAC>Fn+F2}\r\n";
+const std::string SOURCE_FILE = hex_bytes("53 4D 0B 0E  04 08 00  00 00 00  02 09 00"
+                                          "00 00 00 00 00 00 00 00 00 00 00 00 00 00 00"
+                                          "00 00 00 00 00 00"
+                                          "48 6F 6D 65  83 7E 37 47 83 FE 78 2D"
+                                          "47 6F  77 77 02 42 2E 4D 41 43 00");
+const std::string OLD_OUTPUT = "former contents of the output";
+
+using Files = std::map<std::string, std::string>;
+
+class KastrelCli : public ::testing::Test {
+protected:
+    void SetUp() override { folder = make_temp_folder(); }
+    void TearDown() override { remove_folder(folder); }
+
+    std::string path(const std::string& name) const { return folder + "/" + name; }
+    void put(const std::string& name, const std::string& bytes) const
+    {
+        write_file(path(name), bytes);
+    }
+    RunResult run(const std::vector<std::string>& args, const RunOptions& options = {}) const
+    {
+        return run_program(kastrel_path(), args, folder, options);
+    }
+    Files files() const { return folder_files(folder); }
+
+    // Runs and checks stdout, status and the whole folder afterwards.
+    void expect_run(const std::vector<std::string>& args, const std::string& out, int status,
+                    const Files& after, const RunOptions& options = {}) const
+    {
+        RunResult r = run(args, options);
+        EXPECT_EQ(r.out, out);
+        EXPECT_EQ(r.status, status);
+        Files got = files();
+        EXPECT_EQ(got.size(), after.size());
+        for (const auto& [name, bytes] : after) {
+            SCOPED_TRACE(name);
+            ASSERT_EQ(got.count(name), 1u) << "missing file";
+            EXPECT_EQ(describe_difference(bytes, got[name]), "");
+        }
+        for (const auto& entry : got)
+            EXPECT_EQ(after.count(entry.first), 1u) << "unexpected file " << entry.first;
+    }
+
+    std::string folder;
+};
+
+TEST_F(KastrelCli, BannersAndFlags)
+{
+    put("a", SOURCE);
+    put("b", OLD_OUTPUT);
+    put("--help", SOURCE);
+    put("-h", SOURCE);
+    const Files before = files();
+    struct Case {
+        const char* label;
+        std::vector<std::string> args;
+        std::string out;
+        int status;
+    };
+    const Case cases[] = {
+        {"no argument", {}, USAGE, 2},
+        {"three arguments", {"a", "b", "c"}, USAGE, 2},
+        {"four arguments", {"a", "b", "c", "d"}, USAGE, 2},
+        {"--help", {"--help"}, USAGE, 0},
+        {"-h", {"-h"}, USAGE, 0},
+        {"--version", {"--version"}, "kastrel 1.0\n", 0},
+        {"a flag and a second name are two file names", {"--version", "x"}, NOT_FOUND, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        expect_run(c.args, c.out, c.status, before);
+    }
+}
+
+TEST_F(KastrelCli, AFlagWithASecondArgumentIsASourceName)
+{
+    put("-h", SOURCE);
+    expect_run({"-h", "out"}, "", 0, {{"-h", SOURCE}, {"out.MAC", SOURCE_FILE}});
+}
+
+TEST_F(KastrelCli, OpenFailures)
+{
+    struct Case {
+        const char* label;
+        std::vector<std::string> args;
+        std::string out;
+    };
+    fs::create_directory(path("d.MAC"));
+    fs::create_directory(path("src.d"));
+    put("a.txt", SOURCE);
+    put("old.MAC", OLD_OUTPUT);
+    const Files before = files();
+    const Case cases[] = {
+        {"missing source, one argument", {"missing.txt"}, NOT_FOUND},
+        {"missing source before a missing folder", {"missing.txt", "nodir/out.MAC"}, NOT_FOUND},
+        {"missing source, existing output", {"missing.txt", "old.MAC"}, NOT_FOUND},
+        {"output folder missing", {"a.txt", "nodir/out.MAC"}, CANNOT_CREATE},
+        {"output is a folder", {"a.txt", "d.MAC"}, CANNOT_CREATE},
+        {"output is a folder, one argument", {"d.MAC"}, SAME_FILE},
+        {"source is a folder", {"src.d", "out.MAC"}, CANNOT_READ},
+        {"source is a folder, existing output", {"src.d", "old.MAC"}, CANNOT_READ},
+        {"source is a folder, one argument", {"src.d"}, CANNOT_READ},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        expect_run(c.args, c.out, 1, before);
+        EXPECT_TRUE(fs::is_empty(path("d.MAC")));
+        EXPECT_TRUE(fs::is_empty(path("src.d")));
+    }
+}
+
+TEST_F(KastrelCli, SameFileIsRefusedByIdentity)
+{
+    put("a.txt", SOURCE);
+    put("m.MAC", SOURCE);
+    fs::create_hard_link(path("a.txt"), path("hard.MAC"));
+    fs::create_symlink("a.txt", path("soft.MAC"));
+    fs::create_directory(path("sub"));
+    const Files before = files();
+    struct Case {
+        const char* label;
+        std::vector<std::string> args;
+    };
+    const Case cases[] = {
+        {"one argument with a .MAC source", {"m.MAC"}},
+        {"the same name twice", {"a.txt", "a.txt"}},
+        {"another spelling", {"a.txt", "./a.txt"}},
+        {"a longer spelling", {"a.txt", "sub/../a.txt"}},
+        {"a hard link", {"a.txt", "hard.MAC"}},
+        {"a hard link the other way", {"hard.MAC", "a.txt"}},
+        {"a symbolic link", {"a.txt", "soft.MAC"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        expect_run(c.args, SAME_FILE, 1, before);
+        EXPECT_TRUE(fs::is_symlink(path("soft.MAC")));
+        EXPECT_EQ(fs::hard_link_count(path("a.txt")), 2u);
+        EXPECT_TRUE(fs::is_empty(path("sub")));
+    }
+}
+
+struct FailingSource {
+    const char* label;
+    std::string source;
+    std::string out;
+};
+
+const std::vector<FailingSource>& failing_sources()
+{
+    static const std::vector<FailingSource> sources = {
+        {"comment too long", ";" + std::string(80, 'c') + "\n{Fn+F1}=a",
+         "comment out is over 80 characters\n"},
+        {"title not closed", "{Fn+F1}=\"abc", "title is not closed by \"\n"},
+        {"title too long", "{Fn+F1}=\"" + std::string(56, 't') + "\",a",
+         "title is over 55 characters\n"},
+        {"no header", "abc", "Fn+F? key is not correctly assigned\n"},
+        {"empty source", "", "Fn+F? key is not correctly assigned\n"},
+        {"bad header", "{Fn+F0}=a", "Fn+F? key is not correctly assigned\n"},
+        {"key name too long", "{Fn+F1}={ABCDEFGHIJKLMNOPQRSTU}", "key name is over 20 characters\n"},
+        {"key name not closed", "{Fn+F1}={ENT", "key name is not closed by }\n"},
+        {"chain name too long", "{Fn+F1}={<" + std::string(40, 'n') + ">Fn+F2}",
+         "chained file name is over 40 characters\n"},
+        {"chain name not closed", "{Fn+F1}={<B.MAC", "chained file name is not closed by >\n"},
+        {"body too long after a skipped name", "{Fn+F1}={HELP}" + std::string(256, 'a'),
+         "skipped : {HELP}\ncommand is over 255\n"},
+    };
+    return sources;
+}
+
+TEST_F(KastrelCli, FailedRunLeavesAnExistingOutputAsItWas)
+{
+    for (const FailingSource& f : failing_sources()) {
+        SCOPED_TRACE(f.label);
+        put("src.txt", f.source);
+        put("out.MAC", OLD_OUTPUT);
+        put("src.MAC", OLD_OUTPUT + " too");
+        const Files before = files();
+        expect_run({"src.txt", "out.MAC"}, f.out, 1, before);
+        expect_run({"src.txt"}, f.out, 1, before);
+    }
+}
+
+TEST_F(KastrelCli, FailedRunCreatesNoOutput)
+{
+    for (const FailingSource& f : failing_sources()) {
+        SCOPED_TRACE(f.label);
+        put("src.txt", f.source);
+        expect_run({"src.txt"}, f.out, 1, {{"src.txt", f.source}});
+        expect_run({"src.txt", "other"}, f.out, 1, {{"src.txt", f.source}});
+    }
+}
+
+TEST_F(KastrelCli, FailedWriteUnderAFileSizeLimit)
+{
+    put("a.txt", SOURCE);
+    RunOptions limit;
+    limit.fileSizeLimit = 40;  // the file is 57 bytes
+    expect_run({"a.txt", "new.MAC"}, CANNOT_WRITE, 1, {{"a.txt", SOURCE}}, limit);
+    put("old.MAC", OLD_OUTPUT);
+    expect_run({"a.txt", "old.MAC"}, CANNOT_WRITE, 1,
+               {{"a.txt", SOURCE}, {"old.MAC", OLD_OUTPUT}}, limit);
+    limit.fileSizeLimit = 57;  // exactly enough
+    expect_run({"a.txt", "old.MAC"}, "", 0, {{"a.txt", SOURCE}, {"old.MAC", SOURCE_FILE}},
+               limit);
+}
+
+TEST_F(KastrelCli, OutputNames)
+{
+    struct Case {
+        const char* label;
+        std::string source;
+        std::vector<std::string> args;
+        std::string output;
+    };
+    const std::string longName(60, 'n');
+    const Case cases[] = {
+        {"extension replaced", "MACROS.TXT", {"MACROS.TXT"}, "MACROS.MAC"},
+        {"no extension", "MACROS", {"MACROS"}, "MACROS.MAC"},
+        {"first dot counts", "A.B.C", {"A.B.C"}, "A.MAC"},
+        {"second name without a dot", "M.TXT", {"M.TXT", "OUT"}, "OUT.MAC"},
+        {"second name ending in a dot", "M.TXT", {"M.TXT", "OUT."}, "OUT.MAC"},
+        {"second name with an extension", "M.TXT", {"M.TXT", "OUT.BIN"}, "OUT.BIN"},
+        {"second name with a dot and a final dot", "M.TXT", {"M.TXT", "X.Y."}, "X.Y"},
+        {"long names", longName + ".txt", {longName + ".txt"}, longName + ".MAC"},
+        {"long second name", "M.TXT", {"M.TXT", longName}, longName + ".MAC"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        put(c.source, SOURCE);
+        expect_run(c.args, "", 0, {{c.source, SOURCE}, {c.output, SOURCE_FILE}});
+        fs::remove(path(c.source));
+        fs::remove(path(c.output));
+    }
+}
+
+TEST_F(KastrelCli, LayoutOfEmittedFiles)
+{
+    const std::string empty = "{Fn+F1}=\"\"\r\n";
+    const std::string emptyFile = hex_bytes("53 4D 0B 0E") + std::string(30, '\0');
+    put("empty.txt", empty);
+    expect_run({"empty.txt"}, "", 0, {{"empty.txt", empty}, {"empty.MAC", emptyFile}});
+
+    std::string body300;
+    for (int i = 0; i < 150; ++i)
+        body300 += "61 1E ";
+    const std::string three = "{Fn+F10}=\"Z\",z\r\n{Fn+F5}=\"Five\",{ENTER}\r\n{Fn+F2}=" +
+                              std::string(150, 'a') + "\r\n";
+    const std::string threeFile = hex_bytes("53 4D 0B 0E"
+                                            "00 00 00  00 2C 01  00 00 00  00 00 00  04 02 00"
+                                            "00 00 00  00 00 00  00 00 00  00 00 00  01 02 00" +
+                                            body300 + "46 69 76 65 0D 1C  5A 7A 2C");
+    put("three.txt", three);
+    expect_run({"three.txt"}, "", 0,
+               {{"empty.txt", empty}, {"empty.MAC", emptyFile}, {"three.txt", three},
+                {"three.MAC", threeFile}});
+}
+
+TEST_F(KastrelCli, SkippedReportsDoNotEndTheRun)
+{
+    const std::string source = "}{Fn+F1}=\"T\",{HELP}a\x01{shift}\r\n";
+    const std::string file = hex_bytes("53 4D 0B 0E  01 02 00") + std::string(27, '\0') +
+                             hex_bytes("54 61 1E");
+    put("s.txt", source);
+    expect_run({"s.txt"}, "skipped : }\nskipped : {HELP}\nskipped : \x01\nskipped : {SHIFT}\n", 0,
+               {{"s.txt", source}, {"s.MAC", file}});
+}
+
+TEST_F(KastrelCli, LongSourceIsCompiledCompletely)
+{
+    std::string source = "{Fn+F1}=\"First\",a\r\n";
+    for (int i = 0; i < 300; ++i)
+        source += ";" + std::string(70, '-') + "\r\n";
+    for (int i = 0; i < 150; ++i)
+        source += "{Fn+F4}=\"" + std::string(40, static_cast<char>('A' + i % 26)) + "\",b\r\n";
+    source += "{Fn+F2}=\"Last\",{ENTER}\r\n";
+    ASSERT_GT(source.size(), 5120u * 5);
+    // The last redefinition of Fn+F4 is the 150th: its title letter is 'A' + 149 % 26, 'T'.
+    const std::string file = hex_bytes("53 4D 0B 0E  05 02 00  04 02 00  00 00 00  28 02 00") +
+                             std::string(18, '\0') + "First" + hex_bytes("61 1E") + "Last" +
+                             hex_bytes("0D 1C") + std::string(40, 'T') + hex_bytes("62 30");
+    put("long.txt", source);
+    expect_run({"long.txt"}, "", 0, {{"long.txt", source}, {"long.MAC", file}});
+}
+
+TEST_F(KastrelCli, ExistingOutputIsReplacedAndKeepsItsPermissions)
+{
+    put("a.txt", SOURCE);
+    for (fs::perms mode : {fs::perms(0600), fs::perms(0640), fs::perms(0755)}) {
+        SCOPED_TRACE(static_cast<int>(mode));
+        put("out.MAC", OLD_OUTPUT);
+        fs::permissions(path("out.MAC"), mode);
+        expect_run({"a.txt", "out.MAC"}, "", 0, {{"a.txt", SOURCE}, {"out.MAC", SOURCE_FILE}});
+        EXPECT_EQ(fs::status(path("out.MAC")).permissions() & fs::perms::all, mode);
+    }
+}
+
+TEST_F(KastrelCli, NewOutputGetsTheUsualPermissions)
+{
+    put("a.txt", SOURCE);
+    for (mode_t mask : {mode_t(022), mode_t(077)}) {
+        SCOPED_TRACE(mask);
+        mode_t saved = umask(mask);
+        RunResult r = run({"a.txt", "new.MAC"});
+        umask(saved);
+        EXPECT_EQ(r.status, 0);
+        EXPECT_EQ(read_file(path("new.MAC")), SOURCE_FILE);
+        EXPECT_EQ(fs::status(path("new.MAC")).permissions() & fs::perms::all,
+                  fs::perms(0666 & ~mask));
+        fs::remove(path("new.MAC"));
+    }
+}
+
+TEST_F(KastrelCli, SymbolicLinkOutputIsWrittenThrough)
+{
+    put("a.txt", SOURCE);
+    put("bad.txt", "{Fn+F1}=\"open");
+    fs::create_directory(path("sub"));
+    put("sub/real.MAC", OLD_OUTPUT);
+    fs::create_symlink("sub/real.MAC", path("link.MAC"));
+    fs::create_symlink("new.MAC", path("dangling.MAC"));
+
+    RunResult failed = run({"bad.txt", "link.MAC"});
+    EXPECT_EQ(failed.out, "title is not closed by \"\n");
+    EXPECT_EQ(failed.status, 1);
+    EXPECT_EQ(folder_files(path("sub")), (Files{{"real.MAC", OLD_OUTPUT}}));
+
+    RunResult r = run({"a.txt", "link.MAC"});
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.status, 0);
+    ASSERT_TRUE(fs::is_symlink(path("link.MAC")));
+    EXPECT_EQ(fs::read_symlink(path("link.MAC")), fs::path("sub/real.MAC"));
+    EXPECT_EQ(folder_files(path("sub")), (Files{{"real.MAC", SOURCE_FILE}}));
+
+    RunResult d = run({"a.txt", "dangling.MAC"});
+    EXPECT_EQ(d.out, "");
+    EXPECT_EQ(d.status, 0);
+    ASSERT_TRUE(fs::is_symlink(path("dangling.MAC")));
+    EXPECT_EQ(fs::read_symlink(path("dangling.MAC")), fs::path("new.MAC"));
+    EXPECT_EQ(read_file(path("new.MAC")), SOURCE_FILE);
+}
+
+// Everything a reader holding the FIFO open without blocking can read now.
+std::string drain(int fd)
+{
+    std::string bytes;
+    char buffer[4096];
+    for (;;) {
+        ssize_t n = read(fd, buffer, sizeof buffer);
+        if (n <= 0)
+            return bytes;
+        bytes.append(buffer, static_cast<std::size_t>(n));
+    }
+}
+
+TEST_F(KastrelCli, FifoOutputIsWrittenInPlaceOnSuccessOnly)
+{
+    put("a.txt", SOURCE);
+    put("bad.txt", "abc");
+    ASSERT_EQ(mkfifo(path("pipe.MAC").c_str(), 0644), 0);
+    int fd = open(path("pipe.MAC").c_str(), O_RDONLY | O_NONBLOCK);
+    ASSERT_GE(fd, 0);
+
+    RunResult failed = run({"bad.txt", "pipe.MAC"});
+    EXPECT_EQ(failed.out, "Fn+F? key is not correctly assigned\n");
+    EXPECT_EQ(failed.status, 1);
+    EXPECT_EQ(drain(fd), "");
+
+    RunResult r = run({"a.txt", "pipe.MAC"});
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(describe_difference(SOURCE_FILE, drain(fd)), "");
+    close(fd);
+    EXPECT_TRUE(fs::is_fifo(path("pipe.MAC")));
+    EXPECT_EQ(files().size(), 3u);
+}
+
+TEST_F(KastrelCli, DeviceOutputIsWrittenInPlace)
+{
+    put("a.txt", SOURCE);
+    RunResult out = run({"a.txt", "/dev/./stdout"});
+    EXPECT_EQ(out.status, 0);
+    EXPECT_EQ(describe_difference(SOURCE_FILE, out.out), "");
+
+    RunResult null = run({"a.txt", "/dev/./null"});
+    EXPECT_EQ(null.status, 0);
+    EXPECT_EQ(null.out, "");
+    EXPECT_EQ(files(), (Files{{"a.txt", SOURCE}}));
+}
+
+}  // namespace
