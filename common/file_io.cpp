@@ -60,10 +60,12 @@ fs::path follow_links(const fs::path& name)
     return p;
 }
 
+// The temporary is named after the output, cut short so that the added characters never
+// make a name that the output's own folder cannot hold.
 bool create_temp(OutputFile& out)
 {
     fs::path folder = out.target.parent_path();
-    std::string base = "." + out.target.filename().string() + ".tmp";
+    std::string base = "." + out.target.filename().string().substr(0, 200) + ".tmp";
     for (int n = 0; n < 1000; ++n) {
         fs::path candidate = folder / (base + std::to_string(n));
         errno = 0;

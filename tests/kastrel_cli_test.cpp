@@ -241,6 +241,7 @@ TEST_F(KastrelCli, OutputNames)
         std::string output;
     };
     const std::string longName(60, 'n');
+    const std::string longestName(251, 'n');  // 255 characters with its extension
     const Case cases[] = {
         {"extension replaced", "MACROS.TXT", {"MACROS.TXT"}, "MACROS.MAC"},
         {"no extension", "MACROS", {"MACROS"}, "MACROS.MAC"},
@@ -251,6 +252,10 @@ TEST_F(KastrelCli, OutputNames)
         {"second name with a dot and a final dot", "M.TXT", {"M.TXT", "X.Y."}, "X.Y"},
         {"long names", longName + ".txt", {longName + ".txt"}, longName + ".MAC"},
         {"long second name", "M.TXT", {"M.TXT", longName}, longName + ".MAC"},
+        {"as long as a folder entry can be", longestName + ".txt", {longestName + ".txt"},
+         longestName + ".MAC"},
+        {"a second name as long as a folder entry can be", "M.TXT",
+         {"M.TXT", longestName + ".MAC"}, longestName + ".MAC"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
