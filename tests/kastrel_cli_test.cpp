@@ -327,6 +327,16 @@ TEST_F(KastrelCli, ExistingOutputIsReplacedAndKeepsItsPermissions)
     }
 }
 
+TEST_F(KastrelCli, OutputWithAnotherHardLinkIsWrittenThroughBothNames)
+{
+    put("a.txt", SOURCE);
+    put("out.MAC", OLD_OUTPUT);
+    fs::create_hard_link(path("out.MAC"), path("other.MAC"));
+    expect_run({"a.txt", "out.MAC"}, "", 0,
+               {{"a.txt", SOURCE}, {"out.MAC", SOURCE_FILE}, {"other.MAC", SOURCE_FILE}});
+    EXPECT_EQ(fs::hard_link_count(path("out.MAC")), 2u);
+}
+
 TEST_F(KastrelCli, NewOutputGetsTheUsualPermissions)
 {
     put("a.txt", SOURCE);
@@ -417,6 +427,10 @@ TEST_F(KastrelCli, DeviceOutputIsWrittenInPlace)
     RunResult null = run({"a.txt", "/dev/./null"});
     EXPECT_EQ(null.status, 0);
     EXPECT_EQ(null.out, "");
+
+    RunResult full = run({"a.txt", "/dev/./full"});
+    EXPECT_EQ(full.status, 1);
+    EXPECT_EQ(full.out, CANNOT_WRITE);
     EXPECT_EQ(files(), (Files{{"a.txt", SOURCE}}));
 }
 
