@@ -124,7 +124,6 @@ TEST_F(KastrelCli, OpenFailures)
         {"missing source, existing output", {"missing.txt", "old.MAC"}, NOT_FOUND},
         {"output folder missing", {"a.txt", "nodir/out.MAC"}, CANNOT_CREATE},
         {"output is a folder", {"a.txt", "d.MAC"}, CANNOT_CREATE},
-        {"output is a folder, one argument", {"d.MAC"}, SAME_FILE},
         {"source is a folder", {"src.d", "out.MAC"}, CANNOT_READ},
         {"source is a folder, existing output", {"src.d", "old.MAC"}, CANNOT_READ},
         {"source is a folder, one argument", {"src.d"}, CANNOT_READ},

@@ -108,6 +108,7 @@ TEST(Prepass, SpacesAndBraces)
         {"closing brace without opening", "} a", "} a", ""},
         {"unclosed brace drops the rest of the spaces", "{a b\nc d", "{abcd", ""},
         {"line ends inside braces dropped", "{A\r\nB}", "{AB}", ""},
+        {"a comment inside braces leaves them open", "{A\n;c}\nB C}", "{ABC}", ""},
         {"title inside braces keeps its spaces", "{\"a b\"}", "{\"a b\"}", ""},
         {"title does not end the braces", "{a\"x\" b}", "{a\"x\"b}", ""},
         {"brace in a title does not open braces", "\"{\" a", "\"{\" a", ""},
