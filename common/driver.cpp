@@ -24,7 +24,7 @@ int answer_command_line(CommandLine line, const char* usage, const char* version
 }
 
 FileStep open_and_read(const std::string& inputName, const std::string& outputName,
-                       OutputFile& output, std::vector<unsigned char>& bytes)
+                       OutputFile& output, ByteBuffer& bytes)
 {
     std::FILE* input = std::fopen(inputName.c_str(), "rb");
     if (input == nullptr)

@@ -30,7 +30,7 @@ enum FileStep {
 // Opens the input, refuses an output that is the input itself, checks that the output can be
 // written and reads the whole input. Nothing under the output name changes here.
 FileStep open_and_read(const std::string& inputName, const std::string& outputName,
-                       OutputFile& output, std::vector<unsigned char>& bytes);
+                       OutputFile& output, ByteBuffer& bytes);
 
 // The message for a file step that failed.
 const char* file_step_message(FileStep step);

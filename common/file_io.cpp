@@ -6,7 +6,7 @@
 
 namespace fs = std::filesystem;
 
-bool read_stream(std::FILE* in, const std::string& name, std::vector<unsigned char>& bytes)
+bool read_stream(std::FILE* in, const std::string& name, ByteBuffer& bytes)
 {
     // A regular file is read straight into place; whatever else arrives is read in chunks.
     std::error_code ec;
@@ -86,49 +86,65 @@ bool create_temp(OutputFile& out)
 OutputStatus open_output(const std::string& name, OutputFile& out)
 {
     out = OutputFile{};
+    if (name.empty())
+        return OUTPUT_CANNOT_CREATE;
     std::error_code ec;
     fs::file_status st = fs::status(name, ec);
+    if (ec && st.type() != fs::file_type::not_found)
+        return OUTPUT_CANNOT_CREATE;  // a loop of links, a folder that cannot be searched
     if (fs::exists(st) && !fs::is_regular_file(st)) {
         if (fs::is_directory(st))
             return OUTPUT_CANNOT_CREATE;
-        // A device or a FIFO is opened by its own name, whatever links lead to it.
+        // A device or a FIFO is opened now by its own name, whatever links lead to it, and
+        // written only when the run succeeds.
         out.target = name;
         out.inPlace = true;
-        return OUTPUT_OK;
+        out.temp = std::fopen(name.c_str(), "wb");
+        return out.temp != nullptr ? OUTPUT_OK : OUTPUT_CANNOT_CREATE;
     }
     out.target = follow_links(name);
     if (fs::exists(st)) {
-        if (fs::hard_link_count(out.target, ec) > 1) {
-            out.inPlace = true;
-            return OUTPUT_OK;
-        }
         std::FILE* probe = std::fopen(out.target.c_str(), "r+b");
         if (probe == nullptr)
             return OUTPUT_CANNOT_CREATE;
         std::fclose(probe);
+        // A file with other links is rewritten in place, so every name sees the new bytes.
+        if (fs::hard_link_count(out.target, ec) > 1) {
+            out.inPlace = true;
+            return OUTPUT_OK;
+        }
         out.keepPermissions = true;
         out.permissions = st.permissions();
     }
     return create_temp(out) ? OUTPUT_OK : OUTPUT_CANNOT_CREATE;
 }
 
+namespace {
+
+bool write_all(std::FILE* f, const unsigned char* data, std::size_t size)
+{
+    bool written = std::fwrite(data, 1, size, f) == size && std::fflush(f) == 0;
+    bool closed = std::fclose(f) == 0;
+    return written && closed;
+}
+
+}  // namespace
+
 OutputStatus commit_output(OutputFile& out, const unsigned char* data, std::size_t size)
 {
     if (out.inPlace) {
-        std::FILE* f = std::fopen(out.target.c_str(), "wb");
+        std::FILE* f = out.temp != nullptr ? out.temp : std::fopen(out.target.c_str(), "wb");
+        out.temp = nullptr;
         if (f == nullptr)
             return OUTPUT_CANNOT_CREATE;
-        bool written = std::fwrite(data, 1, size, f) == size && std::fflush(f) == 0;
-        bool closed = std::fclose(f) == 0;
-        return written && closed ? OUTPUT_OK : OUTPUT_CANNOT_WRITE;
+        return write_all(f, data, size) ? OUTPUT_OK : OUTPUT_CANNOT_WRITE;
     }
-    bool written = std::fwrite(data, 1, size, out.temp) == size && std::fflush(out.temp) == 0;
-    bool closed = std::fclose(out.temp) == 0;
+    bool written = write_all(out.temp, data, size);
     out.temp = nullptr;
     std::error_code ec;
-    if (written && closed && out.keepPermissions)
+    if (written && out.keepPermissions)
         fs::permissions(out.tempPath, out.permissions, ec);
-    if (written && closed && !ec) {
+    if (written && !ec) {
         fs::rename(out.tempPath, out.target, ec);
         if (!ec) {
             out.tempPath.clear();

@@ -3,11 +3,39 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
+// An allocator whose resize leaves new bytes uninitialised, so that a file is read straight
+// into its buffer without clearing it first.
+template <class T>
+struct UninitialisedAllocator : std::allocator<T> {
+    template <class U>
+    struct rebind {
+        using other = UninitialisedAllocator<U>;
+    };
+    UninitialisedAllocator() = default;
+    template <class U>
+    UninitialisedAllocator(const UninitialisedAllocator<U>&) noexcept
+    {
+    }
+    template <class U>
+    void construct(U* p) noexcept
+    {
+        ::new (static_cast<void*>(p)) U;
+    }
+    template <class U, class... Args>
+    void construct(U* p, Args&&... args)
+    {
+        ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
+    }
+};
+
+using ByteBuffer = std::vector<unsigned char, UninitialisedAllocator<unsigned char>>;
+
 // Reads everything left in an open stream into bytes. False on a read error.
-bool read_stream(std::FILE* in, const std::string& name, std::vector<unsigned char>& bytes);
+bool read_stream(std::FILE* in, const std::string& name, ByteBuffer& bytes);
 
 // True when both names designate one existing file (by identity, not by spelling).
 bool same_file(const std::string& a, const std::string& b);
@@ -17,7 +45,7 @@ bool same_file(const std::string& a, const std::string& b);
 struct OutputFile {
     std::filesystem::path target;  // the output name with symbolic links followed
     std::filesystem::path tempPath;
-    std::FILE* temp = nullptr;
+    std::FILE* temp = nullptr;  // the temporary, or a device or FIFO opened in place
     bool inPlace = false;
     bool keepPermissions = false;
     std::filesystem::perms permissions = std::filesystem::perms::none;

@@ -8,11 +8,11 @@
 CompileResult compile_source(const unsigned char* source, std::size_t size)
 {
     CompileResult result;
-    std::string filtered;
+    FilteredText filtered;
     if (!filter_source(source, size, filtered, result.printed))
         return result;
     MacroSlot slots[MACRO_SLOT_COUNT];
-    if (!translate_text(filtered, slots, result.printed))
+    if (!translate_text(filtered.view(), slots, result.printed))
         return result;
     result.file = emit_file(slots);
     result.ok = true;

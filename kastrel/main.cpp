@@ -20,7 +20,7 @@ int main(int argc, char** argv)
         argc == 2 ? mac_name_from_source(argv[1]) : mac_name_from_output(argv[2]);
 
     OutputFile output;
-    std::vector<unsigned char> source;
+    ByteBuffer source;
     FileStep step = open_and_read(sourceName, outputName, output, source);
     if (step != FILES_READY)
         return fail_run(file_step_message(step));

@@ -92,12 +92,12 @@ constexpr ByteClasses byte_classes = build_byte_classes();
 
 }  // namespace
 
-bool filter_source(const unsigned char* source, std::size_t size, std::string& filtered,
+bool filter_source(const unsigned char* source, std::size_t size, FilteredText& filtered,
                    std::string& printed)
 {
     // Every byte copied comes from one source byte, so the source size is enough room.
-    filtered.assign(size, '\0');
-    char* const start = filtered.data();
+    filtered.bytes.reset(new char[size]);
+    char* const start = filtered.bytes.get();
     std::size_t pos = 0;
     char* out = start;
     bool ok = true;
@@ -155,6 +155,6 @@ bool filter_source(const unsigned char* source, std::size_t size, std::string& f
             break;
         }
     }
-    filtered.resize(static_cast<std::size_t>(out - start));
+    filtered.length = static_cast<std::size_t>(out - start);
     return ok;
 }

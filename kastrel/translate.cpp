@@ -19,7 +19,7 @@ void fail(std::string& printed, const char* message)
 
 // Reads a key token from its '{' into keyName, with a chain file name in angle brackets
 // right after the '{' going to chainFileName. Leaves textPos on the '}'.
-bool read_key_token(const std::string& text, TranslationState& st, std::string& printed)
+bool read_key_token(std::string_view text, TranslationState& st, std::string& printed)
 {
     const std::size_t end = text.size();
     st.keyName[0] = '{';
@@ -91,7 +91,7 @@ int header_slot(const char* keyName)
 
 // A definition header: textPos on the token's '}', the next byte is '='. Selects the slot
 // and copies the title, if one follows, into it.
-bool start_definition(const std::string& text, TranslationState& st,
+bool start_definition(std::string_view text, TranslationState& st,
                       MacroSlot slots[MACRO_SLOT_COUNT], std::string& printed)
 {
     if (!close_body(st, slots, printed))
@@ -139,7 +139,7 @@ bool start_definition(const std::string& text, TranslationState& st,
 
 // One ordinary character: typed through the character table, or reported as skipped
 // together with its lead byte when it is the untypeable trail of a double-byte character.
-bool translate_char(const std::string& text, TranslationState& st,
+bool translate_char(std::string_view text, TranslationState& st,
                     MacroSlot slots[MACRO_SLOT_COUNT], std::string& printed)
 {
     unsigned char c = static_cast<unsigned char>(text[st.textPos]);
@@ -177,7 +177,7 @@ bool translate_char(const std::string& text, TranslationState& st,
 // Typed text is the bulk of most bodies. A run of characters that all have a row and none
 // of which is a double-byte lead is typed in one pass, exactly as translate_char would type
 // them one by one. Returns the number of characters typed (0 when the run is empty).
-std::size_t type_plain_run(const std::string& text, TranslationState& st,
+std::size_t type_plain_run(std::string_view text, TranslationState& st,
                            MacroSlot slots[MACRO_SLOT_COUNT])
 {
     const std::size_t start = st.textPos;
@@ -208,7 +208,7 @@ std::size_t type_plain_run(const std::string& text, TranslationState& st,
 
 }  // namespace
 
-bool translate_text(const std::string& text, MacroSlot slots[MACRO_SLOT_COUNT],
+bool translate_text(std::string_view text, MacroSlot slots[MACRO_SLOT_COUNT],
                     std::string& printed)
 {
     for (std::size_t i = 0; i < MACRO_SLOT_COUNT; ++i) {

@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "macro_file.h"
@@ -33,7 +34,7 @@ struct TranslationState {
 
 // Translates the whole filtered text into the ten slots (index 0 is Fn+F1). Returns false
 // after appending a run-ending message to printed; "skipped" reports go there too.
-bool translate_text(const std::string& text, MacroSlot slots[MACRO_SLOT_COUNT],
+bool translate_text(std::string_view text, MacroSlot slots[MACRO_SLOT_COUNT],
                     std::string& printed);
 
 // Appends the body bytes of the key token in state.keyName to the current slot.

@@ -19,7 +19,7 @@ int main(int argc, char** argv)
     const std::string outputName = argc == 2 ? txt_name_from_input(argv[1]) : argv[2];
 
     OutputFile output;
-    std::vector<unsigned char> file;
+    ByteBuffer file;
     FileStep step = open_and_read(inputName, outputName, output, file);
     if (step != FILES_READY)
         return fail_run(file_step_message(step));

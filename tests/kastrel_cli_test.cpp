@@ -2,7 +2,9 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -414,6 +416,34 @@ TEST_F(KastrelCli, FifoOutputIsWrittenInPlaceOnSuccessOnly)
     close(fd);
     EXPECT_TRUE(fs::is_fifo(path("pipe.MAC")));
     EXPECT_EQ(files().size(), 3u);
+}
+
+// Outputs that fopen could not open for writing are refused before the source is compiled,
+// so a failing source gives only the output's message, and nothing changes.
+TEST_F(KastrelCli, UnwritableOutputsAreRefusedBeforeTheCompile)
+{
+    put("bad.txt", "{Fn+F0}=");
+    fs::create_symlink("l2.MAC", path("l1.MAC"));
+    fs::create_symlink("l1.MAC", path("l2.MAC"));
+    RunResult loop = run({"bad.txt", "l1.MAC"});
+    EXPECT_EQ(loop.out, CANNOT_CREATE);
+    EXPECT_EQ(loop.status, 1);
+    EXPECT_TRUE(fs::is_symlink(path("l1.MAC")));
+    EXPECT_EQ(fs::read_symlink(path("l1.MAC")), fs::path("l2.MAC"));
+
+    int sock = socket(AF_UNIX, SOCK_STREAM, 0);
+    ASSERT_GE(sock, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::string socketPath = path("sock.MAC");
+    ASSERT_LT(socketPath.size(), sizeof address.sun_path);
+    socketPath.copy(address.sun_path, socketPath.size());
+    ASSERT_EQ(bind(sock, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    RunResult socketRun = run({"bad.txt", "sock.MAC"});
+    EXPECT_EQ(socketRun.out, CANNOT_CREATE);
+    EXPECT_EQ(socketRun.status, 1);
+    EXPECT_TRUE(fs::is_socket(path("sock.MAC")));
+    close(sock);
 }
 
 TEST_F(KastrelCli, DeviceOutputIsWrittenInPlace)

@@ -171,6 +171,16 @@ TEST(MirvaneCli, FolderAsInputOrOutput)
     remove_folder(folder);
 }
 
+TEST(MirvaneCli, EmptyOutputNameCannotBeCreated)
+{
+    run_case({"empty second name, before the signature test",
+              {{"NOTMAC.MAC", "XY"}},
+              {"NOTMAC", ""},
+              "write file cannot be created\n",
+              1,
+              {{"NOTMAC.MAC", "XY"}}});
+}
+
 TEST(MirvaneCli, FailedWriteKeepsTheFormerOutput)
 {
     run_case({"file size limit of 10 bytes", {{"IN.MAC", EXAMPLE_MAC}, {"IN.TXT", OLD}}, {"IN"},

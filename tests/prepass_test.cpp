@@ -34,14 +34,14 @@ std::string repeat(char c, std::size_t n)
 void check(const Case& c)
 {
     SCOPED_TRACE(c.label);
-    std::string filtered;
+    FilteredText filtered;
     std::string printed;
     bool ok = filter_source(reinterpret_cast<const unsigned char*>(c.source.data()),
                             c.source.size(), filtered, printed);
     EXPECT_EQ(printed, c.printed);
     EXPECT_EQ(ok, c.printed.empty());
     if (ok) {
-        EXPECT_EQ(describe_difference(c.filtered, filtered), "");
+        EXPECT_EQ(describe_difference(c.filtered, std::string(filtered.view())), "");
     }
 }
 
