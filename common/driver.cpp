@@ -72,3 +72,16 @@ int fail_run(const char* message)
     print_message(printed, message);
     return finish_run(printed, EXIT_RUN_FAILED);
 }
+
+int put_output(OutputFile& output, const unsigned char* data, std::size_t size)
+{
+    switch (commit_output(output, data, size)) {
+    case OUTPUT_OK:
+        return EXIT_WROTE_OUTPUT;
+    case OUTPUT_CANNOT_CREATE:
+        return fail_run(MSG_WRITE_NOT_CREATED);
+    case OUTPUT_CANNOT_WRITE:
+        break;
+    }
+    return fail_run(MSG_WRITE_FAILED);
+}

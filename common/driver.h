@@ -32,6 +32,10 @@ enum FileStep {
 FileStep open_and_read(const std::string& inputName, const std::string& outputName,
                        OutputFile& output, ByteBuffer& bytes);
 
+// Puts the output bytes under the output name and gives back the exit status, after printing
+// "write file cannot be created" or "write file cannot be written" when that fails.
+int put_output(OutputFile& output, const unsigned char* data, std::size_t size);
+
 // The message for a file step that failed.
 const char* file_step_message(FileStep step);
 

@@ -1,11 +1,9 @@
 // kastrel: compiles macro source text into a system macro file.
 #include <string>
-#include <vector>
 
 #include "compile.h"
 #include "driver.h"
 #include "file_io.h"
-#include "messages.h"
 #include "naming.h"
 #include "print.h"
 
@@ -32,13 +30,5 @@ int main(int argc, char** argv)
     }
     // The reports of the run come out before the file is put in place, as they arose.
     finish_run(result.printed, EXIT_WROTE_OUTPUT);
-    switch (commit_output(output, result.file.data(), result.file.size())) {
-    case OUTPUT_OK:
-        return EXIT_WROTE_OUTPUT;
-    case OUTPUT_CANNOT_CREATE:
-        return fail_run(MSG_WRITE_NOT_CREATED);
-    case OUTPUT_CANNOT_WRITE:
-        break;
-    }
-    return fail_run(MSG_WRITE_FAILED);
+    return put_output(output, result.file.data(), result.file.size());
 }

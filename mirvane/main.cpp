@@ -1,11 +1,9 @@
 // mirvane: renders a system macro file back into macro source text.
 #include <string>
-#include <vector>
 
-#include "layout.h"
 #include "driver.h"
 #include "file_io.h"
-#include "messages.h"
+#include "layout.h"
 #include "naming.h"
 #include "print.h"
 
@@ -30,13 +28,5 @@ int main(int argc, char** argv)
         return finish_run(result.printed, EXIT_RUN_FAILED);
     }
     const unsigned char* text = reinterpret_cast<const unsigned char*>(result.text.data());
-    switch (commit_output(output, text, result.text.size())) {
-    case OUTPUT_OK:
-        return EXIT_WROTE_OUTPUT;
-    case OUTPUT_CANNOT_CREATE:
-        return fail_run(MSG_WRITE_NOT_CREATED);
-    case OUTPUT_CANNOT_WRITE:
-        break;
-    }
-    return fail_run(MSG_WRITE_FAILED);
+    return put_output(output, text, result.text.size());
 }
