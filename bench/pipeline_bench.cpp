@@ -19,7 +19,8 @@ std::string largest_source()
         title.resize(55, '.');
         text += "{Fn+F" + std::to_string(slot) + "}=\"" + title + "\",\r\n";
         for (int i = 0; i < 255; ++i)
-            text += i % 40 == 39 ? std::string("{ENTER}") : std::string(1, "abcdefghij klmn"[i % 15]);
+            text +=
+                i % 40 == 39 ? std::string("{ENTER}") : std::string(1, "abcdefghij klmn"[i % 15]);
         text += "\r\n";
     }
     return text;
@@ -31,7 +32,8 @@ std::string long_source()
     std::string text;
     for (int n = 0; text.size() < 1000000; ++n) {
         text += "; definition " + std::to_string(n) + "\r\n";
-        text += "{Fn+F" + std::to_string(n % 10 + 1) + "}=\"Work macro " + std::to_string(n) + "\",\r\n";
+        text += "{Fn+F" + std::to_string(n % 10 + 1) + "}=\"Work macro " + std::to_string(n) +
+                "\",\r\n";
         text += "Dear team,{ENTER}the meeting notes are attached.{ENTER}{Shift+Up}{Shift+Down}";
         text += "{Alt}fs{ENTER}{<NEXT.MAC>Fn+F2}\r\n";
     }

@@ -257,7 +257,9 @@ constexpr std::size_t text_length(const char* text)
 // last-but-one character and the length.
 constexpr std::uint32_t hash_name(const char* text, std::size_t length)
 {
-    auto at = [text](std::size_t i) { return static_cast<std::uint32_t>(static_cast<unsigned char>(text[i])); };
+    auto at = [text](std::size_t i) {
+        return static_cast<std::uint32_t>(static_cast<unsigned char>(text[i]));
+    };
     return (static_cast<std::uint32_t>(length) * 2654435761u) ^ (at(1) * 40503u) ^
            (at(length / 2) * 9973u) ^ (at(length - 2) * 131u);
 }

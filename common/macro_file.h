@@ -35,7 +35,8 @@ enum Modifier : unsigned char {
 // Modifier byte of the open and close pairs; 0 for MODIFIER_NONE.
 constexpr unsigned char modifier_byte(Modifier m)
 {
-    return m == MODIFIER_SHIFT ? MOD_SHIFT : m == MODIFIER_CTRL ? MOD_CTRL
-                                         : m == MODIFIER_ALT    ? MOD_ALT
-                                                                : 0;
+    return m == MODIFIER_SHIFT  ? MOD_SHIFT
+           : m == MODIFIER_CTRL ? MOD_CTRL
+           : m == MODIFIER_ALT  ? MOD_ALT
+                                : 0;
 }

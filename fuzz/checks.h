@@ -66,5 +66,4 @@ const char* check_render_outcome(ExpectedRender expected, const std::string& pri
 // A successful render's text: one header line per non-empty slot in slot order, each with
 // its title, the first at the start of the text, the text ending in CR LF CR LF; empty when
 // every slot is empty.
-const char* check_render_text(const unsigned char* file, std::size_t size,
-                              const std::string& text);
+const char* check_render_text(const unsigned char* file, std::size_t size, const std::string& text);

@@ -64,8 +64,7 @@ const char* check_render_outcome(ExpectedRender expected, const std::string& pri
     return nullptr;
 }
 
-const char* check_render_text(const unsigned char* file, std::size_t size,
-                              const std::string& text)
+const char* check_render_text(const unsigned char* file, std::size_t size, const std::string& text)
 {
     if (size < DATA_OFFSET)
         return "a render succeeded without a complete directory";
@@ -79,8 +78,8 @@ const char* check_render_text(const unsigned char* file, std::size_t size,
         if (first) {
             // The first macro's title is the first thing in the data area.
             const std::string header =
-                start + std::string(reinterpret_cast<const char*>(file) + DATA_OFFSET,
-                                    titleLength) +
+                start +
+                std::string(reinterpret_cast<const char*>(file) + DATA_OFFSET, titleLength) +
                 "\",\n";
             if (text.compare(0, header.size(), header) != 0)
                 return "the text does not begin with the first macro's header line";

@@ -18,8 +18,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (result.ok) {
         require(check_compiled_file(result.file), "compile: written file");
     } else {
-        require(result.file.empty() ? nullptr : "a failed compile gave a file",
-                "compile: outcome");
+        require(result.file.empty() ? nullptr : "a failed compile gave a file", "compile: outcome");
     }
 
     std::string prefixed = NEUTRAL_PREFIX;

@@ -176,8 +176,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             "round trip: render");
     if (!has_macro(first.file) || text_does_not_carry_back(first.file) != nullptr)
         return 0;
-    const CompileResult second = compile_source(
-        reinterpret_cast<const unsigned char*>(text.text.data()), text.text.size());
+    const CompileResult second =
+        compile_source(reinterpret_cast<const unsigned char*>(text.text.data()), text.text.size());
     require(same_bytes(first, second), "round trip: compile again");
     return 0;
 }

@@ -40,8 +40,7 @@ Cursor scan_title(const unsigned char* source, std::size_t size, Cursor in, std:
 
 // Skips a comment after its ';' up to and including the line feed. The 80th character
 // after the ';' ends the run, whatever follows it.
-Cursor scan_comment(const unsigned char* source, std::size_t size, Cursor in,
-                    std::string& printed)
+Cursor scan_comment(const unsigned char* source, std::size_t size, Cursor in, std::string& printed)
 {
     std::size_t count = 0;
     for (;;) {

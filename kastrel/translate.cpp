@@ -139,8 +139,8 @@ bool start_definition(std::string_view text, TranslationState& st,
 
 // One ordinary character: typed through the character table, or reported as skipped
 // together with its lead byte when it is the untypeable trail of a double-byte character.
-bool translate_char(std::string_view text, TranslationState& st,
-                    MacroSlot slots[MACRO_SLOT_COUNT], std::string& printed)
+bool translate_char(std::string_view text, TranslationState& st, MacroSlot slots[MACRO_SLOT_COUNT],
+                    std::string& printed)
 {
     unsigned char c = static_cast<unsigned char>(text[st.textPos]);
     const CharKeyEntry* row = find_char_key(c);
@@ -208,8 +208,7 @@ std::size_t type_plain_run(std::string_view text, TranslationState& st,
 
 }  // namespace
 
-bool translate_text(std::string_view text, MacroSlot slots[MACRO_SLOT_COUNT],
-                    std::string& printed)
+bool translate_text(std::string_view text, MacroSlot slots[MACRO_SLOT_COUNT], std::string& printed)
 {
     for (std::size_t i = 0; i < MACRO_SLOT_COUNT; ++i) {
         slots[i].titleLength = 0;

@@ -28,14 +28,13 @@ struct TranslationState {
     bool leadPending = false;   // the byte at textPos is the trail of a double-byte character
     bool leadAppended = false;  // the pending lead byte's pair went into the body
     Modifier lastModifier = MODIFIER_NONE;
-    char keyName[MAX_KEY_NAME_LENGTH + 1] = {};                // upper-cased, NUL-terminated
-    char chainFileName[MAX_CHAIN_NAME_LENGTH + 1] = {};        // as written, NUL-terminated
+    char keyName[MAX_KEY_NAME_LENGTH + 1] = {};          // upper-cased, NUL-terminated
+    char chainFileName[MAX_CHAIN_NAME_LENGTH + 1] = {};  // as written, NUL-terminated
 };
 
 // Translates the whole filtered text into the ten slots (index 0 is Fn+F1). Returns false
 // after appending a run-ending message to printed; "skipped" reports go there too.
-bool translate_text(std::string_view text, MacroSlot slots[MACRO_SLOT_COUNT],
-                    std::string& printed);
+bool translate_text(std::string_view text, MacroSlot slots[MACRO_SLOT_COUNT], std::string& printed);
 
 // Appends the body bytes of the key token in state.keyName to the current slot.
 bool translate_named_key(TranslationState& state, MacroSlot slots[MACRO_SLOT_COUNT],

@@ -59,8 +59,7 @@ void append_text(std::string& text, const char* s)
         text.push_back(s[i]);
 }
 
-RenderResult render_file(const unsigned char* bytes, std::size_t size,
-                         const std::string& inputName)
+RenderResult render_file(const unsigned char* bytes, std::size_t size, const std::string& inputName)
 {
     RenderResult result;
     const FileImage file{bytes, size};

@@ -130,8 +130,8 @@ bool alt_close_follows(const FileImage& file, std::size_t pos)
 // The rules in order, first fit: bracket pairs (1 to 7) only set the modifier state; the
 // lookup class (8) gives a key name or nothing; 77 77 a chain call (9); 20 39 Shift+Space in
 // a Shift bracket, a space elsewhere (10); any other pair its first byte alone (11).
-bool render_body(const FileImage& file, std::size_t& pos, std::size_t bodyLength,
-                 std::string& text, Modifier& modifier)
+bool render_body(const FileImage& file, std::size_t& pos, std::size_t bodyLength, std::string& text,
+                 Modifier& modifier)
 {
     const std::size_t end = pos + bodyLength;  // the consumed count reaches bodyLength here
     while (pos < end) {

@@ -112,14 +112,29 @@ TEST(CharKeyTable, DocumentedPairs)
         int scan;  // NO_ROW: not found
     };
     const Case cases[] = {
-        {"a", 'a', 0x1E},          {"A", 'A', 0x1E},         {"space", ' ', 0x39},
-        {"x", 'x', 0x2D},          {"w is not a chain mark", 'w', 0x11},
-        {"0x7F", 0x7F, 0x00},      {"0x84", 0x84, 0x08},     {"0xFF", 0xFF, 0xFF},
-        {"0xF0", 0xF0, NO_ROW},    {"0xF1", 0xF1, NO_ROW},   {"0xF2", 0xF2, NO_ROW},
-        {"0xF3", 0xF3, 0x07},      {"0xEF", 0xEF, 0x01},     {"0xBA", 0xBA, 0xF0},
-        {"{", '{', NO_ROW},        {"}", '}', NO_ROW},       {"|", '|', 0x2B},
-        {"~", '~', 0x29},          {"0x00", 0x00, NO_ROW},   {"0x01", 0x01, NO_ROW},
-        {"0x1A", 0x1A, NO_ROW},    {"0x1F", 0x1F, NO_ROW},   {"tab", '\t', NO_ROW},
+        {"a", 'a', 0x1E},
+        {"A", 'A', 0x1E},
+        {"space", ' ', 0x39},
+        {"x", 'x', 0x2D},
+        {"w is not a chain mark", 'w', 0x11},
+        {"0x7F", 0x7F, 0x00},
+        {"0x84", 0x84, 0x08},
+        {"0xFF", 0xFF, 0xFF},
+        {"0xF0", 0xF0, NO_ROW},
+        {"0xF1", 0xF1, NO_ROW},
+        {"0xF2", 0xF2, NO_ROW},
+        {"0xF3", 0xF3, 0x07},
+        {"0xEF", 0xEF, 0x01},
+        {"0xBA", 0xBA, 0xF0},
+        {"{", '{', NO_ROW},
+        {"}", '}', NO_ROW},
+        {"|", '|', 0x2B},
+        {"~", '~', 0x29},
+        {"0x00", 0x00, NO_ROW},
+        {"0x01", 0x01, NO_ROW},
+        {"0x1A", 0x1A, NO_ROW},
+        {"0x1F", 0x1F, NO_ROW},
+        {"tab", '\t', NO_ROW},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);

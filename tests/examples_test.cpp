@@ -22,7 +22,7 @@ const std::map<std::string, std::string> expected_reports = {
 
 // The library the examples README lists; the test fails when one of them goes missing.
 const std::vector<std::string> listed_examples = {
-    "macros.txt", "openfile.txt", "sign.txt", "stamp.txt",
+    "macros.txt", "openfile.txt", "sign.txt",    "stamp.txt",
     "chain1.txt", "chain2.txt",   "twobyte.txt",
 };
 
@@ -40,7 +40,8 @@ std::string case_label(const testing::TestParamInfo<std::string>& info)
 {
     std::string label;
     for (char c : info.param)
-        label += (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ? c : '_';
+        label +=
+            (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ? c : '_';
     return label;
 }
 
@@ -66,9 +67,9 @@ TEST_P(ExampleTest, CompilesRendersAndCompilesBackToTheSameFile)
     RunResult second = run_program(kastrel_path(), {"rendered.txt", "second.MAC"}, folder);
     EXPECT_EQ(second.status, 0);
     EXPECT_EQ(second.out, "");
-    EXPECT_EQ(describe_difference(read_file(folder + "/first.MAC"),
-                                  read_file(folder + "/second.MAC")),
-              "");
+    EXPECT_EQ(
+        describe_difference(read_file(folder + "/first.MAC"), read_file(folder + "/second.MAC")),
+        "");
     remove_folder(folder);
 }
 
@@ -101,8 +102,7 @@ const DocumentedExample documented_examples[] = {
      "  48 65 6C 6C 6F  48 23 65 12 6C 26 6C 26 6F 18  0D 1C"
      "  43 75 74 20 74 77 6F 20 6C 69 6E 65 73  00 47  83 7E 38 48 38 48 83 FE  00 D4"
      "  77 77 01 4E 4F 54 45 53 2E 4D 41 43 00"},
-    {"manual_page_5",
-     "{Fn+F1}=\"Home\",{SHIFT+HOME}x\n{Fn+F3}=\"Go\",{<B.MAC>Fn+F2}\n",
+    {"manual_page_5", "{Fn+F1}=\"Home\",{SHIFT+HOME}x\n{Fn+F3}=\"Go\",{<B.MAC>Fn+F2}\n",
      "53 4D 0B 0E  04 08 00  00 00 00  02 09 00"
      "  00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00"
      "  48 6F 6D 65  83 7E 37 47 83 FE  78 2D  47 6F  77 77 02 42 2E 4D 41 43 00"},

@@ -13,7 +13,10 @@ TEST(FuzzRegression, CompileFindings)
 {
     const CompileCase cases[] = {
         {"a key token cut by a NUL right after its brace is reported as the brace alone",
-         with_nul("{Fn+F1}=\"\",a\"{\0\"}"), "skipped : {\n", true, {{1, "", "61 1E 22 28"}}},
+         with_nul("{Fn+F1}=\"\",a\"{\0\"}"),
+         "skipped : {\n",
+         true,
+         {{1, "", "61 1E 22 28"}}},
     };
     for (const CompileCase& c : cases)
         check_compile(c);
@@ -40,7 +43,6 @@ TEST(FuzzRegression, BracketsKeptApartByAnUntypeableCharacterMergeWhenReadBack)
     const Compiled second = compile_text(text.text);
     EXPECT_EQ(second.printed, "");
     ASSERT_TRUE(second.ok);
-    EXPECT_EQ(describe_difference(expected_file({{1, "m", "83 7E 38 48 32 50 83 FE"}}),
-                                  second.file),
-              "");
+    EXPECT_EQ(
+        describe_difference(expected_file({{1, "m", "83 7E 38 48 32 50 83 FE"}}), second.file), "");
 }

@@ -185,7 +185,8 @@ const std::vector<FailingSource>& failing_sources()
         {"no header", "abc", "Fn+F? key is not correctly assigned\n"},
         {"empty source", "", "Fn+F? key is not correctly assigned\n"},
         {"bad header", "{Fn+F0}=a", "Fn+F? key is not correctly assigned\n"},
-        {"key name too long", "{Fn+F1}={ABCDEFGHIJKLMNOPQRSTU}", "key name is over 20 characters\n"},
+        {"key name too long", "{Fn+F1}={ABCDEFGHIJKLMNOPQRSTU}",
+         "key name is over 20 characters\n"},
         {"key name not closed", "{Fn+F1}={ENT", "key name is not closed by }\n"},
         {"chain name too long", "{Fn+F1}={<" + std::string(40, 'n') + ">Fn+F2}",
          "chained file name is over 40 characters\n"},
@@ -226,11 +227,10 @@ TEST_F(KastrelCli, FailedWriteUnderAFileSizeLimit)
     limit.fileSizeLimit = 40;  // the file is 57 bytes
     expect_run({"a.txt", "new.MAC"}, CANNOT_WRITE, 1, {{"a.txt", SOURCE}}, limit);
     put("old.MAC", OLD_OUTPUT);
-    expect_run({"a.txt", "old.MAC"}, CANNOT_WRITE, 1,
-               {{"a.txt", SOURCE}, {"old.MAC", OLD_OUTPUT}}, limit);
-    limit.fileSizeLimit = 57;  // exactly enough
-    expect_run({"a.txt", "old.MAC"}, "", 0, {{"a.txt", SOURCE}, {"old.MAC", SOURCE_FILE}},
+    expect_run({"a.txt", "old.MAC"}, CANNOT_WRITE, 1, {{"a.txt", SOURCE}, {"old.MAC", OLD_OUTPUT}},
                limit);
+    limit.fileSizeLimit = 57;  // exactly enough
+    expect_run({"a.txt", "old.MAC"}, "", 0, {{"a.txt", SOURCE}, {"old.MAC", SOURCE_FILE}}, limit);
 }
 
 TEST_F(KastrelCli, OutputNames)
@@ -253,10 +253,14 @@ TEST_F(KastrelCli, OutputNames)
         {"second name with a dot and a final dot", "M.TXT", {"M.TXT", "X.Y."}, "X.Y"},
         {"long names", longName + ".txt", {longName + ".txt"}, longName + ".MAC"},
         {"long second name", "M.TXT", {"M.TXT", longName}, longName + ".MAC"},
-        {"as long as a folder entry can be", longestName + ".txt", {longestName + ".txt"},
+        {"as long as a folder entry can be",
+         longestName + ".txt",
+         {longestName + ".txt"},
          longestName + ".MAC"},
-        {"a second name as long as a folder entry can be", "M.TXT",
-         {"M.TXT", longestName + ".MAC"}, longestName + ".MAC"},
+        {"a second name as long as a folder entry can be",
+         "M.TXT",
+         {"M.TXT", longestName + ".MAC"},
+         longestName + ".MAC"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
@@ -277,23 +281,25 @@ TEST_F(KastrelCli, LayoutOfEmittedFiles)
     std::string body300;
     for (int i = 0; i < 150; ++i)
         body300 += "61 1E ";
-    const std::string three = "{Fn+F10}=\"Z\",z\r\n{Fn+F5}=\"Five\",{ENTER}\r\n{Fn+F2}=" +
-                              std::string(150, 'a') + "\r\n";
+    const std::string three =
+        "{Fn+F10}=\"Z\",z\r\n{Fn+F5}=\"Five\",{ENTER}\r\n{Fn+F2}=" + std::string(150, 'a') + "\r\n";
     const std::string threeFile = hex_bytes("53 4D 0B 0E"
                                             "00 00 00  00 2C 01  00 00 00  00 00 00  04 02 00"
                                             "00 00 00  00 00 00  00 00 00  00 00 00  01 02 00" +
                                             body300 + "46 69 76 65 0D 1C  5A 7A 2C");
     put("three.txt", three);
     expect_run({"three.txt"}, "", 0,
-               {{"empty.txt", empty}, {"empty.MAC", emptyFile}, {"three.txt", three},
+               {{"empty.txt", empty},
+                {"empty.MAC", emptyFile},
+                {"three.txt", three},
                 {"three.MAC", threeFile}});
 }
 
 TEST_F(KastrelCli, SkippedReportsDoNotEndTheRun)
 {
     const std::string source = "}{Fn+F1}=\"T\",{HELP}a\x01{shift}\r\n";
-    const std::string file = hex_bytes("53 4D 0B 0E  01 02 00") + std::string(27, '\0') +
-                             hex_bytes("54 61 1E");
+    const std::string file =
+        hex_bytes("53 4D 0B 0E  01 02 00") + std::string(27, '\0') + hex_bytes("54 61 1E");
     put("s.txt", source);
     expect_run({"s.txt"}, "skipped : }\nskipped : {HELP}\nskipped : \x01\nskipped : {SHIFT}\n", 0,
                {{"s.txt", source}, {"s.MAC", file}});

@@ -22,16 +22,17 @@ std::vector<Row> expected_rows()
 {
     std::vector<Row> rows;
     for (int n = 1; n <= 10; ++n)
-        rows.push_back({"{F" + std::to_string(n) + "}", 0x00, static_cast<unsigned char>(0x3A + n)});
+        rows.push_back(
+            {"{F" + std::to_string(n) + "}", 0x00, static_cast<unsigned char>(0x3A + n)});
     for (int n = 1; n <= 10; ++n)
-        rows.push_back({"{SHIFT+F" + std::to_string(n) + "}", 0x00,
-                        static_cast<unsigned char>(0x53 + n)});
+        rows.push_back(
+            {"{SHIFT+F" + std::to_string(n) + "}", 0x00, static_cast<unsigned char>(0x53 + n)});
     for (int n = 1; n <= 10; ++n)
-        rows.push_back({"{CTRL+F" + std::to_string(n) + "}", 0x00,
-                        static_cast<unsigned char>(0x5D + n)});
+        rows.push_back(
+            {"{CTRL+F" + std::to_string(n) + "}", 0x00, static_cast<unsigned char>(0x5D + n)});
     for (int n = 1; n <= 10; ++n)
-        rows.push_back({"{ALT+F" + std::to_string(n) + "}", 0x00,
-                        static_cast<unsigned char>(0x67 + n)});
+        rows.push_back(
+            {"{ALT+F" + std::to_string(n) + "}", 0x00, static_cast<unsigned char>(0x67 + n)});
     for (int n = 1; n <= 10; ++n)
         rows.push_back({"{FN+F" + std::to_string(n) + "}", static_cast<unsigned char>(n), 0x00});
     const unsigned char letterScan[26] = {0x1E, 0x30, 0x2E, 0x20, 0x12, 0x21, 0x22, 0x23, 0x17,
@@ -41,36 +42,35 @@ std::vector<Row> expected_rows()
         rows.push_back({std::string("{CTRL+") + static_cast<char>('A' + i) + "}",
                         static_cast<unsigned char>(i + 1), letterScan[i]});
     for (int i = 0; i < 26; ++i)
-        rows.push_back({std::string("{ALT+") + static_cast<char>('A' + i) + "}", 0x00,
-                        letterScan[i]});
+        rows.push_back(
+            {std::string("{ALT+") + static_cast<char>('A' + i) + "}", 0x00, letterScan[i]});
     const std::vector<Row> rest = {
-        {"{ON}", 0x00, 0xA0}, {"{SHIFT+ON}", 0x00, 0xA1}, {"{CTRL+ON}", 0x00, 0xA2},
-        {"{ALT+ON}", 0x00, 0xA3},
-        {"{END}", 0x00, 0x4F}, {"{SHIFT+END}", 0x31, 0x4F}, {"{CTRL+END}", 0x00, 0x75},
-        {"{HOME}", 0x00, 0x47}, {"{SHIFT+HOME}", 0x37, 0x47}, {"{CTRL+HOME}", 0x00, 0x77},
-        {"{PGUP}", 0x00, 0x49}, {"{SHIFT+PGUP}", 0x39, 0x49}, {"{CTRL+PGUP}", 0x00, 0x84},
-        {"{PGDN}", 0x00, 0x51}, {"{SHIFT+PGDN}", 0x33, 0x51}, {"{CTRL+PGDN}", 0x00, 0x76},
-        {"{UP}", 0x00, 0x48}, {"{SHIFT+UP}", 0x38, 0x48}, {"{CTRL+UP}", 0x00, 0x8D},
-        {"{LEFT}", 0x00, 0x4B}, {"{SHIFT+LEFT}", 0x34, 0x4B}, {"{CTRL+LEFT}", 0x00, 0x73},
-        {"{RIGHT}", 0x00, 0x4D}, {"{SHIFT+RIGHT}", 0x36, 0x4D}, {"{CTRL+RIGHT}", 0x00, 0x74},
-        {"{DOWN}", 0x00, 0x50}, {"{SHIFT+DOWN}", 0x32, 0x50}, {"{CTRL+DOWN}", 0x00, 0x91},
-        {"{INS}", 0x00, 0x52}, {"{SHIFT+INS}", 0x30, 0x52}, {"{CTRL+INS}", 0x00, 0x92},
-        {"{DEL}", 0x00, 0x53}, {"{SHIFT+DEL}", 0x2E, 0x53}, {"{CTRL+DEL}", 0x00, 0x93},
-        {"{BACKSP}", 0x08, 0x0E}, {"{CTRL+BACKSP}", 0x7F, 0x0E}, {"{TAB}", 0x09, 0x0F},
-        {"{SHIFT+TAB}", 0x00, 0x0F}, {"{CTRL+TAB}", 0x00, 0x94}, {"{ALT+TAB}", 0x00, 0xA5},
-        {"{ENTER}", 0x0D, 0x1C}, {"{CTRL+ENTER}", 0x0A, 0x1C}, {"{ALT+ENTER}", 0x00, 0x1C},
-        {"{ESC}", 0x1B, 0x01}, {"{ZOOM}", 0x00, 0xD0}, {"{DATE}", 0x00, 0xD1},
-        {"{TIME}", 0x00, 0xD2}, {"{CUT}", 0x00, 0xD4}, {"{COPY}", 0x00, 0xD5},
-        {"{PASTE}", 0x00, 0xD6}, {"{SHIFT+SPACE}", 0x20, 0x39}, {"{FILER}", 0x00, 0xA8},
-        {"{APPT}", 0x00, 0xB0}, {"{PHONE}", 0x00, 0xB4}, {"{MEMO}", 0x00, 0xB8},
-        {"{QUICKEN}", 0x00, 0xAC}, {"{123}", 0x00, 0xBC}, {"{CALC}", 0x00, 0xC0},
-        {"{MORE}", 0x00, 0xA4}, {"{SETUP}", 0x00, 0xAE}, {"{STOPWATCH}", 0x00, 0xB6},
-        {"{DATABASE}", 0x00, 0xBA}, {"{NOTETAKER}", 0x00, 0xBE}, {"{COMM}", 0x00, 0xB2},
-        {"{DOS}", 0x00, 0xC2}, {"{WORLDTIME}", 0x00, 0xC6}, {"{MACROS}", 0x00, 0xAA},
-        {"{LAPLINKRA}", 0x00, 0xAB}, {"{ALT+APPT}", 0x00, 0xB3}, {"{ALT+PHONE}", 0x00, 0xB7},
-        {"{ALT+MEMO}", 0x00, 0xBB}, {"{ALT+QUICKEN}", 0x00, 0xAF}, {"{CC:MAIL}", 0x00, 0xBF},
-        {"{ALT+CALC}", 0x00, 0xC3}, {"{ALT+MORE}", 0x00, 0xA7}, {"{MENU}", 0x00, 0xC8},
-        {"{CTRL+MENU}", 0x00, 0xCA}, {"{ALT+MENU}", 0x00, 0xCB},
+        {"{ON}", 0x00, 0xA0},         {"{SHIFT+ON}", 0x00, 0xA1},  {"{CTRL+ON}", 0x00, 0xA2},
+        {"{ALT+ON}", 0x00, 0xA3},     {"{END}", 0x00, 0x4F},       {"{SHIFT+END}", 0x31, 0x4F},
+        {"{CTRL+END}", 0x00, 0x75},   {"{HOME}", 0x00, 0x47},      {"{SHIFT+HOME}", 0x37, 0x47},
+        {"{CTRL+HOME}", 0x00, 0x77},  {"{PGUP}", 0x00, 0x49},      {"{SHIFT+PGUP}", 0x39, 0x49},
+        {"{CTRL+PGUP}", 0x00, 0x84},  {"{PGDN}", 0x00, 0x51},      {"{SHIFT+PGDN}", 0x33, 0x51},
+        {"{CTRL+PGDN}", 0x00, 0x76},  {"{UP}", 0x00, 0x48},        {"{SHIFT+UP}", 0x38, 0x48},
+        {"{CTRL+UP}", 0x00, 0x8D},    {"{LEFT}", 0x00, 0x4B},      {"{SHIFT+LEFT}", 0x34, 0x4B},
+        {"{CTRL+LEFT}", 0x00, 0x73},  {"{RIGHT}", 0x00, 0x4D},     {"{SHIFT+RIGHT}", 0x36, 0x4D},
+        {"{CTRL+RIGHT}", 0x00, 0x74}, {"{DOWN}", 0x00, 0x50},      {"{SHIFT+DOWN}", 0x32, 0x50},
+        {"{CTRL+DOWN}", 0x00, 0x91},  {"{INS}", 0x00, 0x52},       {"{SHIFT+INS}", 0x30, 0x52},
+        {"{CTRL+INS}", 0x00, 0x92},   {"{DEL}", 0x00, 0x53},       {"{SHIFT+DEL}", 0x2E, 0x53},
+        {"{CTRL+DEL}", 0x00, 0x93},   {"{BACKSP}", 0x08, 0x0E},    {"{CTRL+BACKSP}", 0x7F, 0x0E},
+        {"{TAB}", 0x09, 0x0F},        {"{SHIFT+TAB}", 0x00, 0x0F}, {"{CTRL+TAB}", 0x00, 0x94},
+        {"{ALT+TAB}", 0x00, 0xA5},    {"{ENTER}", 0x0D, 0x1C},     {"{CTRL+ENTER}", 0x0A, 0x1C},
+        {"{ALT+ENTER}", 0x00, 0x1C},  {"{ESC}", 0x1B, 0x01},       {"{ZOOM}", 0x00, 0xD0},
+        {"{DATE}", 0x00, 0xD1},       {"{TIME}", 0x00, 0xD2},      {"{CUT}", 0x00, 0xD4},
+        {"{COPY}", 0x00, 0xD5},       {"{PASTE}", 0x00, 0xD6},     {"{SHIFT+SPACE}", 0x20, 0x39},
+        {"{FILER}", 0x00, 0xA8},      {"{APPT}", 0x00, 0xB0},      {"{PHONE}", 0x00, 0xB4},
+        {"{MEMO}", 0x00, 0xB8},       {"{QUICKEN}", 0x00, 0xAC},   {"{123}", 0x00, 0xBC},
+        {"{CALC}", 0x00, 0xC0},       {"{MORE}", 0x00, 0xA4},      {"{SETUP}", 0x00, 0xAE},
+        {"{STOPWATCH}", 0x00, 0xB6},  {"{DATABASE}", 0x00, 0xBA},  {"{NOTETAKER}", 0x00, 0xBE},
+        {"{COMM}", 0x00, 0xB2},       {"{DOS}", 0x00, 0xC2},       {"{WORLDTIME}", 0x00, 0xC6},
+        {"{MACROS}", 0x00, 0xAA},     {"{LAPLINKRA}", 0x00, 0xAB}, {"{ALT+APPT}", 0x00, 0xB3},
+        {"{ALT+PHONE}", 0x00, 0xB7},  {"{ALT+MEMO}", 0x00, 0xBB},  {"{ALT+QUICKEN}", 0x00, 0xAF},
+        {"{CC:MAIL}", 0x00, 0xBF},    {"{ALT+CALC}", 0x00, 0xC3},  {"{ALT+MORE}", 0x00, 0xA7},
+        {"{MENU}", 0x00, 0xC8},       {"{CTRL+MENU}", 0x00, 0xCA}, {"{ALT+MENU}", 0x00, 0xCB},
     };
     rows.insert(rows.end(), rest.begin(), rest.end());
     return rows;

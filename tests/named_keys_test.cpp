@@ -49,8 +49,8 @@ TEST(NamedKeys, BracketsAndTheirMerge)
          "83 7E 38 48 83 FE 83 7E 32 50 83 FE"},
         {"a withdrawn double-byte character splits them", "{SHIFT+UP}\x81\x01{SHIFT+DOWN}",
          "skipped : \x81\x01\n", "83 7E 38 48 83 FE 83 7E 32 50 83 FE"},
-        {"a skipped name does not split them", "{SHIFT+UP}{HELP}{SHIFT+DOWN}",
-         "skipped : {HELP}\n", "83 7E 38 48 32 50 83 FE"},
+        {"a skipped name does not split them", "{SHIFT+UP}{HELP}{SHIFT+DOWN}", "skipped : {HELP}\n",
+         "83 7E 38 48 32 50 83 FE"},
         {"another modifier gives another bracket", "{SHIFT+UP}{CTRL+UP}", "",
          "83 7E 38 48 83 FE 04 7E 00 8D 04 FE"},
         {"a skipped name between two modifiers", "{ALT+F}{HELP}{CTRL+A}", "skipped : {HELP}\n",
@@ -82,9 +82,15 @@ TEST(NamedKeys, BracketsAndTheirMerge)
 TEST(NamedKeys, NoMergeAcrossAHeader)
 {
     const CompileCase cases[] = {
-        {"header of another slot", "{Fn+F1}={SHIFT+UP}{Fn+F2}={SHIFT+DOWN}", "", true,
+        {"header of another slot",
+         "{Fn+F1}={SHIFT+UP}{Fn+F2}={SHIFT+DOWN}",
+         "",
+         true,
          {{1, "", "83 7E 38 48 83 FE"}, {2, "", "83 7E 32 50 83 FE"}}},
-        {"header of the same slot", "{Fn+F1}={SHIFT+UP}{Fn+F1}={SHIFT+DOWN}", "", true,
+        {"header of the same slot",
+         "{Fn+F1}={SHIFT+UP}{Fn+F1}={SHIFT+DOWN}",
+         "",
+         true,
          {{1, "", "83 7E 32 50 83 FE"}}},
     };
     for (const CompileCase& c : cases)
@@ -124,8 +130,7 @@ TEST(NamedKeys, ChainCalls)
         {"name in front of another key is dropped", "{<X.MAC>ENTER}", "", "0D 1C"},
         {"name in front of a bracketed key is dropped", "{<X.MAC>SHIFT+UP}", "",
          "83 7E 38 48 83 FE"},
-        {"name in front of an unknown key goes with it", "{<X.MAC>HELP}", "skipped : {HELP}\n",
-         ""},
+        {"name in front of an unknown key goes with it", "{<X.MAC>HELP}", "skipped : {HELP}\n", ""},
         {"two calls in a row", "{Fn+F2}{<A>Fn+F3}", "", "77 77 02 00 77 77 03 41 00"},
     };
     for (const BodyCase& c : cases)
@@ -139,10 +144,16 @@ TEST(NamedKeys, KeysBeforeTheFirstHeader)
         {"a bracketed key", "{SHIFT+UP}{Fn+F1}=", NOT_ASSIGNED, false, {}},
         {"the Alt tap", "{ALT}{Fn+F1}=", NOT_ASSIGNED, false, {}},
         {"a chain call", "{FN+F2}{Fn+F1}=", NOT_ASSIGNED, false, {}},
-        {"an unknown name is only reported", "{HELP}{Fn+F1}=a", "skipped : {HELP}\n", true,
+        {"an unknown name is only reported",
+         "{HELP}{Fn+F1}=a",
+         "skipped : {HELP}\n",
+         true,
          {{1, "", "61 1E"}}},
-        {"an unknown name, then a key", "{HELP}{ENTER}",
-         "skipped : {HELP}\n" + std::string(NOT_ASSIGNED), false, {}},
+        {"an unknown name, then a key",
+         "{HELP}{ENTER}",
+         "skipped : {HELP}\n" + std::string(NOT_ASSIGNED),
+         false,
+         {}},
     };
     for (const CompileCase& c : cases)
         check_compile(c);

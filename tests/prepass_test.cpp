@@ -129,8 +129,7 @@ TEST(Prepass, TitlesAreCopiedVerbatim)
         {"semicolon at line start inside a title", "\";x\"", "\";x\"", ""},
         {"55 characters accepted", "\"" + title55 + "\"", "\"" + title55 + "\"", ""},
         {"56 characters refused", "\"" + title55 + "t\"", "", TITLE_TOO_LONG},
-        {"56 characters at the end refused as too long", "\"" + title55 + "t", "",
-         TITLE_TOO_LONG},
+        {"56 characters at the end refused as too long", "\"" + title55 + "t", "", TITLE_TOO_LONG},
         {"55 characters at the end not closed", "\"" + title55, "", TITLE_NOT_CLOSED},
         {"unclosed title", "{Fn+F1}=\"abc", "", TITLE_NOT_CLOSED},
         {"a lone quote", "\"", "", TITLE_NOT_CLOSED},
@@ -148,8 +147,18 @@ TEST(Prepass, ControlAndHighBytesAreData)
         if (b != 0x09 && b != 0x0A && b != 0x0D)
             controls.push_back(static_cast<char>(b));
     const Case cases[] = {
-        {"0x1A does not end the input", "a\x1A" "b", "a\x1A" "b", ""},
-        {"0xFF does not end the input", "a\xFF" "b", "a\xFF" "b", ""},
+        {"0x1A does not end the input",
+         "a\x1A"
+         "b",
+         "a\x1A"
+         "b",
+         ""},
+        {"0xFF does not end the input",
+         "a\xFF"
+         "b",
+         "a\xFF"
+         "b",
+         ""},
         {"control bytes copied", controls, controls, ""},
         {"NUL bytes dropped", with_nul("a\0\0b"), "ab", ""},
         {"high bytes copied", "\x80\xA0\xFE", "\x80\xA0\xFE", ""},
@@ -176,8 +185,7 @@ TEST(Prepass, LongSourceIsFilteredCompletely)
 
 TEST(Prepass, TitleFarIntoALongSourceIsStillScanned)
 {
-    check({"6000 letters then an unclosed title", repeat('a', 6000) + "\"x", "",
-           TITLE_NOT_CLOSED});
+    check({"6000 letters then an unclosed title", repeat('a', 6000) + "\"x", "", TITLE_NOT_CLOSED});
     check({"6000 letters then a long comment", repeat('a', 6000) + "\n;" + repeat('c', 80), "",
            COMMENT_TOO_LONG});
 }

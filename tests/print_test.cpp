@@ -59,12 +59,10 @@ TEST(FixedTexts, BannersAndVersions)
 {
     const std::string kastrel = KASTREL_USAGE;
     const std::string mirvane = MIRVANE_USAGE;
-    EXPECT_EQ(kastrel,
-              "kastrel 1.0 macro compiler  written by its authors\n\n"
-              "   usage: kastrel infile [outfile]\n\n");
-    EXPECT_EQ(mirvane,
-              "mirvane 1.0 macro renderer  written by its authors\n\n"
-              "   usage: mirvane infile [outfile]\n\n");
+    EXPECT_EQ(kastrel, "kastrel 1.0 macro compiler  written by its authors\n\n"
+                       "   usage: kastrel infile [outfile]\n\n");
+    EXPECT_EQ(mirvane, "mirvane 1.0 macro renderer  written by its authors\n\n"
+                       "   usage: mirvane infile [outfile]\n\n");
     EXPECT_EQ(kastrel.size(), 88u);
     EXPECT_EQ(mirvane.size(), 88u);
     EXPECT_STREQ(KASTREL_VERSION, "kastrel 1.0\n");

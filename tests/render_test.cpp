@@ -94,8 +94,7 @@ TEST(RenderLayout, Slots)
         {"empty title and a body", macro_file({{1, "", x}}), "{Fn+F1}=\"\",\nx\r\n\r\n"},
         {"slot 10 has two digits", macro_file({{10, "Ten", x}}), "{Fn+F10}=\"Ten\",\nx\r\n\r\n"},
         {"slot 9 has one digit", macro_file({{9, "N", x}}), "{Fn+F9}=\"N\",\nx\r\n\r\n"},
-        {"slots 2 and 5 only",
-         macro_file({{2, "Two", x}, {5, "Five", hex_bytes("79 15")}}),
+        {"slots 2 and 5 only", macro_file({{2, "Two", x}, {5, "Five", hex_bytes("79 15")}}),
          "{Fn+F2}=\"Two\",\nx\r\n\r\n{Fn+F5}=\"Five\",\ny\r\n\r\n"},
         {"worked example of the file format",
          hex_bytes("53 4D 0B 0E 04 08 00 00 00 00 02 09 00"
@@ -112,8 +111,16 @@ TEST(RenderLayout, Slots)
         {"title bytes copied unchanged", macro_file({{1, oddTitle, x}}),
          "{Fn+F1}=\"" + oddTitle + "\",\nx\r\n\r\n"},
         {"ten slots",
-         macro_file({{1, "1", x}, {2, "2", x}, {3, "3", x}, {4, "4", x}, {5, "5", x},
-                     {6, "6", x}, {7, "7", x}, {8, "8", x}, {9, "9", x}, {10, "10", x}}),
+         macro_file({{1, "1", x},
+                     {2, "2", x},
+                     {3, "3", x},
+                     {4, "4", x},
+                     {5, "5", x},
+                     {6, "6", x},
+                     {7, "7", x},
+                     {8, "8", x},
+                     {9, "9", x},
+                     {10, "10", x}}),
          macro_text("x", 1, "1") + macro_text("x", 2, "2") + macro_text("x", 3, "3") +
              macro_text("x", 4, "4") + macro_text("x", 5, "5") + macro_text("x", 6, "6") +
              macro_text("x", 7, "7") + macro_text("x", 8, "8") + macro_text("x", 9, "9") +

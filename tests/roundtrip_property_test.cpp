@@ -57,7 +57,8 @@ std::vector<unsigned char> single_bytes()
 {
     std::vector<unsigned char> bytes;
     for (int c = 0; c < 256; ++c)
-        if (typeable(static_cast<unsigned char>(c)) && c != '"' && !is_lead(static_cast<unsigned char>(c)))
+        if (typeable(static_cast<unsigned char>(c)) && c != '"' &&
+            !is_lead(static_cast<unsigned char>(c)))
             bytes.push_back(static_cast<unsigned char>(c));
     return bytes;
 }
@@ -96,9 +97,10 @@ std::vector<std::size_t> key_rows(Random& random)
 Modifier name_modifier(const char* name)
 {
     const std::string start(name, 4);
-    return start == "{SHI" ? MODIFIER_SHIFT : start == "{CTR" ? MODIFIER_CTRL
-                                           : start == "{ALT"  ? MODIFIER_ALT
-                                                              : MODIFIER_NONE;
+    return start == "{SHI"   ? MODIFIER_SHIFT
+           : start == "{CTR" ? MODIFIER_CTRL
+           : start == "{ALT" ? MODIFIER_ALT
+                             : MODIFIER_NONE;
 }
 
 // What the run has generated, to show that every kind of item was reached.
@@ -286,7 +288,8 @@ BodyBuilder make_body(std::size_t target, bool evenNames, Vocabulary& v, Coverag
             add_alt_tap(b, cover, random);
         } else {
             std::size_t longest = std::min<std::size_t>(MAX_CHAIN_NAME_LENGTH, room - 4);
-            std::size_t length = random.chance(40) ? 0 : random.below(static_cast<unsigned>(longest + 1));
+            std::size_t length =
+                random.chance(40) ? 0 : random.below(static_cast<unsigned>(longest + 1));
             if (evenNames)
                 length -= length % 2;
             add_chain(b, v, cover, random, length);
@@ -302,8 +305,8 @@ struct Generated {
 
 // A source defining the given slots in the given order, each with a title of the next length
 // of the cycle (any bytes but the quote) and a body of up to bodyLimit bytes.
-Generated make_source(const std::vector<std::size_t>& order, std::size_t bodyLimit,
-                      Vocabulary& v, Coverage& cover, Random& random)
+Generated make_source(const std::vector<std::size_t>& order, std::size_t bodyLimit, Vocabulary& v,
+                      Coverage& cover, Random& random)
 {
     std::string titles[MACRO_SLOT_COUNT];
     std::vector<unsigned char> bodies[MACRO_SLOT_COUNT];
@@ -397,8 +400,8 @@ testing::AssertionResult round_trip(const Generated& g)
 {
     const CompileResult first = compile(g.source);
     if (!first.ok || !first.printed.empty())
-        return testing::AssertionFailure() << "the source does not compile cleanly: "
-                                           << first.printed;
+        return testing::AssertionFailure()
+               << "the source does not compile cleanly: " << first.printed;
     const std::string wrong = describe_difference(as_string(g.file), as_string(first.file));
     if (!wrong.empty())
         return testing::AssertionFailure() << "the source compiles to other bytes:\n" << wrong;
@@ -407,12 +410,14 @@ testing::AssertionResult round_trip(const Generated& g)
         return testing::AssertionFailure() << "the file does not render: " << text.printed;
     const CompileResult second = compile(text.text);
     if (!second.ok || !second.printed.empty())
-        return testing::AssertionFailure() << "the text does not compile cleanly: "
-                                           << second.printed << "\ntext:\n" << text.text;
+        return testing::AssertionFailure()
+               << "the text does not compile cleanly: " << second.printed << "\ntext:\n"
+               << text.text;
     const std::string back = describe_difference(as_string(first.file), as_string(second.file));
     if (!back.empty())
         return testing::AssertionFailure() << "the text compiles to other bytes:\n"
-                                           << back << "\ntext:\n" << text.text;
+                                           << back << "\ntext:\n"
+                                           << text.text;
     return testing::AssertionSuccess();
 }
 

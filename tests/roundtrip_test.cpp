@@ -161,8 +161,8 @@ TEST(RoundTrip, ShippedExampleThroughBothPrograms)
     RunResult again = run_program(kastrel_path(), {"back.txt", "SECOND.MAC"}, folder);
     ASSERT_EQ(again.status, 0) << again.out;
     EXPECT_EQ(again.out, "");
-    EXPECT_EQ(describe_difference(read_file(folder + "/FIRST.MAC"),
-                                  read_file(folder + "/SECOND.MAC")),
-              "");
+    EXPECT_EQ(
+        describe_difference(read_file(folder + "/FIRST.MAC"), read_file(folder + "/SECOND.MAC")),
+        "");
     remove_folder(folder);
 }

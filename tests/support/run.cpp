@@ -141,8 +141,8 @@ std::string describe_difference(const std::string& expected, const std::string& 
         ++at;
     std::size_t from = at >= 8 ? at - 8 : 0;
     std::ostringstream out;
-    out << "first difference at offset " << at << " (expected " << expected.size()
-        << " bytes, got " << actual.size() << ")\n"
+    out << "first difference at offset " << at << " (expected " << expected.size() << " bytes, got "
+        << actual.size() << ")\n"
         << "  expected from " << from << ": " << hex_dump(expected, from, 24) << "\n"
         << "  actual   from " << from << ": " << hex_dump(actual, from, 24);
     return out.str();
