@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "compile.h"
-#include "layout.h"
+#include "render_file.h"
 
 namespace {
 

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "exit_status.h"
 #include "file_messages.h"
 #include "print.h"
 

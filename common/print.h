@@ -13,8 +13,3 @@ extern const char* const KASTREL_USAGE;
 extern const char* const MIRVANE_USAGE;
 extern const char* const KASTREL_VERSION;
 extern const char* const MIRVANE_VERSION;
-
-// Exit statuses of both programs.
-constexpr int EXIT_WROTE_OUTPUT = 0;
-constexpr int EXIT_RUN_FAILED = 1;
-constexpr int EXIT_USAGE = 2;

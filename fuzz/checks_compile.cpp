@@ -4,8 +4,8 @@
 #include "char_table.h"
 #include "checks.h"
 #include "key_names.h"
-#include "messages.h"
-#include "translate.h"
+#include "kastrel_messages.h"
+#include "macro_slot.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // The properties of a render: its refusals and the layout of its text.
 #include "checks.h"
-#include "messages.h"
+#include "mirvane_messages.h"
 
 namespace {
 

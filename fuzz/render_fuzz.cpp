@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "checks.h"
-#include "layout.h"
+#include "render_file.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include "checks.h"
 #include "compile.h"
 #include "key_names.h"
-#include "layout.h"
+#include "render_file.h"
 
 namespace {
 

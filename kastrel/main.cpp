@@ -3,8 +3,9 @@
 
 #include "compile.h"
 #include "driver.h"
+#include "exit_status.h"
 #include "file_io.h"
-#include "naming.h"
+#include "kastrel_naming.h"
 #include "print.h"
 
 int main(int argc, char** argv)

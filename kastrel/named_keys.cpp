@@ -1,10 +1,10 @@
 // Named keys: the Alt tap, keys from the key-name table in modifier brackets, chain calls.
 #include <cstring>
 
+#include "kastrel_messages.h"
 #include "key_names.h"
-#include "messages.h"
+#include "named_keys.h"
 #include "print.h"
-#include "translate.h"
 
 namespace {
 

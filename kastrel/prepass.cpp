@@ -1,8 +1,8 @@
 // Source pre-pass: the lexical level of macro source text.
 #include "prepass.h"
 
+#include "kastrel_messages.h"
 #include "macro_file.h"
-#include "messages.h"
 #include "print.h"
 
 namespace {

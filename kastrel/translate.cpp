@@ -2,7 +2,8 @@
 #include "translate.h"
 
 #include "char_table.h"
-#include "messages.h"
+#include "kastrel_messages.h"
+#include "named_keys.h"
 #include "print.h"
 
 namespace {

@@ -1,55 +1,11 @@
 // The translation of the filtered text into ten macro slots.
 #pragma once
 
-#include <cstddef>
 #include <string>
 #include <string_view>
-#include <vector>
 
-#include "macro_file.h"
-
-constexpr std::size_t MAX_KEY_NAME_LENGTH = 20;  // braces included
-constexpr int NO_SLOT = 10;
-
-// The compiler's form of one macro. Only the first titleLength bytes of title and the first
-// bodyLength bytes of body carry meaning.
-struct MacroSlot {
-    std::size_t titleLength = 0;
-    std::size_t bodyLength = 0;  // stored when the body is closed
-    unsigned char title[MAX_TITLE_LENGTH + 1] = {};
-    std::vector<unsigned char> body;  // may grow past 510 bytes before the closing check
-};
-
-// State of the translation loop, shared with the named-key handling.
-struct TranslationState {
-    std::size_t textPos = 0;
-    int currentSlot = NO_SLOT;
-    std::size_t bodyPos = 0;    // the next body byte goes here
-    bool leadPending = false;   // the byte at textPos is the trail of a double-byte character
-    bool leadAppended = false;  // the pending lead byte's pair went into the body
-    Modifier lastModifier = MODIFIER_NONE;
-    char keyName[MAX_KEY_NAME_LENGTH + 1] = {};          // upper-cased, NUL-terminated
-    char chainFileName[MAX_CHAIN_NAME_LENGTH + 1] = {};  // as written, NUL-terminated
-};
+#include "macro_slot.h"
 
 // Translates the whole filtered text into the ten slots (index 0 is Fn+F1). Returns false
 // after appending a run-ending message to printed; "skipped" reports go there too.
 bool translate_text(std::string_view text, MacroSlot slots[MACRO_SLOT_COUNT], std::string& printed);
-
-// Appends the body bytes of the key token in state.keyName to the current slot.
-bool translate_named_key(TranslationState& state, MacroSlot slots[MACRO_SLOT_COUNT],
-                         std::string& printed);
-
-// Room for count bytes at bodyPos of the current slot's body: bodyPos is advanced past them
-// and the returned pointer is where they go.
-inline unsigned char* body_room(TranslationState& state, MacroSlot slots[MACRO_SLOT_COUNT],
-                                std::size_t count)
-{
-    std::vector<unsigned char>& body = slots[state.currentSlot].body;
-    std::size_t end = state.bodyPos + count;
-    if (body.size() < end)
-        body.resize(end + MAX_BODY_LENGTH + 2);
-    unsigned char* at = body.data() + state.bodyPos;
-    state.bodyPos = end;
-    return at;
-}

@@ -2,10 +2,11 @@
 #include <string>
 
 #include "driver.h"
+#include "exit_status.h"
 #include "file_io.h"
-#include "layout.h"
-#include "naming.h"
+#include "mirvane_naming.h"
 #include "print.h"
+#include "render_file.h"
 
 int main(int argc, char** argv)
 {

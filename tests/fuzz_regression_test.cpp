@@ -4,7 +4,7 @@
 #include <string>
 
 #include "kastrel_expect.h"
-#include "layout.h"
+#include "render_file.h"
 #include "run.h"
 
 // fuzz/corpus/compile/key-token-cut-after-brace.txt: a quoted stretch puts a NUL right after a

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "naming.h"
+#include "mirvane_naming.h"
 
 TEST(MirvaneNaming, ExamplesOfThePart)
 {

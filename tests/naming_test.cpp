@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "naming.h"
+#include "kastrel_naming.h"
 
 namespace {
 

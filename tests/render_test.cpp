@@ -5,7 +5,8 @@
 #include <vector>
 
 #include "key_names.h"
-#include "layout.h"
+#include "render_body.h"
+#include "render_file.h"
 #include "run.h"
 
 namespace {

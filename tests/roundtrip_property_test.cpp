@@ -20,7 +20,7 @@
 #include "char_table.h"
 #include "compile.h"
 #include "key_names.h"
-#include "layout.h"
+#include "render_file.h"
 #include "macro_file.h"
 #include "run.h"
 

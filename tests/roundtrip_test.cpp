@@ -8,7 +8,7 @@
 
 #include "compile.h"
 #include "key_names.h"
-#include "layout.h"
+#include "render_file.h"
 #include "run.h"
 
 namespace {

@@ -4,11 +4,6 @@
 #include <cstddef>
 #include <string>
 
-constexpr std::size_t APPEND_TEXT_LIMIT = 40;
-
-// Appends the characters of a NUL-terminated text, stopping at the NUL or after 40 characters.
-void append_text(std::string& text, const char* s);
-
 struct RenderResult {
     std::string printed;  // every byte the run prints, in order
     std::string text;     // the generated macro source when ok

@@ -1,10 +1,9 @@
 // Keystroke rendering: bracket pairs, the Alt tap, key names, chain calls, typed characters.
-#include "render.h"
+#include "render_body.h"
 
 #include <cstring>
 
 #include "key_names.h"
-#include "layout.h"
 
 namespace {
 
@@ -126,6 +125,12 @@ bool alt_close_follows(const FileImage& file, std::size_t pos)
 }
 
 }  // namespace
+
+void append_text(std::string& text, const char* s)
+{
+    for (std::size_t i = 0; i < APPEND_TEXT_LIMIT && s[i] != '\0'; ++i)
+        text.push_back(s[i]);
+}
 
 // The rules in order, first fit: bracket pairs (1 to 7) only set the modifier state; the
 // lookup class (8) gives a key name or nothing; 77 77 a chain call (9); 20 39 Shift+Space in

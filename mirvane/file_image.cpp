@@ -1,5 +1,5 @@
 // The header test and the directory of a loaded system macro file.
-#include "load.h"
+#include "file_image.h"
 
 LoadStatus check_header(const FileImage& file)
 {

@@ -1,5 +1,5 @@
 // Naming of the macro file read and the text file written by mirvane.
-#include "naming.h"
+#include "mirvane_naming.h"
 
 #include "file_names.h"
 

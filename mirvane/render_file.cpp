@@ -1,9 +1,9 @@
 // The renderer's layout: the walk over the ten slots, definition header lines, line ends.
-#include "layout.h"
+#include "render_file.h"
 
-#include "load.h"
-#include "messages.h"
-#include "render.h"
+#include "file_image.h"
+#include "mirvane_messages.h"
+#include "render_body.h"
 
 namespace {
 
@@ -52,12 +52,6 @@ bool append_header(const FileImage& file, std::size_t& pos, std::size_t slot,
 }
 
 }  // namespace
-
-void append_text(std::string& text, const char* s)
-{
-    for (std::size_t i = 0; i < APPEND_TEXT_LIMIT && s[i] != '\0'; ++i)
-        text.push_back(s[i]);
-}
 
 RenderResult render_file(const unsigned char* bytes, std::size_t size, const std::string& inputName)
 {

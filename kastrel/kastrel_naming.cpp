@@ -1,5 +1,5 @@
 // Naming of the system macro file written by kastrel.
-#include "naming.h"
+#include "kastrel_naming.h"
 
 #include "file_names.h"
 
