@@ -1,0 +1,30 @@
+// The layout of a code page's tables, shared by the lookups and the generated tables.
+#pragma once
+
+#include <cstdint>
+
+#include "code_page.h"
+
+constexpr std::uint16_t NO_CHARACTER = 0xFFFF;  // in a decode table: these bytes are none
+constexpr std::uint16_t NO_BYTES = 0xFFFF;      // in an encode table: the page cannot hold it
+
+// A code page as static tables. Decoding: a byte is a character of its own when singleByte
+// says so; otherwise, in a page with double-byte characters, leadRow gives its row of
+// doubleByte (row 0 holds no character), indexed by the trail byte less firstTrail.
+// Encoding: encodeBlock gives the block of 256 entries in encodeBytes for the high byte of a
+// code point, and the entry for its low byte is a single byte (below 0x100) or a lead byte
+// times 256 plus a trail byte. Only the Basic Multilingual Plane has entries.
+struct CodePage {
+    int number;
+    const std::uint16_t* singleByte;  // 256 code points
+    const std::uint8_t* leadRow;      // 256 rows; nullptr in a single-byte page
+    const std::uint16_t* doubleByte;  // rows of trailCount code points
+    unsigned firstTrail;
+    unsigned trailCount;
+    const std::uint8_t* encodeBlock;   // 256 block numbers
+    const std::uint16_t* encodeBytes;  // blocks of 256 entries
+};
+
+extern const CodePage code_page_437;
+extern const CodePage code_page_850;
+extern const CodePage code_page_932;
