@@ -1,53 +1,127 @@
 // Command line, file steps and the ending shared by both programs.
 #include "driver.h"
 
-#include <cstdio>
 #include <cstring>
 
 #include "exit_status.h"
 #include "file_messages.h"
 #include "print.h"
+#include "run_messages.h"
 
-CommandLine read_command_line(int argc, char** argv)
+namespace {
+
+std::FILE* memoryChannel = stdout;
+
+// A message with one or two values in place of its %s, of any length.
+std::string with_values(const char* format, const std::string& first,
+                        const std::string& second = std::string())
 {
-    if (argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0))
-        return SHOW_HELP;
-    if (argc == 2 && std::strcmp(argv[1], "--version") == 0)
-        return SHOW_VERSION;
-    return argc == 2 || argc == 3 ? RUN_FILES : WRONG_COUNT;
+    std::string text;
+    bool firstDone = false;
+    for (const char* at = format; *at != '\0'; ++at) {
+        if (at[0] == '%' && at[1] == 's') {
+            text += firstDone ? second : first;
+            firstDone = true;
+            ++at;
+        } else {
+            text += *at;
+        }
+    }
+    return text;
 }
 
-int answer_command_line(CommandLine line, const char* usage, const char* version)
+const OptionSpec* find_option(const ProgramText& program, const std::string& name)
 {
-    std::string printed;
-    print_message(printed, line == SHOW_VERSION ? version : usage);
-    return finish_run(printed, line == WRONG_COUNT ? EXIT_USAGE : EXIT_WROTE_OUTPUT);
+    for (std::size_t i = 0; i < program.optionCount; ++i) {
+        const OptionSpec& spec = program.options[i];
+        if (name == spec.name || (spec.alias != nullptr && name == spec.alias))
+            return &spec;
+    }
+    return nullptr;
 }
 
-FileStep open_and_read(const std::string& inputName, const std::string& outputName,
-                       OutputFile& output, ByteBuffer& bytes)
+// Takes one option; false with the problem set when it is unknown or its value is wrong.
+bool take_option(const std::string& arg, const ProgramText& program, CommandLine& line)
 {
-    std::FILE* input = std::fopen(inputName.c_str(), "rb");
-    if (input == nullptr)
-        return INPUT_NOT_FOUND;
-    FileStep step = FILES_READY;
-    if (same_file(inputName, outputName))
-        step = SAME_FILE;
-    else if (open_output(outputName, output) != OUTPUT_OK)
-        step = OUTPUT_NOT_CREATED;
-    else if (!read_stream(input, inputName, bytes))
-        step = INPUT_NOT_READ;
-    std::fclose(input);
-    if (step == INPUT_NOT_READ)
-        discard_output(output);
-    return step;
+    const std::size_t equals = arg.find('=');
+    const std::string name = arg.substr(0, equals);
+    const OptionSpec* spec = find_option(program, name);
+    if (spec == nullptr || (spec->valueName == nullptr && equals != std::string::npos)) {
+        line.problem = with_values(MSG_UNKNOWN_OPTION, arg);
+        return false;
+    }
+    if (spec->valueName != nullptr) {
+        const std::string value = equals == std::string::npos ? "" : arg.substr(equals + 1);
+        if (value.empty()) {
+            line.problem = with_values(MSG_OPTION_NEEDS_VALUE, name);
+            return false;
+        }
+        if (spec->id == OPTION_CODE_PAGE) {
+            line.codePage = find_code_page(value);
+            if (line.codePage == nullptr) {
+                line.problem = with_values(MSG_UNKNOWN_VALUE, value, name);
+                return false;
+            }
+        }
+    }
+    line.given[spec->id] = true;
+    return true;
 }
 
-int finish_run(const std::string& printed, int status)
+}  // namespace
+
+CommandLine read_command_line(int argc, char** argv, const ProgramText& program)
 {
-    std::fwrite(printed.data(), 1, printed.size(), stdout);
-    std::fflush(stdout);
-    return status;
+    CommandLine line;
+    bool optionsEnd = false;
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (optionsEnd || arg.size() < 2 || arg[0] != '-') {
+            line.files.push_back(arg);
+            continue;
+        }
+        if (arg == "--") {
+            optionsEnd = true;
+            continue;
+        }
+        const OptionSpec* spec = find_option(program, arg);
+        if (spec != nullptr && (spec->id == OPTION_HELP || spec->id == OPTION_VERSION)) {
+            if (line.kind != SHOW_HELP && line.kind != SHOW_VERSION)
+                line.kind = spec->id == OPTION_HELP ? SHOW_HELP : SHOW_VERSION;
+            continue;
+        }
+        if (line.kind == RUN_FILES && !take_option(arg, program, line))
+            line.kind = BAD_OPTION;
+    }
+    return line;
+}
+
+int answer_command_line(const CommandLine& line, const ProgramText& program, std::FILE* channel)
+{
+    Printed printed;
+    if (line.kind == SHOW_VERSION) {
+        print_message(printed, program.version);
+    } else if (line.kind == SHOW_HELP) {
+        print_message(printed, program.usage);
+        for (std::size_t i = 0; i < program.optionCount; ++i) {
+            const OptionSpec& spec = program.options[i];
+            std::string names = spec.name;
+            if (spec.valueName != nullptr)
+                names += std::string("=") + spec.valueName;
+            if (spec.alias != nullptr)
+                names += std::string(", ") + spec.alias;
+            std::string row = "  " + names;
+            row.append(names.size() < 18 ? 18 - names.size() : 1, ' ');
+            row += spec.help;
+            row += '\n';
+            print_bytes(printed, row.data(), row.size());
+        }
+    } else {
+        print_bytes(printed, line.problem.data(), line.problem.size());
+        print_message(printed, program.usage);
+        return finish_run(channel, printed_text(printed), EXIT_USAGE);
+    }
+    return finish_run(stdout, printed_text(printed), EXIT_WROTE_OUTPUT);
 }
 
 const char* file_step_message(FileStep step)
@@ -67,22 +141,68 @@ const char* file_step_message(FileStep step)
     return "";
 }
 
-int fail_run(const char* message)
+FileStep open_files(const std::string& inputName, const std::string* outputName,
+                    bool refuseTerminal, InputFile& input, OutputFile& output)
 {
-    std::string printed;
-    print_message(printed, message);
-    return finish_run(printed, EXIT_RUN_FAILED);
+    if (!open_input(inputName, input))
+        return INPUT_NOT_FOUND;
+    if (outputName == nullptr)
+        return FILES_READY;
+    FileStep step = FILES_READY;
+    if (same_file(input, *outputName))
+        step = SAME_FILE;
+    else if (prepare_output(*outputName, output) != OUTPUT_OK)
+        step = OUTPUT_NOT_CREATED;
+    else if (refuseTerminal && output_is_terminal(output))
+        step = OUTPUT_NOT_CREATED;
+    if (step != FILES_READY)
+        close_input(input);
+    return step;
 }
 
-int put_output(OutputFile& output, const unsigned char* data, std::size_t size)
+int finish_run(std::FILE* channel, const std::string& printed, int status)
 {
-    switch (commit_output(output, data, size)) {
+    std::fwrite(printed.data(), 1, printed.size(), channel);
+    std::fflush(channel);
+    return status;
+}
+
+int fail_run(std::FILE* channel, const char* message)
+{
+    Printed printed;
+    print_message(printed, message);
+    return finish_run(channel, printed_text(printed), EXIT_RUN_FAILED);
+}
+
+int put_output(std::FILE* channel, OutputFile& output, const unsigned char* data, std::size_t size,
+               bool refuseTerminal)
+{
+    OutputStatus status = begin_output(output);
+    if (status == OUTPUT_OK && refuseTerminal && output_is_terminal(output)) {
+        discard_output(output);
+        status = OUTPUT_CANNOT_CREATE;
+    }
+    if (status == OUTPUT_OK)
+        status = end_output(output, write_output(output, data, size));
+    switch (status) {
     case OUTPUT_OK:
         return EXIT_WROTE_OUTPUT;
     case OUTPUT_CANNOT_CREATE:
-        return fail_run(MSG_WRITE_NOT_CREATED);
+        return fail_run(channel, MSG_WRITE_NOT_CREATED);
     case OUTPUT_CANNOT_WRITE:
         break;
     }
-    return fail_run(MSG_WRITE_FAILED);
+    return fail_run(channel, MSG_WRITE_FAILED);
+}
+
+void set_memory_channel(std::FILE* channel)
+{
+    memoryChannel = channel;
+}
+
+int run_out_of_memory()
+{
+    remove_temporary();
+    write_unbuffered(memoryChannel, MSG_NO_MEMORY);
+    return EXIT_RUN_FAILED;
 }

@@ -1,46 +1,100 @@
 // The steps both programs' main routines share: the command line, the files, the ending.
 #pragma once
 
+#include <cstddef>
+#include <cstdio>
 #include <string>
 #include <vector>
 
+#include "code_page.h"
 #include "file_io.h"
 
-enum CommandLine {
-    RUN_FILES,     // one or two file names
-    SHOW_HELP,     // exactly "--help" or "-h"
-    SHOW_VERSION,  // exactly "--version"
-    WRONG_COUNT,   // no file name, or more than two
+enum OptionId {
+    OPTION_HELP,
+    OPTION_VERSION,
+    OPTION_CODE_PAGE,
+    OPTION_CHECK,
+    OPTION_LIST_KEYS,
+    OPTION_LOCATE,
+    OPTION_STRICT,
+    OPTION_DUMP,
+    OPTION_COUNT,
 };
 
-CommandLine read_command_line(int argc, char** argv);
+// An option a program knows: its name, a second name, whether it takes a value (written
+// --name=VALUE), and its line in the help text.
+struct OptionSpec {
+    OptionId id;
+    const char* name;
+    const char* alias;      // nullptr when there is none
+    const char* valueName;  // nullptr for an option without a value
+    const char* help;
+};
 
-// For everything but RUN_FILES: prints the usage banner or the version line and gives back
-// the exit status (0, or 2 for a wrong argument count).
-int answer_command_line(CommandLine line, const char* usage, const char* version);
+// What a program prints about itself.
+struct ProgramText {
+    const char* usage;    // the usage banner
+    const char* version;  // the version line
+    const OptionSpec* options;
+    std::size_t optionCount;
+};
+
+enum CommandKind {
+    RUN_FILES,     // run on the file names
+    SHOW_HELP,     // "--help" or "-h" anywhere before "--": wins over everything else
+    SHOW_VERSION,  // "--version" likewise; the first of the two given wins
+    BAD_OPTION,    // an unknown option, or a value missing or unknown
+    WRONG_COUNT,   // set by the program when the number of file names does not fit
+};
+
+// The arguments: every argument that begins with '-' and is longer than "-" is an option,
+// until an argument "--", after which every argument is a file name. "-" is a file name.
+struct CommandLine {
+    CommandKind kind = RUN_FILES;
+    std::vector<std::string> files;
+    bool given[OPTION_COUNT] = {};
+    const CodePage* codePage = nullptr;  // from --code-page
+    std::string problem;                 // for BAD_OPTION: the line that says what is wrong
+};
+
+CommandLine read_command_line(int argc, char** argv, const ProgramText& program);
+
+// For everything but RUN_FILES: the help or version text on standard output (exit status 0),
+// or the problem and the usage banner on the channel (exit status 2).
+int answer_command_line(const CommandLine& line, const ProgramText& program, std::FILE* channel);
 
 enum FileStep {
     FILES_READY,
     INPUT_NOT_FOUND,     // the input cannot be opened
     SAME_FILE,           // input and output are one file
-    OUTPUT_NOT_CREATED,  // the output could not be opened for writing
+    OUTPUT_NOT_CREATED,  // the output can be neither replaced nor written
     INPUT_NOT_READ,      // a read error on the input
 };
-
-// Opens the input, refuses an output that is the input itself, checks that the output can be
-// written and reads the whole input. Nothing under the output name changes here.
-FileStep open_and_read(const std::string& inputName, const std::string& outputName,
-                       OutputFile& output, ByteBuffer& bytes);
-
-// Puts the output bytes under the output name and gives back the exit status, after printing
-// "write file cannot be created" or "write file cannot be written" when that fails.
-int put_output(OutputFile& output, const unsigned char* data, std::size_t size);
 
 // The message for a file step that failed.
 const char* file_step_message(FileStep step);
 
-// Prints one run-ending message and gives back the status of a failed run.
-int fail_run(const char* message);
+// Opens the input, refuses an output that is the input itself, and decides how the output
+// will be written, in that order. Without an output name there is no output. With
+// refuseTerminal, standard output that is a terminal cannot be created. Nothing under the
+// output name changes here.
+FileStep open_files(const std::string& inputName, const std::string* outputName,
+                    bool refuseTerminal, InputFile& input, OutputFile& output);
 
-// Writes what the run printed to standard output in one go and gives back the exit status.
-int finish_run(const std::string& printed, int status);
+// Prints one run-ending message on the channel and gives back the status of a failed run.
+int fail_run(std::FILE* channel, const char* message);
+
+// Writes what the run printed to the channel and gives back the status.
+int finish_run(std::FILE* channel, const std::string& printed, int status);
+
+// Puts the bytes under the output name and gives back the exit status, after printing
+// "write file cannot be created" or "write file cannot be written" when that fails.
+int put_output(std::FILE* channel, OutputFile& output, const unsigned char* data, std::size_t size,
+               bool refuseTerminal);
+
+// The channel for "not enough memory", should memory run out.
+void set_memory_channel(std::FILE* channel);
+
+// After std::bad_alloc: removes the temporary, prints "not enough memory" on the channel
+// without taking memory, and gives back the status of a failed run.
+int run_out_of_memory();

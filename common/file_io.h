@@ -1,54 +1,59 @@
-// Reading a whole source, the same-file test, and output written through a temporary file.
+// The files of a run: the input read whole, the output put in place only when everything is
+// ready, and the process set-up that keeps both safe from odd streams and signals.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <cstdio>
-#include <filesystem>
-#include <memory>
 #include <string>
 #include <vector>
 
-// An allocator whose resize leaves new bytes uninitialised, so that a file is read straight
-// into its buffer without clearing it first.
-template <class T>
-struct UninitialisedAllocator : std::allocator<T> {
-    template <class U>
-    struct rebind {
-        using other = UninitialisedAllocator<U>;
-    };
-    UninitialisedAllocator() = default;
-    template <class U>
-    UninitialisedAllocator(const UninitialisedAllocator<U>&) noexcept
-    {
-    }
-    template <class U>
-    void construct(U* p) noexcept
-    {
-        ::new (static_cast<void*>(p)) U;
-    }
-    template <class U, class... Args>
-    void construct(U* p, Args&&... args)
-    {
-        ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
-    }
+using ByteBuffer = std::vector<unsigned char>;
+
+// Called first in main, with the program's name (which the names of temporaries carry): descriptors
+// 0, 1 and 2 that are closed are opened on the null device (so no file the run opens can take their
+// place), a reader that goes away does not kill the process, and an interrupt, hang-up or
+// termination removes a temporary before the process ends as the signal would.
+void start_process(const char* program);
+
+// Removes the temporary of the run, if one exists: for a run that ends without unwinding.
+void remove_temporary();
+
+// The input: a named file, or standard input for "-".
+struct InputFile {
+    std::FILE* stream = nullptr;
+    bool standard = false;
+    bool regular = false;      // a regular file: its size is known
+    std::uint64_t size = 0;    // of a regular file
+    std::uint64_t device = 0;  // identity of a regular file
+    std::uint64_t inode = 0;
 };
 
-using ByteBuffer = std::vector<unsigned char, UninitialisedAllocator<unsigned char>>;
+// Opens the input for reading; false when it cannot be opened.
+bool open_input(const std::string& name, InputFile& in);
 
-// Reads everything left in an open stream into bytes. False on a read error.
-bool read_stream(std::FILE* in, const std::string& name, ByteBuffer& bytes);
+// Reads at most limit bytes of the input (all of it with SIZE_MAX). False on a read error.
+// more is true when the input goes on past what was read.
+bool read_input(InputFile& in, std::size_t limit, ByteBuffer& bytes, bool& more);
 
-// True when both names designate one existing file (by identity, not by spelling).
-bool same_file(const std::string& a, const std::string& b);
+void close_input(InputFile& in);
 
-// Where and how the output will be written. A regular file is replaced through a temporary
-// in its own folder; a device, a FIFO or a file with several links is written in place.
+enum OutputKind {
+    OUTPUT_STANDARD,  // standard output, for "-"
+    OUTPUT_REPLACE,   // a regular file, new or replaced through a temporary in its folder
+    OUTPUT_IN_PLACE,  // a device, a FIFO, or a file that cannot be replaced but can be written
+};
+
 struct OutputFile {
-    std::filesystem::path target;  // the output name with symbolic links followed
-    std::filesystem::path tempPath;
-    std::FILE* temp = nullptr;  // the temporary, or a device or FIFO opened in place
-    bool inPlace = false;
-    bool keepPermissions = false;
-    std::filesystem::perms permissions = std::filesystem::perms::none;
+    OutputKind kind = OUTPUT_REPLACE;
+    std::string target;  // the file written: symbolic links followed for a replaced file
+    bool exists = false;
+    std::uint32_t mode = 0;   // the mode the file gets: the former one, or the new-file mode
+    std::int64_t owner = -1;  // the former owner and group, kept where the process may
+    std::int64_t group = -1;
+    std::string tempPath;         // while the temporary exists
+    std::FILE* stream = nullptr;  // while the output is being written
+    int fd = -1;
 };
 
 enum OutputStatus {
@@ -57,13 +62,35 @@ enum OutputStatus {
     OUTPUT_CANNOT_WRITE,
 };
 
-// Checks that the output could be opened for writing and creates its temporary file.
-// Nothing under the output name changes. OUTPUT_OK or OUTPUT_CANNOT_CREATE.
-OutputStatus open_output(const std::string& name, OutputFile& out);
+// Decides how the output will be written, before any work is done, and opens nothing for
+// writing: OUTPUT_CANNOT_CREATE when it can be neither replaced nor written in place (or is a
+// folder, a socket, a loop of links, an empty name). "-" is standard output.
+OutputStatus prepare_output(const std::string& name, OutputFile& out);
 
-// Writes all bytes and puts them under the output name. On failure the temporary is gone
-// and the former output is untouched.
+// True when the output name designates the input itself (by identity, for a regular input
+// file; "-" is standard output).
+bool same_file(const InputFile& in, const std::string& outputName);
+
+// True when the output is a terminal.
+bool output_is_terminal(const OutputFile& out);
+
+// Opens the output for writing: creates the temporary (mode 0600, a name that says what it
+// is), or opens the device, FIFO or file in place, or takes standard output.
+OutputStatus begin_output(OutputFile& out);
+
+// Writes bytes to an output that begin_output opened.
+bool write_output(OutputFile& out, const unsigned char* data, std::size_t size);
+
+// After the last write: flushes, syncs the temporary to disk, gives it the final mode and the
+// former owner, and renames it onto the output name; or closes the file written in place.
+// wrote is false when a write failed: the temporary is then removed.
+OutputStatus end_output(OutputFile& out, bool wrote);
+
+// All of it at once: begin, write, end.
 OutputStatus commit_output(OutputFile& out, const unsigned char* data, std::size_t size);
 
-// Removes the temporary file after a failed run.
+// Removes the temporary, if there is one, and closes what is open.
 void discard_output(OutputFile& out);
+
+// Writes a text at once, without taking memory: for "not enough memory".
+void write_unbuffered(std::FILE* stream, const char* text);

@@ -210,6 +210,73 @@ constexpr KeyNameEntry key_name_table[KEY_NAME_TABLE_ROWS] = {
 };
 // clang-format on
 
+namespace {
+
+struct FixedForm {
+    const char* tableName;
+    const char* written;
+};
+
+// Names whose written form the generic case folding would not give.
+// clang-format off
+constexpr FixedForm fixed_forms[] = {
+    {"{PGUP}",        "{PgUp}"},
+    {"{SHIFT+PGUP}",  "{Shift+PgUp}"},
+    {"{CTRL+PGUP}",   "{Ctrl+PgUp}"},
+    {"{PGDN}",        "{PgDn}"},
+    {"{SHIFT+PGDN}",  "{Shift+PgDn}"},
+    {"{CTRL+PGDN}",   "{Ctrl+PgDn}"},
+    {"{BACKSP}",      "{BackSp}"},
+    {"{CTRL+BACKSP}", "{Ctrl+BackSp}"},
+    {"{NOTETAKER}",   "{NoteTaker}"},
+    {"{DOS}",         "{DOS}"},
+    {"{WORLDTIME}",   "{WorldTime}"},
+    {"{LAPLINKRA}",   "{LapLink RA}"},
+    {"{CC:MAIL}",     "{cc:Mail}"},
+};
+// clang-format on
+
+constexpr bool same_text(const char* a, const char* b)
+{
+    std::size_t i = 0;
+    while (a[i] != '\0' && a[i] == b[i])
+        ++i;
+    return a[i] == b[i];
+}
+
+constexpr WrittenName written_form(const char* tableName)
+{
+    WrittenName form{};
+    for (const FixedForm& fixed : fixed_forms) {
+        if (same_text(tableName, fixed.tableName)) {
+            while (fixed.written[form.length] != '\0') {
+                form.text[form.length] = fixed.written[form.length];
+                ++form.length;
+            }
+            return form;
+        }
+    }
+    for (std::size_t i = 0; tableName[i] != '\0'; ++i) {
+        char c = tableName[i];
+        if (i >= 2 && tableName[i - 1] != '+' && c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c + 0x20);
+        form.text[form.length++] = c;
+    }
+    return form;
+}
+
+constexpr WrittenNames build_written_names()
+{
+    WrittenNames names{};
+    for (std::size_t row = 0; row < KEY_NAME_COUNT; ++row)
+        names.row[row] = written_form(key_name_table[row].name);
+    return names;
+}
+
+}  // namespace
+
+constexpr WrittenNames written_key_names = build_written_names();
+
 int scan_key_by_name(const char* token)
 {
     for (std::size_t row = 0; row < KEY_NAME_TABLE_ROWS; ++row) {

@@ -9,6 +9,8 @@ struct KeyNameEntry {
     unsigned char scanCode;
 };
 
+// The table has a fixed size of 200 rows: the 180 named rows, the end marker row at which both
+// searches stop, and empty rows after it that are room for more and never reached.
 constexpr std::size_t KEY_NAME_TABLE_ROWS = 200;
 constexpr std::size_t KEY_NAME_COUNT = 180;  // named rows before the end marker
 constexpr int KEY_NOT_FOUND = -1;
@@ -27,3 +29,16 @@ int find_key_by_pair(unsigned char charCode, unsigned char scanCode);
 // give exactly what these give.
 int scan_key_by_name(const char* token);
 int scan_key_by_pair(unsigned char charCode, unsigned char scanCode);
+
+// The form in which the renderer writes a named row: its fixed form when it has one (13 names
+// such as "{PgUp}" and "{cc:Mail}"), otherwise the generic case folding: '{' and the first
+// letter as they are, a character after a '+' as it is, the other letters A to Z lowered.
+constexpr std::size_t WRITTEN_NAME_SIZE = 16;  // the longest written form has 13 characters
+struct WrittenName {
+    char text[WRITTEN_NAME_SIZE];  // NUL-terminated
+    std::size_t length;
+};
+struct WrittenNames {
+    WrittenName row[KEY_NAME_COUNT];
+};
+extern const WrittenNames written_key_names;  // made from the table when the program is built

@@ -2,7 +2,10 @@
 #include "char_table.h"
 
 // Printable ASCII takes the scan code of its key on a US layout; '{' and '}' have no row.
-// From 0x7F up every byte has a row except 0xF0, 0xF1 and 0xF2.
+// From 0x7F up every byte has a row except 0xF0, 0xF1 and 0xF2. The table has a fixed size of
+// 240 rows: the 219 filled rows in ascending order, then empty rows that are room for more;
+// the row-order search stops at the first empty row and never reaches the rest.
+// ORDER: character rows
 // clang-format off
 constexpr CharKeyEntry char_key_table[CHAR_KEY_TABLE_ROWS] = {
     /*   0 */ {0x20, 0x39},  // ' '
@@ -252,3 +255,23 @@ constexpr CharKeyIndex build_char_index()
 }  // namespace
 
 constexpr CharKeyIndex char_key_index = build_char_index();
+
+namespace {
+
+constexpr TypingTable build_typing(bool leads)
+{
+    TypingTable typing{};
+    for (std::size_t c = 0; c < 256; ++c) {
+        unsigned char rowPlusOne = char_key_index.rowPlusOne[c];
+        bool lead = leads && is_dbcs_lead(static_cast<unsigned char>(c));
+        typing.of[c].scan = rowPlusOne == 0 ? 0 : char_key_table[rowPlusOne - 1].scan;
+        typing.of[c].kind =
+            rowPlusOne == 0 ? (lead ? TYPE_NONE_LEAD : TYPE_NONE) : (lead ? TYPE_LEAD : TYPE_PLAIN);
+    }
+    return typing;
+}
+
+}  // namespace
+
+constexpr TypingTable typing_with_leads = build_typing(true);
+constexpr TypingTable typing_single_byte = build_typing(false);

@@ -8,8 +8,8 @@ struct CharKeyEntry {
     unsigned char scan;  // the scan code stored after it
 };
 
-constexpr std::size_t CHAR_KEY_TABLE_ROWS = 240;
-constexpr std::size_t CHAR_KEY_COUNT = 219;
+constexpr std::size_t CHAR_KEY_TABLE_ROWS = 240;  // filled rows, then empty rows
+constexpr std::size_t CHAR_KEY_COUNT = 219;       // the filled rows
 
 extern const CharKeyEntry char_key_table[CHAR_KEY_TABLE_ROWS];
 
@@ -30,7 +30,39 @@ inline const CharKeyEntry* find_char_key(unsigned char c)
 const CharKeyEntry* scan_char_key(unsigned char c);
 
 // True for the bytes that can begin a double-byte character: 0x80-0x9F and 0xE0-0xFE.
-inline bool is_dbcs_lead(unsigned char c)
+constexpr bool is_dbcs_lead(unsigned char c)
 {
     return (c >= 0x80 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFE);
 }
+
+// How the translation types each byte value: the table row and the lead test in one entry.
+enum TypingKind : unsigned char {
+    TYPE_PLAIN,      // has a row and begins no double-byte character
+    TYPE_LEAD,       // has a row and begins a double-byte character
+    TYPE_NONE,       // no row: reported as skipped ('{' begins a key token first)
+    TYPE_NONE_LEAD,  // no row, but begins a double-byte character (0xF0 to 0xF2)
+};
+
+struct TypingEntry {
+    unsigned char scan;  // the row's scan code; 0 without a row
+    TypingKind kind;
+};
+
+struct TypingTable {
+    TypingEntry of[256];
+};
+
+inline bool has_row(TypingKind kind)
+{
+    return kind == TYPE_PLAIN || kind == TYPE_LEAD;
+}
+
+inline bool is_lead(TypingKind kind)
+{
+    return kind == TYPE_LEAD || kind == TYPE_NONE_LEAD;
+}
+
+// Both derived from the character table: with the double-byte lead ranges above, and for a
+// single-byte code page, where no byte begins a double-byte character.
+extern const TypingTable typing_with_leads;
+extern const TypingTable typing_single_byte;

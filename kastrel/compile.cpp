@@ -1,20 +1,69 @@
-// The compile as one function: pre-pass, translation, emission.
+// The compile as one function: conversion, pre-pass, translation, emission.
 #include "compile.h"
 
+#include <memory>
+
+#include "diagnostics.h"
 #include "emit.h"
 #include "prepass.h"
 #include "translate.h"
+#include "utf8_source.h"
 
-CompileResult compile_source(const unsigned char* source, std::size_t size)
+namespace {
+
+bool compile_into(const unsigned char* source, std::size_t size, const CompileOptions& options,
+                  Diagnostics& diagnostics, std::vector<unsigned char>& file)
+{
+    std::unique_ptr<Locator> locator;
+    if (options.locate) {
+        locator.reset(new Locator);
+        locator->name = options.sourceName;
+        locator->source = source;
+        locator->size = size;
+        locator->utf8 = options.codePage != nullptr;
+        diagnostics.locator = locator.get();
+    }
+    const unsigned char* text = source;
+    std::size_t length = size;
+    std::vector<unsigned char> converted;
+    if (options.codePage != nullptr) {
+        if (!convert_source(source, size, *options.codePage, converted, diagnostics,
+                            locator ? &locator->convertedToRead : nullptr))
+            return false;
+        text = converted.data();
+        length = converted.size();
+    }
+    FilteredText filtered;
+    if (!filter_source(text, length, filtered, diagnostics,
+                       locator ? &locator->filteredToConverted : nullptr))
+        return false;
+    converted = std::vector<unsigned char>();  // the filtered text is all that is read now
+    // A single-byte code page has no double-byte characters.
+    const TypingTable& typing =
+        options.codePage != nullptr && !has_double_byte_characters(*options.codePage)
+            ? typing_single_byte
+            : typing_with_leads;
+    MacroSlot slots[MACRO_SLOT_COUNT];
+    if (!translate_text(filtered.bytes.get(), filtered.length, slots, typing, diagnostics))
+        return false;
+    file = emit_file(slots);
+    return true;
+}
+
+}  // namespace
+
+CompileResult compile_source(const unsigned char* source, std::size_t size,
+                             const CompileOptions& options)
 {
     CompileResult result;
-    FilteredText filtered;
-    if (!filter_source(source, size, filtered, result.printed))
-        return result;
-    MacroSlot slots[MACRO_SLOT_COUNT];
-    if (!translate_text(filtered.view(), slots, result.printed))
-        return result;
-    result.file = emit_file(slots);
-    result.ok = true;
+    Diagnostics diagnostics;
+    diagnostics.printed.stream = options.reportStream;
+    diagnostics.codePage = options.codePage;
+    diagnostics.strict = options.strict;
+    result.ok = compile_into(source, size, options, diagnostics, result.file);
+    flush_printed(diagnostics.printed);
+    result.printed = std::move(diagnostics.printed.kept);
+    if (!result.ok)
+        result.file.clear();
     return result;
 }

@@ -2,13 +2,26 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdio>
 #include <string>
 #include <vector>
 
+#include "code_page.h"
+#include "source_map.h"
+
+struct CompileOptions {
+    const CodePage* codePage = nullptr;  // the source is UTF-8, typed in this code page
+    bool strict = false;                 // a "skipped" report ends the run
+    bool locate = false;                 // diagnostics start with "NAME:LINE:COLUMN: "
+    std::string sourceName;              // NAME in located diagnostics
+    std::FILE* reportStream = nullptr;   // what the run prints goes here as it arises
+};
+
 struct CompileResult {
-    std::string printed;              // every byte the run prints, in order
+    std::string printed;              // every byte the run prints, in order (none with a stream)
     std::vector<unsigned char> file;  // the system macro file when ok
     bool ok = false;                  // false: a run-ending message is last in printed
 };
 
-CompileResult compile_source(const unsigned char* source, std::size_t size);
+CompileResult compile_source(const unsigned char* source, std::size_t size,
+                             const CompileOptions& options = CompileOptions());

@@ -13,3 +13,8 @@ constexpr const char* MSG_KEY_NAME_NOT_CLOSED = "key name is not closed by }\n";
 constexpr const char* MSG_BODY_TOO_LONG = "command is over 255\n";
 constexpr const char* MSG_NOT_ASSIGNED = "Fn+F? key is not correctly assigned\n";
 constexpr const char* MSG_SKIPPED = "skipped : ";
+
+// With a code page: the source is read as UTF-8. The second carries the character's code
+// point (four upper-case hexadecimal digits or more) and the code page's number.
+constexpr const char* MSG_NOT_UTF8 = "source is not UTF-8\n";
+constexpr const char* MSG_CANNOT_TYPE = "character U+%04X cannot be typed in code page %d\n";

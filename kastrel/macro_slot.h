@@ -5,42 +5,62 @@
 #include <cstddef>
 #include <vector>
 
+#include "char_table.h"
 #include "macro_file.h"
 
 constexpr std::size_t MAX_KEY_NAME_LENGTH = 20;  // braces included
-constexpr int NO_SLOT = 10;
+constexpr int NO_SLOT = static_cast<int>(MACRO_SLOT_COUNT);
+constexpr int LAST_SLOT = static_cast<int>(MACRO_SLOT_COUNT) - 1;
 
-// The compiler's form of one macro. Only the first titleLength bytes of title and the first
-// bodyLength bytes of body carry meaning.
+// A body that has grown past this many bytes can never come back to 510: only the last
+// append can be taken back, by 2 bytes. Its bytes are no longer kept, and closing it ends the
+// run with "command is over 255" exactly where it would have.
+constexpr std::size_t BODY_STORE_LIMIT = MAX_BODY_LENGTH + 4;
+
+// The compiler's form of one macro.
 struct MacroSlot {
     std::size_t titleLength = 0;
     std::size_t bodyLength = 0;  // stored when the body is closed
-    unsigned char title[MAX_TITLE_LENGTH + 1] = {};
-    std::vector<unsigned char> body;  // may grow past 510 bytes before the closing check
+    unsigned char title[MAX_TITLE_LENGTH] = {};
+    std::vector<unsigned char> body;  // the body so far: its size is its length
 };
 
 // State of the translation loop, shared with the named-key handling.
 struct TranslationState {
     std::size_t textPos = 0;
     int currentSlot = NO_SLOT;
-    std::size_t bodyPos = 0;    // the next body byte goes here
+    std::size_t headerPos = 0;  // the '{' of the current slot's header, where its body is reported
+    bool bodyTooLong = false;   // the current body went past BODY_STORE_LIMIT
     bool leadPending = false;   // the byte at textPos is the trail of a double-byte character
     bool leadAppended = false;  // the pending lead byte's pair went into the body
     Modifier lastModifier = MODIFIER_NONE;
-    char keyName[MAX_KEY_NAME_LENGTH + 1] = {};          // upper-cased, NUL-terminated
+    const TypingTable* typing = &typing_with_leads;
+    // The current key token: keyName holds it from its '{' to its '}' as read, letters raised
+    // (a NUL from a quoted stretch is a byte like any other here), keyLength bytes, and a NUL.
+    std::size_t tokenPos = 0;  // its '{' in the filtered text
+    unsigned char keyName[MAX_KEY_NAME_LENGTH + 1] = {};
+    std::size_t keyLength = 0;
     char chainFileName[MAX_CHAIN_NAME_LENGTH + 1] = {};  // as written, NUL-terminated
 };
 
-// Room for count bytes at bodyPos of the current slot's body: bodyPos is advanced past them
-// and the returned pointer is where they go.
-inline unsigned char* body_room(TranslationState& state, MacroSlot slots[MACRO_SLOT_COUNT],
-                                std::size_t count)
+// Appends bytes to the current slot's body. Past BODY_STORE_LIMIT nothing more is kept and
+// the body is marked too long.
+inline void append_body(TranslationState& st, MacroSlot& slot, const unsigned char* bytes,
+                        std::size_t count)
 {
-    std::vector<unsigned char>& body = slots[state.currentSlot].body;
-    std::size_t end = state.bodyPos + count;
-    if (body.size() < end)
-        body.resize(end + MAX_BODY_LENGTH + 2);
-    unsigned char* at = body.data() + state.bodyPos;
-    state.bodyPos = end;
-    return at;
+    if (st.bodyTooLong)
+        return;
+    if (slot.body.size() + count > BODY_STORE_LIMIT) {
+        st.bodyTooLong = true;
+        return;
+    }
+    slot.body.insert(slot.body.end(), bytes, bytes + count);
+}
+
+// Takes the last two bytes of the body back: a withdrawn lead byte, or a close pair that a
+// merge reopens.
+inline void drop_last_pair(TranslationState& st, MacroSlot& slot)
+{
+    if (!st.bodyTooLong)
+        slot.body.resize(slot.body.size() - 2);
 }

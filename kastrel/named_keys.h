@@ -1,10 +1,10 @@
 // Named keys: the Alt tap, keys of the key-name table in modifier brackets, chain calls.
 #pragma once
 
-#include <string>
-
+#include "diagnostics.h"
 #include "macro_slot.h"
 
-// Appends the body bytes of the key token in state.keyName to the current slot.
+// Appends the body bytes of the key token in state.keyName to the current slot; a name that
+// is not in the key-name table is reported as skipped. False after a run-ending message.
 bool translate_named_key(TranslationState& state, MacroSlot slots[MACRO_SLOT_COUNT],
-                         std::string& printed);
+                         Diagnostics& diagnostics);

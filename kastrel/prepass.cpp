@@ -1,73 +1,30 @@
 // Source pre-pass: the lexical level of macro source text.
 #include "prepass.h"
 
+#include <cstring>
+
+#include "delimited_field.h"
 #include "kastrel_messages.h"
 #include "macro_file.h"
-#include "print.h"
 
 namespace {
-
-// Where a scan stands: the next source byte to read and the next filtered byte to write.
-struct Cursor {
-    std::size_t pos;
-    char* out;  // the filtered text never outgrows the source
-    bool ok;
-};
-
-// Copies a title after its opening quote, the closing quote included, whatever bytes it
-// holds. ok is false after a run-ending message.
-Cursor scan_title(const unsigned char* source, std::size_t size, Cursor in, std::string& printed)
-{
-    *in.out++ = '"';
-    std::size_t count = 0;
-    for (;;) {
-        if (in.pos == size) {
-            print_message(printed, MSG_TITLE_NOT_CLOSED);
-            in.ok = false;
-            return in;
-        }
-        unsigned char c = source[in.pos++];
-        *in.out++ = static_cast<char>(c);
-        if (c == '"')
-            return in;
-        if (++count == MAX_TITLE_LENGTH + 1) {
-            print_message(printed, MSG_TITLE_TOO_LONG);
-            in.ok = false;
-            return in;
-        }
-    }
-}
-
-// Skips a comment after its ';' up to and including the line feed. The 80th character
-// after the ';' ends the run, whatever follows it.
-Cursor scan_comment(const unsigned char* source, std::size_t size, Cursor in, std::string& printed)
-{
-    std::size_t count = 0;
-    for (;;) {
-        if (count == MAX_COMMENT_LENGTH + 1) {
-            print_message(printed, MSG_COMMENT_TOO_LONG);
-            in.ok = false;
-            return in;
-        }
-        if (in.pos == size || source[in.pos++] == '\n')
-            return in;
-        ++count;
-    }
-}
 
 // What the main loop does with each byte value.
 enum ByteClass : unsigned char {
     COPIED,      // copied; clears atLineStart
     LINE_BREAK,  // NUL, tab, line feed, carriage return: dropped; sets atLineStart
-    SPACE,
-    QUOTE,
-    SEMICOLON,
+    SPACE,       // copied outside braces, dropped inside; leaves atLineStart
+    QUOTE,       // a title, copied verbatim
+    SEMICOLON,   // a comment at the start of a line, copied elsewhere
     OPEN_BRACE,
     CLOSE_BRACE,
 };
 
 struct ByteClasses {
     ByteClass of[256];
+    // Bytes that continue a run of copied bytes outside braces: once an ordinary byte has
+    // cleared atLineStart, a space, a ';' and a '}' are copied like it and change no flag.
+    bool continuesRun[256];
 };
 
 constexpr ByteClasses build_byte_classes()
@@ -84,6 +41,10 @@ constexpr ByteClasses build_byte_classes()
     classes.of[static_cast<unsigned char>(';')] = SEMICOLON;
     classes.of[static_cast<unsigned char>('{')] = OPEN_BRACE;
     classes.of[static_cast<unsigned char>('}')] = CLOSE_BRACE;
+    for (std::size_t c = 0; c < 256; ++c) {
+        ByteClass k = classes.of[c];
+        classes.continuesRun[c] = k == COPIED || k == SPACE || k == SEMICOLON || k == CLOSE_BRACE;
+    }
     return classes;
 }
 
@@ -92,65 +53,97 @@ constexpr ByteClasses byte_classes = build_byte_classes();
 }  // namespace
 
 bool filter_source(const unsigned char* source, std::size_t size, FilteredText& filtered,
-                   std::string& printed)
+                   Diagnostics& diagnostics, OffsetMap* map)
 {
     // Every byte copied comes from one source byte, so the source size is enough room.
-    filtered.bytes.reset(new char[size]);
-    char* const start = filtered.bytes.get();
+    filtered.bytes.reset(new unsigned char[size == 0 ? 1 : size]);
+    unsigned char* const start = filtered.bytes.get();
+    unsigned char* out = start;
     std::size_t pos = 0;
-    char* out = start;
     bool ok = true;
     bool atLineStart = true;
     bool insideBraces = false;
-    while (pos < size) {
-        unsigned char c = source[pos++];
-        ByteClass kind = byte_classes.of[c];
-        if (kind == COPIED) {
-            // Ordinary bytes come in runs; copy the whole run before looking at flags again.
-            *out++ = static_cast<char>(c);
-            while (pos < size && byte_classes.of[source[pos]] == COPIED)
-                *out++ = static_cast<char>(source[pos++]);
+    while (ok && pos < size) {
+        const unsigned char c = source[pos];
+        switch (byte_classes.of[c]) {
+        case COPIED:
+            note_offset(map, static_cast<std::size_t>(out - start), pos);
+            *out++ = c;
+            ++pos;
             atLineStart = false;
-            continue;
-        }
-        Cursor scan{pos, out, true};
-        switch (kind) {
+            // Ordinary bytes come in runs; copy the whole run before looking at flags again.
+            if (insideBraces) {
+                while (pos < size && byte_classes.of[source[pos]] == COPIED)
+                    *out++ = source[pos++];
+            } else {
+                while (pos < size && byte_classes.continuesRun[source[pos]])
+                    *out++ = source[pos++];
+            }
+            break;
         case LINE_BREAK:
             atLineStart = true;
+            ++pos;
             break;
         case SPACE:
-            if (!insideBraces)
+            if (!insideBraces) {
+                note_offset(map, static_cast<std::size_t>(out - start), pos);
                 *out++ = ' ';
+            }
+            ++pos;
             break;
-        case QUOTE:
+        case QUOTE: {
+            // The title and both quotes go over as they are, whatever bytes the title holds.
             atLineStart = false;
-            scan = scan_title(source, size, scan, printed);
-            pos = scan.pos;
-            out = scan.out;
+            std::size_t length = 0;
+            switch (read_delimited_field(source, size, pos + 1, '"', MAX_TITLE_LENGTH, length)) {
+            case FIELD_CLOSED:
+                note_offset(map, static_cast<std::size_t>(out - start), pos);
+                std::memcpy(out, source + pos, length + 2);
+                out += length + 2;
+                pos += length + 2;
+                break;
+            case FIELD_NOT_CLOSED:
+                print_diagnostic(diagnostics, IN_CONVERTED, pos, MSG_TITLE_NOT_CLOSED);
+                ok = false;
+                break;
+            case FIELD_TOO_LONG:
+                print_diagnostic(diagnostics, IN_CONVERTED, pos, MSG_TITLE_TOO_LONG);
+                ok = false;
+                break;
+            }
             break;
+        }
         case SEMICOLON:
             if (atLineStart) {
-                scan = scan_comment(source, size, scan, printed);
-                pos = scan.pos;
+                // A comment runs to its line feed, which it consumes; the end of the source
+                // ends it too. The 80th character after the ';' ends the run.
+                std::size_t length = 0;
+                switch (
+                    read_delimited_field(source, size, pos + 1, '\n', MAX_COMMENT_LENGTH, length)) {
+                case FIELD_CLOSED:
+                    pos += length + 2;
+                    break;
+                case FIELD_NOT_CLOSED:
+                    pos = size;
+                    break;
+                case FIELD_TOO_LONG:
+                    print_diagnostic(diagnostics, IN_CONVERTED, pos, MSG_COMMENT_TOO_LONG);
+                    ok = false;
+                    break;
+                }
             } else {
+                note_offset(map, static_cast<std::size_t>(out - start), pos);
                 *out++ = ';';
+                ++pos;
             }
             break;
         case OPEN_BRACE:
-            *out++ = '{';
-            atLineStart = false;
-            insideBraces = true;
-            break;
         case CLOSE_BRACE:
-            *out++ = '}';
+            note_offset(map, static_cast<std::size_t>(out - start), pos);
+            *out++ = c;
+            ++pos;
             atLineStart = false;
-            insideBraces = false;
-            break;
-        case COPIED:
-            break;
-        }
-        if (!scan.ok) {
-            ok = false;
+            insideBraces = c == '{';
             break;
         }
     }

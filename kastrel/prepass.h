@@ -3,21 +3,27 @@
 
 #include <cstddef>
 #include <memory>
-#include <string>
 #include <string_view>
+
+#include "diagnostics.h"
+#include "source_map.h"
 
 constexpr std::size_t MAX_COMMENT_LENGTH = 79;  // characters after the ';' before the line feed
 
 // The filtered text and its length; a NUL in it is a byte like any other.
 struct FilteredText {
-    std::unique_ptr<char[]> bytes;  // as long as the source: the text never outgrows it
+    std::unique_ptr<unsigned char[]> bytes;  // as long as the source: the text never outgrows it
     std::size_t length = 0;
 
-    std::string_view view() const { return std::string_view(bytes.get(), length); }
+    std::string_view view() const
+    {
+        return std::string_view(reinterpret_cast<const char*>(bytes.get()), length);
+    }
 };
 
 // Filters the whole source: line ends, tabs, NUL bytes and comments dropped, spaces dropped
-// inside braces, titles copied verbatim with their quotes. Returns false after appending a
-// run-ending message to printed; filtered then holds what was copied so far.
+// inside braces, titles copied verbatim with their quotes. Returns false after printing a
+// run-ending message; filtered then holds what was copied so far. With a map, notes where
+// each filtered byte came from.
 bool filter_source(const unsigned char* source, std::size_t size, FilteredText& filtered,
-                   std::string& printed);
+                   Diagnostics& diagnostics, OffsetMap* map);

@@ -1,244 +1,263 @@
 // Translation loop: key tokens, definition headers and ordinary characters.
 #include "translate.h"
 
-#include "char_table.h"
+#include <cstring>
+
+#include "delimited_field.h"
 #include "kastrel_messages.h"
 #include "named_keys.h"
-#include "print.h"
 
 namespace {
 
-char raise_letter(char c)
+unsigned char raise_letter(unsigned char c)
 {
-    return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
-}
-
-void fail(std::string& printed, const char* message)
-{
-    print_message(printed, message);
+    return (c >= 'a' && c <= 'z') ? static_cast<unsigned char>(c - 'a' + 'A') : c;
 }
 
 // Reads a key token from its '{' into keyName, with a chain file name in angle brackets
-// right after the '{' going to chainFileName. Leaves textPos on the '}'.
-bool read_key_token(std::string_view text, TranslationState& st, std::string& printed)
+// right after the '{' going to chainFileName. Leaves textPos on the '}'. Every message of a
+// token is located at its '{'.
+bool read_key_token(const unsigned char* text, std::size_t end, TranslationState& st,
+                    Diagnostics& diagnostics)
 {
-    const std::size_t end = text.size();
-    st.keyName[0] = '{';
-    ++st.textPos;
-    if (st.textPos < end && text[st.textPos] == '<') {
-        ++st.textPos;
-        std::size_t copied = 0;
-        for (;;) {
-            if (st.textPos == end) {
-                fail(printed, MSG_CHAIN_NAME_NOT_CLOSED);
-                return false;
-            }
-            char c = text[st.textPos];
-            if (c == '>')
-                break;
-            st.chainFileName[copied] = c;
-            ++st.textPos;
-            if (++copied == MAX_CHAIN_NAME_LENGTH + 1) {
-                fail(printed, MSG_CHAIN_NAME_TOO_LONG);
-                return false;
-            }
-        }
-        st.chainFileName[copied] = '\0';
-        ++st.textPos;
-    }
-    // Positions 1 to 19 of the name; the '}' must be among them.
-    for (std::size_t p = 1; p < MAX_KEY_NAME_LENGTH; ++p) {
-        if (st.textPos == end) {
-            fail(printed, MSG_KEY_NAME_NOT_CLOSED);
+    st.tokenPos = st.textPos;
+    std::size_t namePos = st.textPos + 1;
+    std::size_t length = 0;
+    if (namePos < end && text[namePos] == '<') {
+        switch (read_delimited_field(text, end, namePos + 1, '>', MAX_CHAIN_NAME_LENGTH, length)) {
+        case FIELD_CLOSED:
+            std::memcpy(st.chainFileName, text + namePos + 1, length);
+            st.chainFileName[length] = '\0';
+            namePos += length + 2;
+            break;
+        case FIELD_NOT_CLOSED:
+            print_diagnostic(diagnostics, IN_FILTERED, st.tokenPos, MSG_CHAIN_NAME_NOT_CLOSED);
+            return false;
+        case FIELD_TOO_LONG:
+            print_diagnostic(diagnostics, IN_FILTERED, st.tokenPos, MSG_CHAIN_NAME_TOO_LONG);
             return false;
         }
-        char c = raise_letter(text[st.textPos]);
-        st.keyName[p] = c;
-        if (c == '}') {
-            st.keyName[p + 1] = '\0';
-            return true;
-        }
-        ++st.textPos;
     }
-    fail(printed, MSG_KEY_NAME_TOO_LONG);
-    return false;
+    // The '}' must stand within the first 20 characters of the name, braces included.
+    switch (read_delimited_field(text, end, namePos, '}', MAX_KEY_NAME_LENGTH - 2, length)) {
+    case FIELD_CLOSED:
+        break;
+    case FIELD_NOT_CLOSED:
+        print_diagnostic(diagnostics, IN_FILTERED, st.tokenPos, MSG_KEY_NAME_NOT_CLOSED);
+        return false;
+    case FIELD_TOO_LONG:
+        print_diagnostic(diagnostics, IN_FILTERED, st.tokenPos, MSG_KEY_NAME_TOO_LONG);
+        return false;
+    }
+    st.keyName[0] = '{';
+    for (std::size_t i = 0; i < length; ++i)
+        st.keyName[1 + i] = raise_letter(text[namePos + i]);
+    st.keyName[1 + length] = '}';
+    st.keyName[2 + length] = '\0';
+    st.keyLength = length + 2;
+    st.textPos = namePos + length;
+    return true;
 }
 
-// Stores the running body length into the current slot. False when the body is too long.
-bool close_body(TranslationState& st, MacroSlot slots[MACRO_SLOT_COUNT], std::string& printed)
+// Stores the length of the current slot's body. False after the message when it is too long.
+bool close_body(TranslationState& st, MacroSlot slots[MACRO_SLOT_COUNT], Diagnostics& diagnostics)
 {
-    if (st.currentSlot != NO_SLOT)
-        slots[st.currentSlot].bodyLength = st.bodyPos;
-    if (st.bodyPos > MAX_BODY_LENGTH) {
-        fail(printed, MSG_BODY_TOO_LONG);
+    if (st.currentSlot == NO_SLOT)
+        return true;
+    MacroSlot& slot = slots[st.currentSlot];
+    slot.bodyLength = slot.body.size();
+    if (st.bodyTooLong || slot.bodyLength > MAX_BODY_LENGTH) {
+        print_diagnostic(diagnostics, IN_FILTERED, st.headerPos, MSG_BODY_TOO_LONG);
         return false;
     }
     return true;
 }
 
-// The slot named by a header: the character at position 5 minus '1', or 9 when position 6
-// holds '0'. Plain arithmetic, so any name with such characters there selects a slot.
-int header_slot(const char* keyName)
+// The slot named by a header: the character at position 5 of the token minus '1', or the
+// last slot when position 6 holds '0'. Plain arithmetic, so any name with such characters
+// there selects a slot; positions past the token's '}' hold no digit.
+int header_slot(const TranslationState& st)
 {
-    std::size_t length = 0;
-    while (keyName[length] != '\0')
-        ++length;
-    if (length > 6 && keyName[6] == '0')
-        return 9;
-    if (length > 5)
-        return static_cast<unsigned char>(keyName[5]) - '1';
+    if (st.keyLength > 6 && st.keyName[6] == '0')
+        return LAST_SLOT;
+    if (st.keyLength > 5)
+        return st.keyName[5] - '1';
     return -1;
 }
 
 // A definition header: textPos on the token's '}', the next byte is '='. Selects the slot
-// and copies the title, if one follows, into it.
-bool start_definition(std::string_view text, TranslationState& st,
-                      MacroSlot slots[MACRO_SLOT_COUNT], std::string& printed)
+// and copies the title, if one follows, into it; a comma after the title is consumed.
+bool start_definition(const unsigned char* text, std::size_t end, TranslationState& st,
+                      MacroSlot slots[MACRO_SLOT_COUNT], Diagnostics& diagnostics)
 {
-    if (!close_body(st, slots, printed))
+    if (!close_body(st, slots, diagnostics))
         return false;
-    int slot = header_slot(st.keyName);
-    if (slot < 0 || slot > 9) {
-        fail(printed, MSG_NOT_ASSIGNED);
+    int slot = header_slot(st);
+    if (slot < 0 || slot > LAST_SLOT) {
+        print_diagnostic(diagnostics, IN_FILTERED, st.tokenPos, MSG_NOT_ASSIGNED);
         return false;
     }
     st.currentSlot = slot;
-    st.bodyPos = 0;
+    st.headerPos = st.tokenPos;
+    st.bodyTooLong = false;
     st.leadPending = false;
     st.lastModifier = MODIFIER_NONE;
-    ++st.textPos;  // onto the '='
-
-    const std::size_t end = text.size();
-    if (st.textPos + 1 >= end || text[st.textPos + 1] != '"')
-        return true;
-    st.textPos += 2;
     MacroSlot& target = slots[slot];
-    std::size_t count = 0;
-    for (;;) {
-        if (st.textPos == end) {
-            fail(printed, MSG_TITLE_NOT_CLOSED);
-            return false;
-        }
-        char c = text[st.textPos];
-        if (c == '"') {
-            if (st.textPos + 1 < end && text[st.textPos + 1] == ',')
-                ++st.textPos;
-            break;
-        }
-        target.title[count++] = static_cast<unsigned char>(c);
-        ++st.textPos;
-        if (count == MAX_TITLE_LENGTH + 1)
-            break;
-    }
-    target.titleLength = count;
-    if (count > MAX_TITLE_LENGTH) {
-        fail(printed, MSG_TITLE_TOO_LONG);
+    target.body.clear();  // a slot defined again starts from an empty body
+    ++st.textPos;         // onto the '='
+
+    const std::size_t quotePos = st.textPos + 1;
+    if (quotePos >= end || text[quotePos] != '"')
+        return true;  // no title: the slot keeps the one it had
+    std::size_t length = 0;
+    switch (read_delimited_field(text, end, quotePos + 1, '"', MAX_TITLE_LENGTH, length)) {
+    case FIELD_CLOSED:
+        break;
+    case FIELD_NOT_CLOSED:
+        print_diagnostic(diagnostics, IN_FILTERED, quotePos, MSG_TITLE_NOT_CLOSED);
+        return false;
+    case FIELD_TOO_LONG:
+        print_diagnostic(diagnostics, IN_FILTERED, quotePos, MSG_TITLE_TOO_LONG);
         return false;
     }
+    std::memcpy(target.title, text + quotePos + 1, length);
+    target.titleLength = length;
+    st.textPos = quotePos + 1 + length;  // on the closing quote
+    if (st.textPos + 1 < end && text[st.textPos + 1] == ',')
+        ++st.textPos;
     return true;
 }
 
-// One ordinary character: typed through the character table, or reported as skipped
-// together with its lead byte when it is the untypeable trail of a double-byte character.
-bool translate_char(std::string_view text, TranslationState& st, MacroSlot slots[MACRO_SLOT_COUNT],
-                    std::string& printed)
+// One ordinary character: typed through the typing table, or reported as skipped together
+// with its lead byte when it is the untypeable trail of a double-byte character.
+bool translate_char(const unsigned char* text, TranslationState& st,
+                    MacroSlot slots[MACRO_SLOT_COUNT], Diagnostics& diagnostics)
 {
-    unsigned char c = static_cast<unsigned char>(text[st.textPos]);
-    const CharKeyEntry* row = find_char_key(c);
+    const unsigned char c = text[st.textPos];
+    const TypingEntry entry = st.typing->of[c];
     bool appended = false;
-    if (row != nullptr) {
+    if (has_row(entry.kind)) {
         if (st.currentSlot == NO_SLOT) {
-            fail(printed, MSG_NOT_ASSIGNED);
+            print_diagnostic(diagnostics, IN_FILTERED, st.textPos, MSG_NOT_ASSIGNED);
             return false;
         }
-        unsigned char* at = body_room(st, slots, 2);
-        at[0] = row->ch;
-        at[1] = row->scan;
+        const unsigned char pair[2] = {c, entry.scan};
+        append_body(st, slots[st.currentSlot], pair, 2);
         appended = true;
+    } else if (st.leadPending) {
+        if (st.leadAppended)
+            drop_last_pair(st, slots[st.currentSlot]);
+        print_skipped(diagnostics, st.textPos - 1, text + st.textPos - 1, 2);
+        if (diagnostics.strict)
+            return false;
     } else {
-        print_message(printed, MSG_SKIPPED);
-        if (st.leadPending) {
-            printed.push_back(text[st.textPos - 1]);
-            if (st.leadAppended)
-                st.bodyPos -= 2;
-        }
-        printed.push_back(static_cast<char>(c));
-        printed.push_back('\n');
+        print_skipped(diagnostics, st.textPos, text + st.textPos, 1);
+        if (diagnostics.strict)
+            return false;
     }
     st.lastModifier = MODIFIER_NONE;
     if (st.leadPending) {
         st.leadPending = false;
     } else {
-        st.leadPending = is_dbcs_lead(c);
+        st.leadPending = is_lead(entry.kind);
         st.leadAppended = appended;
     }
     return true;
 }
 
-// Typed text is the bulk of most bodies. A run of characters that all have a row and none
-// of which is a double-byte lead is typed in one pass, exactly as translate_char would type
-// them one by one. Returns the number of characters typed (0 when the run is empty).
-std::size_t type_plain_run(std::string_view text, TranslationState& st,
-                           MacroSlot slots[MACRO_SLOT_COUNT])
+constexpr std::size_t RUN_STAGE_SIZE = 128;  // body bytes a typed run gathers before appending
+
+// Typed text is the bulk of most bodies. From textPos, types what translate_char would type
+// one by one: characters with a row, a double-byte lead together with its trail when the
+// trail has a row, and, when reports need neither a place nor a code page and do not end the
+// run, untypeable characters other than '{' and lead bytes. Stops at anything else and
+// returns where it stopped (textPos when nothing was typed). Needs a slot, and no pending lead.
+std::size_t type_run(const unsigned char* text, std::size_t end, TranslationState& st,
+                     MacroSlot& slot, Diagnostics& diagnostics)
 {
-    const std::size_t start = st.textPos;
-    const std::size_t end = text.size();
-    std::size_t pos = start;
+    const TypingEntry* const typing = st.typing->of;
+    const bool reportHere =
+        diagnostics.locator == nullptr && diagnostics.codePage == nullptr && !diagnostics.strict;
+    unsigned char stage[RUN_STAGE_SIZE];
+    std::size_t staged = 0;
+    std::size_t pos = st.textPos;
     while (pos < end) {
-        // Room for a stretch of up to 64 characters, then type until the run ends.
-        std::size_t stretchEnd = end - pos > 64 ? pos + 64 : end;
-        unsigned char* at = body_room(st, slots, 2 * (stretchEnd - pos));
-        while (pos < stretchEnd) {
-            unsigned char c = static_cast<unsigned char>(text[pos]);
-            unsigned char rowPlusOne = char_key_index.rowPlusOne[c];
-            if (rowPlusOne == 0 || is_dbcs_lead(c))
-                break;
-            *at++ = c;
-            *at++ = char_key_table[rowPlusOne - 1].scan;
-            ++pos;
+        if (staged > RUN_STAGE_SIZE - 4) {
+            append_body(st, slot, stage, staged);
+            staged = 0;
         }
-        st.bodyPos -= 2 * (stretchEnd - pos);  // give back the room not used
-        if (pos < stretchEnd)
+        const unsigned char c = text[pos];
+        const TypingEntry entry = typing[c];
+        if (entry.kind == TYPE_PLAIN) {
+            stage[staged] = c;
+            stage[staged + 1] = entry.scan;
+            staged += 2;
+            ++pos;
+        } else if (entry.kind == TYPE_LEAD && pos + 1 < end &&
+                   has_row(typing[text[pos + 1]].kind)) {
+            stage[staged] = c;
+            stage[staged + 1] = entry.scan;
+            stage[staged + 2] = text[pos + 1];
+            stage[staged + 3] = typing[text[pos + 1]].scan;
+            staged += 4;
+            pos += 2;
+        } else if (entry.kind == TYPE_NONE && c != '{' && reportHere) {
+            char* at = print_room(diagnostics.printed, 12);
+            std::memcpy(at, MSG_SKIPPED, 10);  // "skipped : "
+            at[10] = static_cast<char>(c);
+            at[11] = '\n';
+            diagnostics.printed.used += 12;
+            ++pos;
+        } else {
             break;
+        }
     }
-    if (pos == start)
-        return 0;
-    st.lastModifier = MODIFIER_NONE;
-    return pos - start;
+    append_body(st, slot, stage, staged);
+    if (pos != st.textPos)
+        st.lastModifier = MODIFIER_NONE;
+    return pos;
 }
 
 }  // namespace
 
-bool translate_text(std::string_view text, MacroSlot slots[MACRO_SLOT_COUNT], std::string& printed)
+bool translate_text(const unsigned char* text, std::size_t end, MacroSlot slots[MACRO_SLOT_COUNT],
+                    const TypingTable& typing, Diagnostics& diagnostics)
 {
     for (std::size_t i = 0; i < MACRO_SLOT_COUNT; ++i) {
         slots[i].titleLength = 0;
         slots[i].bodyLength = 0;
+        slots[i].body.clear();
+        slots[i].body.reserve(BODY_STORE_LIMIT);
     }
     TranslationState st;
-    const std::size_t end = text.size();
+    st.typing = &typing;
     while (st.textPos < end) {
         if (text[st.textPos] == '{' && !st.leadPending) {
-            if (!read_key_token(text, st, printed))
+            if (!read_key_token(text, end, st, diagnostics))
                 return false;
             bool header = st.textPos + 1 < end && text[st.textPos + 1] == '=';
-            bool ok = header ? start_definition(text, st, slots, printed)
-                             : translate_named_key(st, slots, printed);
+            bool ok = header ? start_definition(text, end, st, slots, diagnostics)
+                             : translate_named_key(st, slots, diagnostics);
             if (!ok)
                 return false;
             st.chainFileName[0] = '\0';
-        } else if (std::size_t typed = st.leadPending || st.currentSlot == NO_SLOT
-                                           ? 0
-                                           : type_plain_run(text, st, slots)) {
-            st.textPos += typed - 1;
-        } else if (!translate_char(text, st, slots, printed)) {
-            return false;
+            ++st.textPos;
+            continue;
         }
+        if (!st.leadPending && st.currentSlot != NO_SLOT) {
+            std::size_t next = type_run(text, end, st, slots[st.currentSlot], diagnostics);
+            if (next != st.textPos) {
+                st.textPos = next;
+                continue;
+            }
+        }
+        if (!translate_char(text, st, slots, diagnostics))
+            return false;
         ++st.textPos;
     }
     if (st.currentSlot == NO_SLOT) {
-        fail(printed, MSG_NOT_ASSIGNED);
+        print_diagnostic(diagnostics, IN_READ, 0, MSG_NOT_ASSIGNED);
         return false;
     }
-    return close_body(st, slots, printed);
+    return close_body(st, slots, diagnostics);
 }

@@ -1,11 +1,15 @@
 // The translation of the filtered text into ten macro slots.
 #pragma once
 
-#include <string>
-#include <string_view>
+#include <cstddef>
 
+#include "char_table.h"
+#include "diagnostics.h"
 #include "macro_slot.h"
 
-// Translates the whole filtered text into the ten slots (index 0 is Fn+F1). Returns false
-// after appending a run-ending message to printed; "skipped" reports go there too.
-bool translate_text(std::string_view text, MacroSlot slots[MACRO_SLOT_COUNT], std::string& printed);
+// Translates the whole filtered text into the ten slots (index 0 is Fn+F1), typing ordinary
+// characters through typing. Returns false after printing a run-ending message; "skipped"
+// reports are printed as they arise.
+bool translate_text(const unsigned char* text, std::size_t length,
+                    MacroSlot slots[MACRO_SLOT_COUNT], const TypingTable& typing,
+                    Diagnostics& diagnostics);

@@ -3,11 +3,21 @@
 #pragma once
 
 #include <cstddef>
-#include <string>
 
 #include "macro_file.h"
 
-// The whole input file as read; size is the number of bytes that exist.
+// No file can make the renderer read further than this: the header and directory, ten
+// titles and bodies of the largest lengths a directory entry can give, and what the last item
+// of each body can reach past its end (a chain record that starts on the body's last byte
+// takes 43 bytes more; the Alt-tap look-ahead 2). The rest of a longer file is never read.
+constexpr std::size_t LONGEST_TITLE_ENTRY = 0xFF;
+constexpr std::size_t LONGEST_BODY_ENTRY = 0xFFFF;
+constexpr std::size_t LONGEST_ITEM_OVERRUN = 43;
+constexpr std::size_t LOAD_LIMIT =
+    DATA_OFFSET +
+    MACRO_SLOT_COUNT * (LONGEST_TITLE_ENTRY + LONGEST_BODY_ENTRY + LONGEST_ITEM_OVERRUN);
+
+// The input file as loaded; size is the number of bytes there.
 struct FileImage {
     const unsigned char* bytes;
     std::size_t size;
@@ -58,14 +68,13 @@ inline bool take_pair(const FileImage& file, std::size_t& pos, unsigned char& fi
     return true;
 }
 
-// Appends count bytes from pos to text unchanged, moving pos past them; false when they run
-// past the end of the file (nothing appended).
-inline bool copy_bytes(const FileImage& file, std::size_t& pos, std::size_t count,
-                       std::string& text)
+// The count bytes at pos, moving pos past them; nullptr (pos unchanged) when they run past
+// the end of the file.
+inline const unsigned char* take_bytes(const FileImage& file, std::size_t& pos, std::size_t count)
 {
     if (!has_bytes(file, pos, count))
-        return false;
-    text.append(reinterpret_cast<const char*>(file.bytes) + pos, count);
+        return nullptr;
+    const unsigned char* at = file.bytes + pos;
     pos += count;
-    return true;
+    return at;
 }

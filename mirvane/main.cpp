@@ -1,33 +1,115 @@
 // mirvane: renders a system macro file back into macro source text.
+#include <cstdint>
+#include <new>
 #include <string>
 
 #include "driver.h"
+#include "dump.h"
 #include "exit_status.h"
+#include "file_image.h"
 #include "file_io.h"
+#include "file_messages.h"
 #include "mirvane_naming.h"
 #include "print.h"
 #include "render_file.h"
 
+namespace {
+
+const OptionSpec MIRVANE_OPTIONS[] = {
+    {OPTION_CODE_PAGE, "--code-page", nullptr, "CP",
+     "write the text in UTF-8, read from code page CP (437, 850, 932)"},
+    {OPTION_DUMP, "--dump", nullptr, nullptr,
+     "write an annotated listing of the file instead of the text"},
+    {OPTION_HELP, "--help", "-h", nullptr, "show this help"},
+    {OPTION_VERSION, "--version", nullptr, nullptr, "show the version"},
+};
+
+const ProgramText MIRVANE = {MIRVANE_USAGE, MIRVANE_VERSION, MIRVANE_OPTIONS,
+                             sizeof MIRVANE_OPTIONS / sizeof MIRVANE_OPTIONS[0]};
+
+// A text longer than this is not kept in memory: the file is rendered again, straight into
+// the output.
+constexpr std::size_t KEPT_TEXT_LIMIT = 1 << 20;
+
+struct Names {
+    std::string input;
+    std::string output;
+};
+
+// "-" stays standard input and output; otherwise the ".MAC" and ".TXT" naming rules.
+Names file_names(const std::vector<std::string>& files)
+{
+    Names names;
+    names.input = files[0] == "-" ? "-" : mac_name_from_input(files[0]);
+    if (files.size() == 2)
+        names.output = files[1];
+    else
+        names.output = files[0] == "-" ? "-" : txt_name_from_input(files[0]);
+    return names;
+}
+
+RenderResult make_text(const ByteBuffer& file, std::uint64_t fileSize, const std::string& name,
+                       bool dump, const RenderOptions& options)
+{
+    return dump ? dump_file(file.data(), file.size(), fileSize, name, options)
+                : render_file(file.data(), file.size(), name, options);
+}
+
+int run(int argc, char** argv)
+{
+    CommandLine line = read_command_line(argc, argv, MIRVANE);
+    const std::size_t files = line.files.size();
+    if (line.kind == RUN_FILES && (files < 1 || files > 2))
+        line.kind = WRONG_COUNT;
+    const Names names = files >= 1 && files <= 2 ? file_names(line.files) : Names{};
+    // When the text goes to standard output, everything else goes to standard error.
+    std::FILE* channel = names.output == "-" ? stderr : stdout;
+    set_memory_channel(channel);
+    if (line.kind != RUN_FILES)
+        return answer_command_line(line, MIRVANE, channel);
+
+    InputFile input;
+    OutputFile output;
+    FileStep step = open_files(names.input, &names.output, false, input, output);
+    if (step != FILES_READY)
+        return fail_run(channel, file_step_message(step));
+    ByteBuffer file;
+    bool more = false;
+    bool read = read_input(input, LOAD_LIMIT, file, more);  // nothing past it is ever read
+    close_input(input);
+    if (!read)
+        return fail_run(channel, MSG_READ_FAILED);
+    const std::uint64_t fileSize = input.regular ? input.size : more ? UINT64_MAX : file.size();
+
+    const bool dump = line.given[OPTION_DUMP];
+    RenderOptions options;
+    options.codePage = line.codePage;
+    options.keepLimit = KEPT_TEXT_LIMIT;
+    RenderResult result = make_text(file, fileSize, names.input, dump, options);
+    if (!result.ok)
+        return finish_run(channel, result.printed, EXIT_RUN_FAILED);
+    if (result.textKept) {
+        const unsigned char* text = reinterpret_cast<const unsigned char*>(result.text.data());
+        return put_output(channel, output, text, result.text.size(), false);
+    }
+    // The file is known to render; now the text goes straight into the output.
+    if (begin_output(output) != OUTPUT_OK)
+        return fail_run(channel, MSG_WRITE_NOT_CREATED);
+    options.textStream = output.stream;
+    result = make_text(file, fileSize, names.input, dump, options);
+    if (end_output(output, result.ok && !result.writeFailed) != OUTPUT_OK)
+        return fail_run(channel, MSG_WRITE_FAILED);
+    return EXIT_WROTE_OUTPUT;
+}
+
+}  // namespace
+
 int main(int argc, char** argv)
 {
-    CommandLine line = read_command_line(argc, argv);
-    if (line != RUN_FILES)
-        return answer_command_line(line, MIRVANE_USAGE, MIRVANE_VERSION);
-
-    const std::string inputName = mac_name_from_input(argv[1]);
-    const std::string outputName = argc == 2 ? txt_name_from_input(argv[1]) : argv[2];
-
-    OutputFile output;
-    ByteBuffer file;
-    FileStep step = open_and_read(inputName, outputName, output, file);
-    if (step != FILES_READY)
-        return fail_run(file_step_message(step));
-
-    RenderResult result = render_file(file.data(), file.size(), inputName);
-    if (!result.ok) {
-        discard_output(output);
-        return finish_run(result.printed, EXIT_RUN_FAILED);
+    start_process("mirvane");
+    try {
+        return run(argc, argv);
+    } catch (const std::bad_alloc&) {
+        return run_out_of_memory();
     }
-    const unsigned char* text = reinterpret_cast<const unsigned char*>(result.text.data());
-    return put_output(output, text, result.text.size());
 }

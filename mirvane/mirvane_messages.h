@@ -6,3 +6,7 @@
 // These two carry the input name as opened in place of the %s.
 constexpr const char* MSG_NOT_MACRO_FILE = "%s : this is not system macro file\n";
 constexpr const char* MSG_TRUNCATED = "%s : this system macro file is truncated\n";
+
+// With a code page: a byte of the text that is no character there, in two upper-case
+// hexadecimal digits, and the code page's number.
+constexpr const char* MSG_NO_CHARACTER = "byte 0x%02X has no character in code page %d\n";

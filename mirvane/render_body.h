@@ -1,20 +1,51 @@
-// render_body: the items of one macro body back into macro source text; append_text.
+// render_body: the items of one macro body back into macro source text; the reader that
+// splits a body into items; append_text.
 #pragma once
 
 #include <cstddef>
-#include <string>
 
 #include "file_image.h"
 #include "macro_file.h"
+#include "text_out.h"
 
 constexpr std::size_t APPEND_TEXT_LIMIT = 40;
+constexpr std::size_t MAX_CHAIN_NAME_COPY = 40;  // name bytes read before the terminator
 
 // Appends the characters of a NUL-terminated text, stopping at the NUL or after 40 characters.
-void append_text(std::string& text, const char* s);
+void append_text(TextOut& out, const char* s);
+
+// The kinds of body item, in the order in which a pair is tried.
+enum ItemKind {
+    ITEM_BRACKET_OPEN,   // 83, 04 or 08 with 7E: sets the modifier state, writes nothing
+    ITEM_BRACKET_CLOSE,  // the same with FE: clears it
+    ITEM_ALT_TAP,        // 08 7E then 08 FE: "{Alt}"
+    ITEM_KEY,            // a pair of the lookup class that the key-name table has
+    ITEM_NO_KEY,         // a pair of the lookup class that it has not: writes nothing
+    ITEM_CHAIN,          // 77 77, the key number, a name, a terminator
+    ITEM_SPACE,          // 20 39: "{Shift+Space}" in a Shift bracket, a space elsewhere
+    ITEM_PLAIN,          // any other pair: its first byte alone
+};
+
+struct BodyItem {
+    ItemKind kind;
+    std::size_t length;      // bytes the item takes
+    unsigned char w;         // the first byte of its first pair
+    unsigned char c;         // the second
+    Modifier bracket;        // of a bracket pair
+    int row;                 // of a key
+    unsigned char chainKey;  // of a chain call: the function-key number
+    std::size_t nameLength;  // of a chain call: the name bytes after the number
+};
+
+// The item that starts at pos; false when it needs bytes past the end of the file.
+bool read_body_item(const FileImage& file, std::size_t pos, BodyItem& item);
+
+// The modifier state after an item.
+Modifier modifier_after(const BodyItem& item, Modifier modifier);
 
 // Appends the text of the body that starts at pos and is bodyLength bytes long; pos ends
 // after the last item, which may run past the body's end. The modifier state is read and
 // changed by bracket pairs and the Alt tap and outlives the call. False when an item needs
 // bytes past the end of the file; the text is then incomplete.
-bool render_body(const FileImage& file, std::size_t& pos, std::size_t bodyLength, std::string& text,
+bool render_body(const FileImage& file, std::size_t& pos, std::size_t bodyLength, TextOut& out,
                  Modifier& modifier);

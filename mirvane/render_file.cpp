@@ -1,17 +1,55 @@
 // The renderer's layout: the walk over the ten slots, definition header lines, line ends.
 #include "render_file.h"
 
+#include <cstdio>
+
 #include "file_image.h"
 #include "mirvane_messages.h"
 #include "render_body.h"
 
 namespace {
 
-// Longest text one body byte can give: a two-byte pair becomes a name of at most 13 characters.
-constexpr std::size_t TEXT_PER_BODY_BYTE = 7;
-constexpr std::size_t TEXT_PER_SLOT = 16;  // header line without the title, and the line ends
+// "{Fn+F", the slot number, "}=\"", the title bytes unchanged, "\",\n".
+bool append_header(const FileImage& file, std::size_t& pos, std::size_t slot,
+                   std::size_t titleLength, TextOut& out)
+{
+    append_text(out, "{Fn+F");
+    if (slot == 10) {
+        append_text(out, "10");
+    } else {
+        out.block.push_back(static_cast<char>('0' + slot));
+    }
+    append_text(out, "}=\"");
+    const unsigned char* title = take_bytes(file, pos, titleLength);
+    if (title == nullptr)
+        return false;
+    out.block.append(reinterpret_cast<const char*>(title), titleLength);
+    append_text(out, "\",\n");  // a line feed alone ends the header line
+    return true;
+}
 
-// A message that carries the input name in place of its %s; names of any length.
+// The walk over the slots; false when an item needs bytes past the end of the file.
+bool render_slots(const FileImage& file, TextOut& out)
+{
+    std::size_t pos = DATA_OFFSET;
+    Modifier modifier = MODIFIER_NONE;  // never reset between macros
+    for (std::size_t slot = 1; slot <= MACRO_SLOT_COUNT; ++slot) {
+        const DirectoryEntry entry = read_entry(file, slot);
+        if (entry.titleLength == 0 && entry.bodyLength == 0)
+            continue;  // an empty slot owns no bytes
+        // Title and body must both lie in the file; an item of the body may still run past
+        // the body's end, and the next slot's title then starts after it.
+        if (!has_bytes(file, pos, entry.titleLength + entry.bodyLength) ||
+            !append_header(file, pos, slot, entry.titleLength, out) ||
+            !render_body(file, pos, entry.bodyLength, out, modifier))
+            return false;
+        append_text(out, "\r\n\r\n");
+    }
+    return true;
+}
+
+}  // namespace
+
 void print_named(std::string& printed, const char* format, const std::string& name)
 {
     const std::string text = format;
@@ -21,39 +59,16 @@ void print_named(std::string& printed, const char* format, const std::string& na
     printed.append(text, at + 2, std::string::npos);
 }
 
-// Room for the whole text, so that appending never moves it: from the directory, but never
-// more than the bytes of the file can give.
-std::size_t text_estimate(const FileImage& file)
+void print_no_character(std::string& printed, unsigned char byte, const CodePage& codePage)
 {
-    std::size_t estimate = 0;
-    for (std::size_t slot = 1; slot <= MACRO_SLOT_COUNT; ++slot) {
-        DirectoryEntry entry = read_entry(file, slot);
-        estimate += TEXT_PER_SLOT + entry.titleLength + TEXT_PER_BODY_BYTE * entry.bodyLength;
-    }
-    std::size_t bound = TEXT_PER_SLOT * MACRO_SLOT_COUNT + TEXT_PER_BODY_BYTE * file.size;
-    return estimate < bound ? estimate : bound;
+    char message[64];
+    std::snprintf(message, sizeof message, MSG_NO_CHARACTER, static_cast<unsigned>(byte),
+                  code_page_number(codePage));
+    printed += message;
 }
 
-// "{Fn+F", the slot number, "}=\"", the title bytes unchanged, "\",\n".
-bool append_header(const FileImage& file, std::size_t& pos, std::size_t slot,
-                   std::size_t titleLength, std::string& text)
-{
-    append_text(text, "{Fn+F");
-    if (slot == 10) {
-        append_text(text, "10");
-    } else {
-        text.push_back(static_cast<char>('0' + slot));
-    }
-    append_text(text, "}=\"");
-    if (!copy_bytes(file, pos, titleLength, text))
-        return false;
-    append_text(text, "\",\n");  // a line feed alone ends the header line
-    return true;
-}
-
-}  // namespace
-
-RenderResult render_file(const unsigned char* bytes, std::size_t size, const std::string& inputName)
+RenderResult render_file(const unsigned char* bytes, std::size_t size, const std::string& inputName,
+                         const RenderOptions& options)
 {
     RenderResult result;
     const FileImage file{bytes, size};
@@ -68,25 +83,24 @@ RenderResult render_file(const unsigned char* bytes, std::size_t size, const std
         break;
     }
 
-    std::string& text = result.text;
-    text.reserve(text_estimate(file));
-    std::size_t pos = DATA_OFFSET;
-    Modifier modifier = MODIFIER_NONE;  // never reset between macros
-    for (std::size_t slot = 1; slot <= MACRO_SLOT_COUNT; ++slot) {
-        const DirectoryEntry entry = read_entry(file, slot);
-        if (entry.titleLength == 0 && entry.bodyLength == 0)
-            continue;  // an empty slot owns no bytes
-        // Title and body must both lie in the file; an item of the body may still run past
-        // the body's end, and the next slot's title then starts after it.
-        if (!has_bytes(file, pos, entry.titleLength + entry.bodyLength) ||
-            !append_header(file, pos, slot, entry.titleLength, text) ||
-            !render_body(file, pos, entry.bodyLength, text, modifier)) {
-            text.clear();
-            print_named(result.printed, MSG_TRUNCATED, inputName);
-            return result;
-        }
-        append_text(text, "\r\n\r\n");
+    TextOut out;
+    out.codePage = options.codePage;
+    out.keepLimit = options.keepLimit;
+    out.stream = options.textStream;
+    out.block.reserve(TEXT_BLOCK_SIZE + 256);
+    const bool complete = render_slots(file, out);
+    hand_on_text(out, true);
+    if (!complete) {
+        print_named(result.printed, MSG_TRUNCATED, inputName);
+        return result;
+    }
+    if (out.badByteFound) {
+        print_no_character(result.printed, out.badByte, *options.codePage);
+        return result;
     }
     result.ok = true;
+    result.textKept = !out.overLimit;
+    result.writeFailed = out.writeFailed;
+    result.text = std::move(out.kept);
     return result;
 }

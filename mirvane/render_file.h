@@ -2,16 +2,33 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdio>
 #include <string>
 
+#include "code_page.h"
+
+struct RenderOptions {
+    const CodePage* codePage = nullptr;  // set: the text is converted from it to UTF-8
+    std::size_t keepLimit = SIZE_MAX;    // a longer text is checked but not kept
+    std::FILE* textStream = nullptr;     // set: the text goes here, block by block
+};
+
 struct RenderResult {
-    std::string printed;  // every byte the run prints, in order
-    std::string text;     // the generated macro source when ok
-    bool ok = false;      // false: a run-ending message is in printed
+    std::string printed;       // every byte the run prints, in order
+    std::string text;          // the generated text when ok, unless it went to the stream
+    bool ok = false;           // false: a run-ending message is in printed
+    bool textKept = true;      // false: longer than keepLimit, to be made again into a stream
+    bool writeFailed = false;  // a write to the stream failed
 };
 
 // Checks the file and renders every non-empty slot: the definition header line ended by a
 // line feed alone, the body, then CR LF CR LF. inputName is the name as opened, for the
 // messages. The modifier state starts at none and lasts the whole run.
-RenderResult render_file(const unsigned char* bytes, std::size_t size,
-                         const std::string& inputName);
+RenderResult render_file(const unsigned char* bytes, std::size_t size, const std::string& inputName,
+                         const RenderOptions& options = RenderOptions());
+
+// A message that carries the input name in place of its %s; names of any length.
+void print_named(std::string& printed, const char* format, const std::string& name);
+
+// "byte 0xNN has no character in code page CP".
+void print_no_character(std::string& printed, unsigned char byte, const CodePage& codePage);

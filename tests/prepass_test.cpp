@@ -35,10 +35,10 @@ void check(const Case& c)
 {
     SCOPED_TRACE(c.label);
     FilteredText filtered;
-    std::string printed;
+    Diagnostics diagnostics;
     bool ok = filter_source(reinterpret_cast<const unsigned char*>(c.source.data()),
-                            c.source.size(), filtered, printed);
-    EXPECT_EQ(printed, c.printed);
+                            c.source.size(), filtered, diagnostics, nullptr);
+    EXPECT_EQ(printed_text(diagnostics.printed), c.printed);
     EXPECT_EQ(ok, c.printed.empty());
     if (ok) {
         EXPECT_EQ(describe_difference(c.filtered, std::string(filtered.view())), "");

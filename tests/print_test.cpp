@@ -32,27 +32,28 @@ TEST(PrintMessage, CopiesUpToTheNulOrTheCap)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
-        std::string printed = "before|";
+        Printed printed;
+        print_bytes(printed, "before|", 7);
         print_message(printed, c.text.c_str());
-        EXPECT_EQ(printed, "before|" + c.expected);
+        EXPECT_EQ(printed_text(printed), "before|" + c.expected);
     }
 }
 
 TEST(PrintMessage, StopsAtAnEmbeddedNul)
 {
     const char text[] = "ab\0cd";
-    std::string printed;
+    Printed printed;
     print_message(printed, text);
-    EXPECT_EQ(printed, "ab");
+    EXPECT_EQ(printed_text(printed), "ab");
 }
 
 TEST(PrintMessage, CapCountsEachCallOnItsOwn)
 {
     std::string text(256, 'x');
-    std::string printed;
+    Printed printed;
     print_message(printed, text.c_str());
     print_message(printed, text.c_str());
-    EXPECT_EQ(printed, std::string(512, 'x'));
+    EXPECT_EQ(printed_text(printed), std::string(512, 'x'));
 }
 
 TEST(FixedTexts, BannersAndVersions)

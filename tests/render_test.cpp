@@ -451,17 +451,18 @@ TEST(RenderRefusal, MessageCarriesTheWholeName)
 
 TEST(AppendText, StopsAtNulOrAfterFortyCharacters)
 {
-    std::string text = "x";
+    TextOut text;
+    text.block = "x";
     append_text(text, "");
-    EXPECT_EQ(text, "x");
+    EXPECT_EQ(text.block, "x");
     append_text(text, "{Alt}");
-    EXPECT_EQ(text, "x{Alt}");
-    std::string t2;
+    EXPECT_EQ(text.block, "x{Alt}");
+    TextOut t2;
     append_text(t2, std::string(50, 'a').c_str());
-    EXPECT_EQ(t2, std::string(40, 'a'));
-    std::string t3;
+    EXPECT_EQ(t2.block, std::string(40, 'a'));
+    TextOut t3;
     append_text(t3, std::string(40, 'b').c_str());
-    EXPECT_EQ(t3, std::string(40, 'b'));
+    EXPECT_EQ(t3.block, std::string(40, 'b'));
 }
 
 TEST(RenderLargeText, TenFullMacrosAreWrittenComplete)

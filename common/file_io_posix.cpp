@@ -1,0 +1,486 @@
+// The files of a run on POSIX systems.
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstring>
+#include <random>
+
+#include "file_io.h"
+
+namespace {
+
+const char* programName = "run";
+mode_t newFileMode = 0644;
+
+// The temporary that a signal must remove: set while it exists. The path stays valid while
+// the flag is set; both are changed only with the signals blocked.
+volatile sig_atomic_t tempActive = 0;
+const char* volatile tempForSignal = nullptr;
+
+const int CLEANUP_SIGNALS[] = {SIGINT, SIGTERM, SIGHUP};
+
+void on_signal(int sig)
+{
+    if (tempActive != 0 && tempForSignal != nullptr)
+        unlink(tempForSignal);
+    signal(sig, SIG_DFL);
+    raise(sig);
+}
+
+// Holds the cleanup signals back while the temporary is created, renamed or removed, so that
+// the handler always sees the flag and the file agree.
+struct SignalsHeld {
+    sigset_t saved;
+    SignalsHeld()
+    {
+        sigset_t held;
+        sigemptyset(&held);
+        for (int sig : CLEANUP_SIGNALS)
+            sigaddset(&held, sig);
+        sigprocmask(SIG_BLOCK, &held, &saved);
+    }
+    ~SignalsHeld() { sigprocmask(SIG_SETMASK, &saved, nullptr); }
+    SignalsHeld(const SignalsHeld&) = delete;
+    SignalsHeld& operator=(const SignalsHeld&) = delete;
+};
+
+bool can_access(const std::string& path, int mode)
+{
+    return faccessat(AT_FDCWD, path.c_str(), mode, AT_EACCESS) == 0;
+}
+
+std::string folder_of(const std::string& path)
+{
+    std::size_t slash = path.rfind('/');
+    if (slash == std::string::npos)
+        return ".";
+    return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+std::string base_of(const std::string& path)
+{
+    std::size_t slash = path.rfind('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// Follows a chain of symbolic links from the name to the file they lead to, which need not
+// exist yet. False for a loop of links or a link that cannot be read.
+bool follow_links(const std::string& name, std::string& target)
+{
+    std::string path = name;
+    for (int hop = 0; hop <= 40; ++hop) {
+        struct stat st;
+        if (lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) {
+            target = path;
+            return true;
+        }
+        std::vector<char> link(static_cast<std::size_t>(st.st_size > 0 ? st.st_size : 255) + 2);
+        ssize_t n = readlink(path.c_str(), link.data(), link.size() - 1);
+        if (n < 0 || static_cast<std::size_t>(n) >= link.size() - 1)
+            return false;
+        std::string next(link.data(), static_cast<std::size_t>(n));
+        path = next[0] == '/' ? next : folder_of(path) + "/" + next;
+    }
+    return false;
+}
+
+// A folder in which the output can be replaced: the process may create and rename entries
+// there, and for an existing file, a sticky folder does not keep it from another owner's file,
+// and the file is no mount point of its own (a bind mount, which no rename can replace).
+bool replaceable(const std::string& target, const struct stat* existing)
+{
+    const std::string folder = folder_of(target);
+    struct stat dir;
+    if (stat(folder.c_str(), &dir) != 0 || !S_ISDIR(dir.st_mode) ||
+        !can_access(folder, W_OK | X_OK))
+        return false;
+    if (existing == nullptr)
+        return true;
+    const uid_t self = geteuid();
+    if ((dir.st_mode & S_ISVTX) != 0 && self != 0 && existing->st_uid != self && dir.st_uid != self)
+        return false;
+    if (existing->st_dev != dir.st_dev)
+        return false;
+#ifdef STATX_ATTR_MOUNT_ROOT
+    struct statx sx;
+    if (statx(AT_FDCWD, target.c_str(), 0, STATX_BASIC_STATS, &sx) == 0 &&
+        (sx.stx_attributes_mask & STATX_ATTR_MOUNT_ROOT) != 0 &&
+        (sx.stx_attributes & STATX_ATTR_MOUNT_ROOT) != 0)
+        return false;
+#endif
+    return true;
+}
+
+// A random part for the temporary's name, so that nobody can guess it in advance.
+std::string random_part()
+{
+    static const char letters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+    std::uint64_t seed = 0;
+    try {
+        std::random_device device;
+        seed = (static_cast<std::uint64_t>(device()) << 32) ^ device();
+    } catch (...) {
+        seed =
+            static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
+    }
+    static std::uint64_t counter = 0;
+    std::mt19937_64 mix(seed ^ (static_cast<std::uint64_t>(getpid()) << 16) ^ ++counter);
+    std::string part;
+    for (int i = 0; i < 10; ++i)
+        part += letters[mix() % (sizeof letters - 1)];
+    return part;
+}
+
+// The temporary's name says what it is: the output's name (cut short so that the folder can
+// hold the whole name, at a character boundary), the program and a random part.
+std::string temp_name(const std::string& target)
+{
+    std::string base = base_of(target);
+    std::size_t keep = base.size() < 200 ? base.size() : 200;
+    while (keep > 0 && keep < base.size() &&
+           (static_cast<unsigned char>(base[keep]) & 0xC0) == 0x80)
+        --keep;
+    return folder_of(target) + "/." + base.substr(0, keep) + "." + programName + "-" +
+           random_part() + ".tmp";
+}
+
+bool write_all(int fd, const unsigned char* data, std::size_t size)
+{
+    while (size > 0) {
+        ssize_t n = write(fd, data, size);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        data += n;
+        size -= static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
+void forget_temp(OutputFile& out)
+{
+    SignalsHeld held;
+    if (!out.tempPath.empty())
+        unlink(out.tempPath.c_str());
+    tempActive = 0;
+    tempForSignal = nullptr;
+    out.tempPath.clear();
+}
+
+// When a rename cannot replace the output after all, its bytes are copied into it in place.
+bool copy_in_place(const std::string& from, const std::string& to)
+{
+    int in = open(from.c_str(), O_RDONLY | O_CLOEXEC);
+    if (in < 0)
+        return false;
+    int out = open(to.c_str(), O_WRONLY | O_TRUNC | O_NOCTTY | O_CLOEXEC);
+    bool ok = out >= 0;
+    std::vector<unsigned char> chunk(1 << 16);
+    while (ok) {
+        ssize_t n = read(in, chunk.data(), chunk.size());
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            ok = n == 0;
+            break;
+        }
+        ok = write_all(out, chunk.data(), static_cast<std::size_t>(n));
+    }
+    close(in);
+    if (out >= 0 && close(out) != 0)
+        ok = false;
+    return ok;
+}
+
+}  // namespace
+
+void start_process(const char* program)
+{
+    programName = program;
+    for (int fd = 0; fd <= 2; ++fd) {
+        if (fcntl(fd, F_GETFD) == -1 && errno == EBADF) {
+            int opened = open("/dev/null", fd == 0 ? O_RDONLY : O_WRONLY);
+            if (opened >= 0 && opened != fd) {
+                dup2(opened, fd);
+                close(opened);
+            }
+        }
+    }
+    signal(SIGPIPE, SIG_IGN);
+    for (int sig : CLEANUP_SIGNALS) {
+        struct sigaction old;
+        if (sigaction(sig, nullptr, &old) == 0 && old.sa_handler == SIG_IGN)
+            continue;  // a signal ignored by whoever started the process stays ignored
+        struct sigaction handler;
+        std::memset(&handler, 0, sizeof handler);
+        handler.sa_handler = on_signal;
+        sigemptyset(&handler.sa_mask);
+        sigaction(sig, &handler, nullptr);
+    }
+    const mode_t mask = umask(0);
+    umask(mask);
+    newFileMode = 0666 & ~mask;
+}
+
+void remove_temporary()
+{
+    SignalsHeld held;
+    if (tempActive != 0 && tempForSignal != nullptr)
+        unlink(tempForSignal);
+    tempActive = 0;
+    tempForSignal = nullptr;
+}
+
+bool open_input(const std::string& name, InputFile& in)
+{
+    in = InputFile{};
+    if (name == "-") {
+        in.stream = stdin;
+        in.standard = true;
+    } else {
+        in.stream = std::fopen(name.c_str(), "rb");
+        if (in.stream == nullptr)
+            return false;
+    }
+    struct stat st;
+    if (fstat(fileno(in.stream), &st) == 0 && S_ISREG(st.st_mode)) {
+        in.regular = true;
+        in.size = static_cast<std::uint64_t>(st.st_size);
+        in.device = static_cast<std::uint64_t>(st.st_dev);
+        in.inode = static_cast<std::uint64_t>(st.st_ino);
+    }
+    return true;
+}
+
+bool read_input(InputFile& in, std::size_t limit, ByteBuffer& bytes, bool& more)
+{
+    // A regular file is read straight into place; anything else in chunks, put together at
+    // the end, so that no buffer is ever much larger than what arrived.
+    more = false;
+    bytes.clear();
+    if (in.regular && in.size > 0) {
+        std::size_t want = in.size < limit ? static_cast<std::size_t>(in.size) : limit;
+        bytes.resize(want);
+        std::size_t got = std::fread(bytes.data(), 1, want, in.stream);
+        bytes.resize(got);
+        if (got < want)
+            return !std::ferror(in.stream);
+    }
+    std::vector<ByteBuffer> chunks;
+    std::size_t total = bytes.size();
+    while (total < limit) {
+        std::size_t piece = limit - total < (1u << 16) ? limit - total : (1u << 16);
+        ByteBuffer chunk(piece);
+        std::size_t got = std::fread(chunk.data(), 1, piece, in.stream);
+        chunk.resize(got);
+        total += got;
+        if (got > 0)
+            chunks.push_back(std::move(chunk));
+        if (got < piece) {
+            if (std::ferror(in.stream))
+                return false;
+            break;
+        }
+    }
+    if (total == limit && limit > 0) {
+        int next = std::fgetc(in.stream);
+        more = next != EOF;
+        if (next == EOF && std::ferror(in.stream))
+            return false;
+    }
+    if (!chunks.empty()) {
+        bytes.reserve(total);
+        for (const ByteBuffer& chunk : chunks)
+            bytes.insert(bytes.end(), chunk.begin(), chunk.end());
+    }
+    return true;
+}
+
+void close_input(InputFile& in)
+{
+    if (in.stream != nullptr && !in.standard)
+        std::fclose(in.stream);
+    in.stream = nullptr;
+}
+
+OutputStatus prepare_output(const std::string& name, OutputFile& out)
+{
+    out = OutputFile{};
+    if (name == "-") {
+        out.kind = OUTPUT_STANDARD;
+        return OUTPUT_OK;
+    }
+    if (name.empty())
+        return OUTPUT_CANNOT_CREATE;
+    struct stat st;
+    if (stat(name.c_str(), &st) == 0) {
+        if (S_ISDIR(st.st_mode) || S_ISSOCK(st.st_mode))
+            return OUTPUT_CANNOT_CREATE;
+        if (!S_ISREG(st.st_mode)) {
+            // A device or a FIFO is written in place by its own name, whatever links lead to
+            // it, and opened only when the run has succeeded.
+            out.kind = OUTPUT_IN_PLACE;
+            out.target = name;
+            out.exists = true;
+            return can_access(name, W_OK) ? OUTPUT_OK : OUTPUT_CANNOT_CREATE;
+        }
+        if (!follow_links(name, out.target))
+            return OUTPUT_CANNOT_CREATE;
+        struct stat file;
+        if (stat(out.target.c_str(), &file) != 0 || !S_ISREG(file.st_mode))
+            return OUTPUT_CANNOT_CREATE;
+        out.exists = true;
+        out.mode = static_cast<std::uint32_t>(file.st_mode & 07777);
+        out.owner = file.st_uid;
+        out.group = file.st_gid;
+        if (replaceable(out.target, &file)) {
+            out.kind = OUTPUT_REPLACE;
+            return OUTPUT_OK;
+        }
+        out.kind = OUTPUT_IN_PLACE;
+        return can_access(out.target, W_OK) ? OUTPUT_OK : OUTPUT_CANNOT_CREATE;
+    }
+    if (errno != ENOENT)
+        return OUTPUT_CANNOT_CREATE;  // a loop of links, a folder that cannot be searched
+    // A new file, perhaps at the end of a link that leads nowhere yet.
+    if (!follow_links(name, out.target))
+        return OUTPUT_CANNOT_CREATE;
+    out.kind = OUTPUT_REPLACE;
+    out.mode = static_cast<std::uint32_t>(newFileMode);
+    return replaceable(out.target, nullptr) ? OUTPUT_OK : OUTPUT_CANNOT_CREATE;
+}
+
+bool same_file(const InputFile& in, const std::string& outputName)
+{
+    if (!in.regular)
+        return false;
+    struct stat st;
+    int found = outputName == "-" ? fstat(1, &st) : stat(outputName.c_str(), &st);
+    return found == 0 && S_ISREG(st.st_mode) &&
+           static_cast<std::uint64_t>(st.st_dev) == in.device &&
+           static_cast<std::uint64_t>(st.st_ino) == in.inode;
+}
+
+bool output_is_terminal(const OutputFile& out)
+{
+    if (out.kind == OUTPUT_STANDARD)
+        return isatty(1) != 0;
+    return out.fd >= 0 && isatty(out.fd) != 0;
+}
+
+OutputStatus begin_output(OutputFile& out)
+{
+    if (out.kind == OUTPUT_STANDARD) {
+        out.stream = stdout;
+        return OUTPUT_OK;
+    }
+    if (out.kind == OUTPUT_IN_PLACE) {
+        out.fd = open(out.target.c_str(), O_WRONLY | O_TRUNC | O_NOCTTY | O_CLOEXEC);
+    } else {
+        for (int attempt = 0; attempt < 100 && out.fd < 0; ++attempt) {
+            std::string path = temp_name(out.target);
+            SignalsHeld held;
+            out.fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+            if (out.fd >= 0) {
+                out.tempPath = path;
+                tempForSignal = out.tempPath.c_str();
+                tempActive = 1;
+            } else if (errno != EEXIST) {
+                break;
+            }
+        }
+    }
+    if (out.fd < 0)
+        return OUTPUT_CANNOT_CREATE;
+    out.stream = fdopen(out.fd, "wb");
+    if (out.stream == nullptr) {
+        discard_output(out);
+        return OUTPUT_CANNOT_CREATE;
+    }
+    return OUTPUT_OK;
+}
+
+bool write_output(OutputFile& out, const unsigned char* data, std::size_t size)
+{
+    return size == 0 || std::fwrite(data, 1, size, out.stream) == size;
+}
+
+OutputStatus end_output(OutputFile& out, bool wrote)
+{
+    if (out.kind == OUTPUT_STANDARD) {
+        bool flushed = std::fflush(stdout) == 0 && !std::ferror(stdout);
+        out.stream = nullptr;
+        return wrote && flushed ? OUTPUT_OK : OUTPUT_CANNOT_WRITE;
+    }
+    bool ok = wrote && std::fflush(out.stream) == 0;
+    if (ok && out.kind == OUTPUT_REPLACE) {
+        // On disk before the rename, so that a power loss cannot leave an empty output; the
+        // former owner where the process may keep it, then the mode just before the rename.
+        ok = fsync(out.fd) == 0;
+        if (ok && out.exists &&
+            fchown(out.fd, static_cast<uid_t>(out.owner), static_cast<gid_t>(out.group)) != 0)
+            (void)!fchown(out.fd, static_cast<uid_t>(-1), static_cast<gid_t>(out.group));
+        if (ok)
+            ok = fchmod(out.fd, static_cast<mode_t>(out.mode)) == 0;
+    }
+    if (std::fclose(out.stream) != 0)
+        ok = false;
+    out.stream = nullptr;
+    out.fd = -1;
+    if (out.kind == OUTPUT_IN_PLACE)
+        return ok ? OUTPUT_OK : OUTPUT_CANNOT_WRITE;
+    if (!ok) {
+        forget_temp(out);
+        return OUTPUT_CANNOT_WRITE;
+    }
+    {
+        SignalsHeld held;
+        if (rename(out.tempPath.c_str(), out.target.c_str()) == 0) {
+            tempActive = 0;
+            tempForSignal = nullptr;
+            out.tempPath.clear();
+        }
+    }
+    if (!out.tempPath.empty()) {
+        // A mount point or a folder that refuses the rename after all: copy into the file.
+        ok = out.exists && copy_in_place(out.tempPath, out.target);
+        forget_temp(out);
+        return ok ? OUTPUT_OK : OUTPUT_CANNOT_WRITE;
+    }
+    int folder = open(folder_of(out.target).c_str(), O_RDONLY | O_CLOEXEC);
+    if (folder >= 0) {
+        fsync(folder);  // the rename itself on disk; a folder that cannot be synced is no failure
+        close(folder);
+    }
+    return OUTPUT_OK;
+}
+
+OutputStatus commit_output(OutputFile& out, const unsigned char* data, std::size_t size)
+{
+    OutputStatus status = begin_output(out);
+    if (status != OUTPUT_OK)
+        return status;
+    return end_output(out, write_output(out, data, size));
+}
+
+void discard_output(OutputFile& out)
+{
+    if (out.stream != nullptr && out.kind != OUTPUT_STANDARD)
+        std::fclose(out.stream);
+    out.stream = nullptr;
+    out.fd = -1;
+    if (!out.tempPath.empty())
+        forget_temp(out);
+}
+
+void write_unbuffered(std::FILE* stream, const char* text)
+{
+    std::fflush(stream);
+    const unsigned char* bytes = reinterpret_cast<const unsigned char*>(text);
+    write_all(fileno(stream), bytes, std::strlen(text));
+}

@@ -1,0 +1,65 @@
+// Located messages and "skipped" reports.
+#include "diagnostics.h"
+
+#include <string>
+
+#include "kastrel_messages.h"
+
+namespace {
+
+std::size_t read_offset(const Locator& locator, TextKind kind, std::size_t offset)
+{
+    switch (kind) {
+    case IN_FILTERED:
+        return read_offset_of_filtered(locator, offset);
+    case IN_CONVERTED:
+        return read_offset_of_converted(locator, offset);
+    case IN_READ:
+        break;
+    }
+    return offset;
+}
+
+constexpr std::uint32_t REPLACEMENT_CHARACTER = 0xFFFD;
+
+// Bytes of the code page shown as UTF-8; a byte that is no character on its own (half of a
+// double-byte pair) is shown as the replacement character.
+void print_in_utf8(Printed& printed, const CodePage& codePage, const unsigned char* bytes,
+                   std::size_t length)
+{
+    std::string text;
+    std::size_t i = 0;
+    while (i < length) {
+        std::uint32_t codePoint = 0;
+        std::size_t used = decode_code_page(codePage, bytes + i, length - i, codePoint);
+        append_utf8(text, used == 0 ? REPLACEMENT_CHARACTER : codePoint);
+        i += used == 0 ? 1 : used;
+    }
+    print_bytes(printed, text.data(), text.size());
+}
+
+}  // namespace
+
+void print_diagnostic(Diagnostics& diagnostics, TextKind kind, std::size_t offset,
+                      const char* message)
+{
+    if (diagnostics.locator != nullptr)
+        print_location(diagnostics.printed, *diagnostics.locator,
+                       read_offset(*diagnostics.locator, kind, offset));
+    print_message(diagnostics.printed, message);
+}
+
+void print_skipped(Diagnostics& diagnostics, std::size_t filtered, const unsigned char* value,
+                   std::size_t length)
+{
+    Printed& printed = diagnostics.printed;
+    if (diagnostics.locator != nullptr)
+        print_location(printed, *diagnostics.locator,
+                       read_offset_of_filtered(*diagnostics.locator, filtered));
+    print_message(printed, MSG_SKIPPED);
+    if (diagnostics.codePage != nullptr)
+        print_in_utf8(printed, *diagnostics.codePage, value, length);
+    else
+        print_bytes(printed, reinterpret_cast<const char*>(value), length);
+    print_bytes(printed, "\n", 1);
+}

@@ -1,0 +1,34 @@
+// The compiler's diagnostics: run-ending messages and "skipped" reports, each located in the
+// source when asked, printed in the order they arise.
+#pragma once
+
+#include <cstddef>
+
+#include "code_page.h"
+#include "print.h"
+#include "source_map.h"
+
+struct Diagnostics {
+    Printed printed;
+    Locator* locator = nullptr;          // set: every diagnostic starts with its place
+    const CodePage* codePage = nullptr;  // set: reported source bytes are shown in UTF-8
+    bool strict = false;                 // a "skipped" report ends the run
+};
+
+// Which text an offset counts in: the source as read, the source converted to the code page
+// (the same as read without one), or the filtered text.
+enum TextKind {
+    IN_READ,
+    IN_CONVERTED,
+    IN_FILTERED,
+};
+
+// A run-ending message from the source, located at the byte that caused it.
+void print_diagnostic(Diagnostics& diagnostics, TextKind kind, std::size_t offset,
+                      const char* message);
+
+// "skipped : ", the reported bytes and a line feed, located at the first of them in the
+// filtered text. The bytes are an untypeable character, a lead byte with its untypeable
+// trail, or a key name up to its first NUL.
+void print_skipped(Diagnostics& diagnostics, std::size_t filtered, const unsigned char* value,
+                   std::size_t length);

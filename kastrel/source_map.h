@@ -1,0 +1,60 @@
+// Places in the source as read, for located diagnostics: where the bytes of a derived text
+// (the converted source, the filtered text) came from, and lines and columns.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+#include "print.h"
+
+// From derived offset `derived` on, byte derived + i came from original offset original + i,
+// up to the next break. A derived text never outgrows its original, and the distance between
+// the two only grows, so a break is kept only where bytes were dropped or re-encoded.
+struct OffsetBreak {
+    std::size_t derived;
+    std::size_t original;
+};
+
+struct OffsetMap {
+    std::vector<OffsetBreak> breaks;  // in ascending order of both offsets
+};
+
+// Records that derived byte `derived` came from original byte `original`.
+inline void note_offset(OffsetMap* map, std::size_t derived, std::size_t original)
+{
+    if (map == nullptr)
+        return;
+    if (!map->breaks.empty()) {
+        const OffsetBreak& last = map->breaks.back();
+        if (original - last.original == derived - last.derived)
+            return;
+    }
+    map->breaks.push_back(OffsetBreak{derived, original});
+}
+
+// The original offset of a derived byte; a map without breaks is the identity.
+std::size_t original_offset(const OffsetMap& map, std::size_t derived);
+
+// What a located diagnostic needs: the source name as given, the source as read, and the
+// maps from the filtered text back to it.
+struct Locator {
+    std::string name;
+    const unsigned char* source = nullptr;
+    std::size_t size = 0;
+    bool utf8 = false;          // a place inside a UTF-8 character moves to its first byte
+    OffsetMap convertedToRead;  // empty unless the source was converted to a code page
+    OffsetMap filteredToConverted;
+    // Lines counted so far, so that diagnostics in source order cost one pass in all.
+    std::size_t countedTo = 0;
+    std::size_t line = 1;
+    std::size_t lineStart = 0;
+};
+
+// Offsets in the three texts a diagnostic may point into.
+std::size_t read_offset_of_converted(const Locator& locator, std::size_t converted);
+std::size_t read_offset_of_filtered(const Locator& locator, std::size_t filtered);
+
+// Prints "NAME:LINE:COLUMN: " for a byte of the source as read: lines count line feeds from
+// 1, columns count bytes from 1 within the line.
+void print_location(Printed& printed, Locator& locator, std::size_t readOffset);

@@ -1,0 +1,49 @@
+// UTF-8 source text to bytes of a code page.
+#include "utf8_source.h"
+
+#include <cstdint>
+#include <cstdio>
+
+#include "kastrel_messages.h"
+
+bool convert_source(const unsigned char* source, std::size_t size, const CodePage& codePage,
+                    std::vector<unsigned char>& converted, Diagnostics& diagnostics, OffsetMap* map)
+{
+    // No character takes fewer bytes in UTF-8 than in any of the code pages.
+    converted.resize(size);
+    std::size_t pos = 0;
+    if (size >= 3 && source[0] == 0xEF && source[1] == 0xBB && source[2] == 0xBF)
+        pos = 3;  // the byte-order mark
+    std::size_t out = 0;
+    while (pos < size) {
+        // ASCII is the same in every code page: copy it in runs.
+        if (source[pos] < 0x80) {
+            note_offset(map, out, pos);
+            do {
+                converted[out++] = source[pos++];
+            } while (pos < size && source[pos] < 0x80);
+            continue;
+        }
+        std::uint32_t codePoint = 0;
+        std::size_t length = decode_utf8(source + pos, size - pos, codePoint);
+        if (length == 0) {
+            print_diagnostic(diagnostics, IN_READ, pos, MSG_NOT_UTF8);
+            return false;
+        }
+        unsigned char bytes[2];
+        std::size_t count = encode_code_page(codePage, codePoint, bytes);
+        if (count == 0) {
+            char message[80];
+            std::snprintf(message, sizeof message, MSG_CANNOT_TYPE,
+                          static_cast<unsigned>(codePoint), code_page_number(codePage));
+            print_diagnostic(diagnostics, IN_READ, pos, message);
+            return false;
+        }
+        note_offset(map, out, pos);
+        for (std::size_t i = 0; i < count; ++i)
+            converted[out++] = bytes[i];
+        pos += length;
+    }
+    converted.resize(out);
+    return true;
+}

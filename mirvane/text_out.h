@@ -1,0 +1,39 @@
+// The generated text as the renderer makes it: gathered in blocks, each block turned from the
+// palmtop's code page into UTF-8 when one is given, then kept whole, written to a stream, or
+// only checked.
+#pragma once
+
+#include <cstddef>
+#include <cstdio>
+#include <string>
+
+#include "code_page.h"
+
+constexpr std::size_t TEXT_BLOCK_SIZE = 64 * 1024;
+
+struct TextOut {
+    std::string block;                 // bytes made since the last hand-on
+    std::string kept;                  // the text, when there is no stream
+    std::FILE* stream = nullptr;       // set: each block is written here
+    std::size_t keepLimit = SIZE_MAX;  // past this the text is only checked, not kept
+    bool overLimit = false;            // kept reached keepLimit and was given up
+    bool writeFailed = false;
+    const CodePage* codePage = nullptr;  // set: the text is converted to UTF-8
+    // A double-byte lead at the end of a block waits for the first byte of the next.
+    bool leadHeld = false;
+    unsigned char lead = 0;
+    // The first byte that has no character in the code page.
+    bool badByteFound = false;
+    unsigned char badByte = 0;
+};
+
+// Hands the block on: converted, then kept, written or dropped. With last, a lead byte still
+// held has no trail and counts as a byte without a character.
+void hand_on_text(TextOut& out, bool last);
+
+// Called between items: hands the block on once it is full.
+inline void check_text_block(TextOut& out)
+{
+    if (out.block.size() >= TEXT_BLOCK_SIZE)
+        hand_on_text(out, false);
+}
