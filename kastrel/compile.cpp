@@ -12,11 +12,12 @@
 namespace {
 
 bool compile_into(const unsigned char* source, std::size_t size, const CompileOptions& options,
-                  Diagnostics& diagnostics, std::vector<unsigned char>& file)
+                  Diagnostics& diagnostics, std::unique_ptr<Locator>& locator,
+                  std::vector<unsigned char>& file)
 {
-    std::unique_ptr<Locator> locator;
     if (options.locate) {
         locator.reset(new Locator);
+        locator->keepPlaces = options.reportStream == nullptr;
         locator->name = options.sourceName;
         locator->source = source;
         locator->size = size;
@@ -60,9 +61,20 @@ CompileResult compile_source(const unsigned char* source, std::size_t size,
     diagnostics.printed.stream = options.reportStream;
     diagnostics.codePage = options.codePage;
     diagnostics.strict = options.strict;
-    result.ok = compile_into(source, size, options, diagnostics, result.file);
+    std::unique_ptr<Locator> locator;
+    result.ok = compile_into(source, size, options, diagnostics, locator, result.file);
     flush_printed(diagnostics.printed);
     result.printed = std::move(diagnostics.printed.kept);
+    if (locator != nullptr) {
+        const std::vector<LocatedPlace>& places = locator->places;
+        for (std::size_t i = 0; i < places.size(); ++i) {
+            std::size_t end =
+                i + 1 < places.size() ? places[i + 1].prefixAt : result.printed.size();
+            result.diagnostics.push_back(
+                Diagnostic{places[i].line, places[i].column,
+                           result.printed.substr(places[i].messageAt, end - places[i].messageAt)});
+        }
+    }
     if (!result.ok)
         result.file.clear();
     return result;

@@ -17,10 +17,18 @@ struct CompileOptions {
     std::FILE* reportStream = nullptr;   // what the run prints goes here as it arises
 };
 
+// A located diagnostic of a run kept in memory: its place and its message, line feed included.
+struct Diagnostic {
+    std::size_t line;
+    std::size_t column;
+    std::string text;
+};
+
 struct CompileResult {
     std::string printed;              // every byte the run prints, in order (none with a stream)
     std::vector<unsigned char> file;  // the system macro file when ok
     bool ok = false;                  // false: a run-ending message is last in printed
+    std::vector<Diagnostic> diagnostics;  // with locate and no stream: each one, in order
 };
 
 CompileResult compile_source(const unsigned char* source, std::size_t size,

@@ -70,10 +70,15 @@ void print_location(Printed& printed, Locator& locator, std::size_t readOffset)
     }
     locator.countedTo = readOffset;
 
+    const std::size_t column = readOffset - locator.lineStart + 1;
+    const std::size_t prefixAt = printed.kept.size() + printed.used;
     print_bytes(printed, locator.name.data(), locator.name.size());
     print_bytes(printed, ":", 1);
     print_number(printed, locator.line);
     print_bytes(printed, ":", 1);
-    print_number(printed, readOffset - locator.lineStart + 1);
+    print_number(printed, column);
     print_bytes(printed, ": ", 2);
+    if (locator.keepPlaces)
+        locator.places.push_back(
+            LocatedPlace{locator.line, column, prefixAt, printed.kept.size() + printed.used});
 }

@@ -36,6 +36,14 @@ inline void note_offset(OffsetMap* map, std::size_t derived, std::size_t origina
 // The original offset of a derived byte; a map without breaks is the identity.
 std::size_t original_offset(const OffsetMap& map, std::size_t derived);
 
+// Where one located diagnostic stands in the printed text (counted from the start of the run).
+struct LocatedPlace {
+    std::size_t line;
+    std::size_t column;
+    std::size_t prefixAt;   // its "NAME:LINE:COLUMN: "
+    std::size_t messageAt;  // the message after it
+};
+
 // What a located diagnostic needs: the source name as given, the source as read, and the
 // maps from the filtered text back to it.
 struct Locator {
@@ -49,6 +57,8 @@ struct Locator {
     std::size_t countedTo = 0;
     std::size_t line = 1;
     std::size_t lineStart = 0;
+    bool keepPlaces = false;  // set: every place printed is kept in places
+    std::vector<LocatedPlace> places;
 };
 
 // Offsets in the three texts a diagnostic may point into.
