@@ -24,28 +24,32 @@ bool compile_into(const unsigned char* source, std::size_t size, const CompileOp
         locator->utf8 = options.codePage != nullptr;
         diagnostics.locator = locator.get();
     }
-    const unsigned char* text = source;
-    std::size_t length = size;
+    // Converted text is filtered where it stands; the source as read is only ever read.
     std::vector<unsigned char> converted;
+    FilteredText filtered;
+    const unsigned char* text = nullptr;
+    std::size_t length = 0;
+    OffsetMap* filteredMap = locator ? &locator->filteredToConverted : nullptr;
     if (options.codePage != nullptr) {
         if (!convert_source(source, size, *options.codePage, converted, diagnostics,
-                            locator ? &locator->convertedToRead : nullptr))
+                            locator ? &locator->convertedToRead : nullptr) ||
+            !filter_source(converted.data(), converted.size(), converted.data(), length,
+                           diagnostics, filteredMap))
             return false;
         text = converted.data();
-        length = converted.size();
+    } else {
+        if (!filter_source(source, size, filtered, diagnostics, filteredMap))
+            return false;
+        text = filtered.bytes.get();
+        length = filtered.length;
     }
-    FilteredText filtered;
-    if (!filter_source(text, length, filtered, diagnostics,
-                       locator ? &locator->filteredToConverted : nullptr))
-        return false;
-    converted = std::vector<unsigned char>();  // the filtered text is all that is read now
     // A single-byte code page has no double-byte characters.
     const TypingTable& typing =
         options.codePage != nullptr && !has_double_byte_characters(*options.codePage)
             ? typing_single_byte
             : typing_with_leads;
     MacroSlot slots[MACRO_SLOT_COUNT];
-    if (!translate_text(filtered.bytes.get(), filtered.length, slots, typing, diagnostics))
+    if (!translate_text(text, length, slots, typing, diagnostics))
         return false;
     file = emit_file(slots);
     return true;

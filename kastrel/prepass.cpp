@@ -52,12 +52,9 @@ constexpr ByteClasses byte_classes = build_byte_classes();
 
 }  // namespace
 
-bool filter_source(const unsigned char* source, std::size_t size, FilteredText& filtered,
-                   Diagnostics& diagnostics, OffsetMap* map)
+bool filter_source(const unsigned char* source, std::size_t size, unsigned char* const start,
+                   std::size_t& length, Diagnostics& diagnostics, OffsetMap* map)
 {
-    // Every byte copied comes from one source byte, so the source size is enough room.
-    filtered.bytes.reset(new unsigned char[size == 0 ? 1 : size]);
-    unsigned char* const start = filtered.bytes.get();
     unsigned char* out = start;
     std::size_t pos = 0;
     bool ok = true;
@@ -94,13 +91,13 @@ bool filter_source(const unsigned char* source, std::size_t size, FilteredText& 
         case QUOTE: {
             // The title and both quotes go over as they are, whatever bytes the title holds.
             atLineStart = false;
-            std::size_t length = 0;
-            switch (read_delimited_field(source, size, pos + 1, '"', MAX_TITLE_LENGTH, length)) {
+            std::size_t title = 0;
+            switch (read_delimited_field(source, size, pos + 1, '"', MAX_TITLE_LENGTH, title)) {
             case FIELD_CLOSED:
                 note_offset(map, static_cast<std::size_t>(out - start), pos);
-                std::memcpy(out, source + pos, length + 2);
-                out += length + 2;
-                pos += length + 2;
+                std::memmove(out, source + pos, title + 2);
+                out += title + 2;
+                pos += title + 2;
                 break;
             case FIELD_NOT_CLOSED:
                 print_diagnostic(diagnostics, IN_CONVERTED, pos, MSG_TITLE_NOT_CLOSED);
@@ -147,6 +144,13 @@ bool filter_source(const unsigned char* source, std::size_t size, FilteredText& 
             break;
         }
     }
-    filtered.length = static_cast<std::size_t>(out - start);
+    length = static_cast<std::size_t>(out - start);
     return ok;
+}
+
+bool filter_source(const unsigned char* source, std::size_t size, FilteredText& filtered,
+                   Diagnostics& diagnostics, OffsetMap* map)
+{
+    filtered.bytes.reset(new unsigned char[size == 0 ? 1 : size]);
+    return filter_source(source, size, filtered.bytes.get(), filtered.length, diagnostics, map);
 }

@@ -21,9 +21,14 @@ struct FilteredText {
     }
 };
 
-// Filters the whole source: line ends, tabs, NUL bytes and comments dropped, spaces dropped
-// inside braces, titles copied verbatim with their quotes. Returns false after printing a
-// run-ending message; filtered then holds what was copied so far. With a map, notes where
-// each filtered byte came from.
+// Filters the whole source into out: line ends, tabs, NUL bytes and comments dropped, spaces
+// dropped inside braces, titles copied verbatim with their quotes. The filtered text is never
+// longer than the source, and out may be the source itself: each byte is read before its
+// place is written. length is what was written. Returns false after printing a run-ending
+// message. With a map, notes where each filtered byte came from.
+bool filter_source(const unsigned char* source, std::size_t size, unsigned char* out,
+                   std::size_t& length, Diagnostics& diagnostics, OffsetMap* map);
+
+// The same into a buffer of its own.
 bool filter_source(const unsigned char* source, std::size_t size, FilteredText& filtered,
                    Diagnostics& diagnostics, OffsetMap* map);
