@@ -119,19 +119,25 @@ bool replaceable(const std::string& target, const struct stat* existing)
 std::string random_part()
 {
     static const char letters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
-    std::uint64_t seed = 0;
-    try {
-        std::random_device device;
-        seed = (static_cast<std::uint64_t>(device()) << 32) ^ device();
-    } catch (...) {
-        seed =
-            static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
+    static std::uint64_t state = 0;
+    if (state == 0) {
+        try {
+            std::random_device device;
+            state = (static_cast<std::uint64_t>(device()) << 32) ^ device();
+        } catch (...) {
+            state = static_cast<std::uint64_t>(
+                std::chrono::steady_clock::now().time_since_epoch().count());
+        }
+        state ^= static_cast<std::uint64_t>(getpid()) << 20;
     }
-    static std::uint64_t counter = 0;
-    std::mt19937_64 mix(seed ^ (static_cast<std::uint64_t>(getpid()) << 16) ^ ++counter);
     std::string part;
-    for (int i = 0; i < 10; ++i)
-        part += letters[mix() % (sizeof letters - 1)];
+    for (int i = 0; i < 10; ++i) {
+        // splitmix64: each step gives a well-mixed value of the running state.
+        std::uint64_t z = (state += 0x9E3779B97F4A7C15u);
+        z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9u;
+        z = (z ^ (z >> 27)) * 0x94D049BB133111EBu;
+        part += letters[(z ^ (z >> 31)) % (sizeof letters - 1)];
+    }
     return part;
 }
 
@@ -259,8 +265,8 @@ bool open_input(const std::string& name, InputFile& in)
 
 bool read_input(InputFile& in, std::size_t limit, ByteBuffer& bytes, bool& more)
 {
-    // A regular file is read straight into place; anything else in chunks, put together at
-    // the end, so that no buffer is ever much larger than what arrived.
+    // A regular file is read straight into place; anything else (or a file that grew) in
+    // chunks put together at the end, so that no buffer is ever much larger than what arrived.
     more = false;
     bytes.clear();
     if (in.regular && in.size > 0) {
@@ -273,26 +279,24 @@ bool read_input(InputFile& in, std::size_t limit, ByteBuffer& bytes, bool& more)
     }
     std::vector<ByteBuffer> chunks;
     std::size_t total = bytes.size();
-    while (total < limit) {
-        std::size_t piece = limit - total < (1u << 16) ? limit - total : (1u << 16);
-        ByteBuffer chunk(piece);
-        std::size_t got = std::fread(chunk.data(), 1, piece, in.stream);
-        chunk.resize(got);
-        total += got;
-        if (got > 0)
-            chunks.push_back(std::move(chunk));
-        if (got < piece) {
-            if (std::ferror(in.stream))
-                return false;
+    for (;;) {
+        int next = std::fgetc(in.stream);  // one byte first: most inputs end here
+        if (next == EOF)
+            break;
+        if (total == limit) {
+            more = true;
             break;
         }
+        std::size_t piece = limit - total < (1u << 16) ? limit - total : (1u << 16);
+        ByteBuffer chunk(piece);
+        chunk[0] = static_cast<unsigned char>(next);
+        std::size_t got = 1 + std::fread(chunk.data() + 1, 1, piece - 1, in.stream);
+        chunk.resize(got);
+        total += got;
+        chunks.push_back(std::move(chunk));
     }
-    if (total == limit && limit > 0) {
-        int next = std::fgetc(in.stream);
-        more = next != EOF;
-        if (next == EOF && std::ferror(in.stream))
-            return false;
-    }
+    if (std::ferror(in.stream))
+        return false;
     if (!chunks.empty()) {
         bytes.reserve(total);
         for (const ByteBuffer& chunk : chunks)

@@ -305,7 +305,7 @@ namespace {
 
 // Open-addressing hash indexes over the named rows, built at compile time. Names and pairs
 // are unique among the named rows, so a probe finds the same row as the row-order scan.
-constexpr std::size_t INDEX_SLOTS = 512;  // power of two, under half full
+constexpr std::size_t INDEX_SLOTS = 1024;  // power of two, under a fifth full
 constexpr unsigned char NO_ROW = 0xFF;
 
 struct RowIndex {
@@ -320,30 +320,43 @@ constexpr std::size_t text_length(const char* text)
     return n;
 }
 
-// Every named row is at least "{X}" long; the hash reads the second, the middle and the
-// last-but-one character and the length.
-constexpr std::uint32_t hash_name(const char* text, std::size_t length)
+// Eight bytes as one number, the first byte lowest, on every machine.
+constexpr std::uint64_t word_at(const unsigned char* bytes)
 {
-    auto at = [text](std::size_t i) {
-        return static_cast<std::uint32_t>(static_cast<unsigned char>(text[i]));
-    };
-    return (static_cast<std::uint32_t>(length) * 2654435761u) ^ (at(1) * 40503u) ^
-           (at(length / 2) * 9973u) ^ (at(length - 2) * 131u);
+    std::uint64_t word = 0;
+    for (int i = 7; i >= 0; --i)
+        word = (word << 8) | bytes[i];
+    return word;
 }
 
-constexpr std::size_t longest_name()
+// Names as two words each, zero bytes after the name, so that a comparison is two compares.
+struct PaddedNames {
+    std::uint64_t word[KEY_NAME_COUNT][2];
+};
+
+constexpr PaddedNames build_padded_names()
 {
-    std::size_t longest = 0;
+    PaddedNames padded{};
     for (std::size_t row = 0; row < KEY_NAME_COUNT; ++row) {
-        std::size_t n = text_length(key_name_table[row].name);
-        longest = n > longest ? n : longest;
+        unsigned char bytes[KEY_NAME_PADDED] = {};
+        const char* name = key_name_table[row].name;
+        for (std::size_t i = 0; name[i] != '\0'; ++i)
+            bytes[i] = static_cast<unsigned char>(name[i]);
+        padded.word[row][0] = word_at(bytes);
+        padded.word[row][1] = word_at(bytes + 8);
     }
-    return longest;
+    return padded;
 }
 
-constexpr std::size_t LONGEST_NAME = longest_name();
+constexpr PaddedNames padded_names = build_padded_names();
 
-constexpr std::uint32_t hash_pair(unsigned char charCode, unsigned char scanCode)
+constexpr std::size_t hash_words(std::uint64_t first, std::uint64_t second)
+{
+    return static_cast<std::size_t>(
+        ((first * 0x9E3779B97F4A7C15u) ^ (second * 0xC2B2AE3D27D4EB4Fu)) >> 54);
+}
+
+constexpr std::size_t hash_pair(unsigned char charCode, unsigned char scanCode)
 {
     std::uint32_t key = (static_cast<std::uint32_t>(charCode) << 8) | scanCode;
     return (key * 2654435761u) >> 16;
@@ -356,8 +369,8 @@ constexpr RowIndex build_index(bool byName)
         index.row[i] = NO_ROW;
     for (std::size_t row = 0; row < KEY_NAME_COUNT; ++row) {
         const KeyNameEntry& entry = key_name_table[row];
-        std::uint32_t h = byName ? hash_name(entry.name, text_length(entry.name))
-                                 : hash_pair(entry.charCode, entry.scanCode);
+        std::size_t h = byName ? hash_words(padded_names.word[row][0], padded_names.word[row][1])
+                               : hash_pair(entry.charCode, entry.scanCode);
         std::size_t slot = h & (INDEX_SLOTS - 1);
         while (index.row[slot] != NO_ROW)
             slot = (slot + 1) & (INDEX_SLOTS - 1);
@@ -369,22 +382,66 @@ constexpr RowIndex build_index(bool byName)
 constexpr RowIndex name_index = build_index(true);
 constexpr RowIndex pair_index = build_index(false);
 
+constexpr std::size_t longest_name()
+{
+    std::size_t longest = 0;
+    for (std::size_t row = 0; row < KEY_NAME_COUNT; ++row) {
+        std::size_t n = text_length(key_name_table[row].name);
+        longest = n > longest ? n : longest;
+    }
+    return longest;
+}
+
+static_assert(longest_name() == LONGEST_KEY_NAME, "the longest name of the table");
+
+// The bracket of a name follows from its first four characters alone.
+constexpr Modifier modifier_of_name(const char* name)
+{
+    auto starts = [name](const char* prefix) {
+        return name[0] == prefix[0] && name[1] == prefix[1] && name[2] == prefix[2] &&
+               name[3] == prefix[3];
+    };
+    return starts("{SHI")   ? MODIFIER_SHIFT
+           : starts("{CTR") ? MODIFIER_CTRL
+           : starts("{ALT") ? MODIFIER_ALT
+                            : MODIFIER_NONE;
+}
+
+constexpr KeyModifiers build_modifiers()
+{
+    KeyModifiers modifiers{};
+    for (std::size_t row = 0; row < KEY_NAME_COUNT; ++row)
+        modifiers.row[row] = modifier_of_name(key_name_table[row].name);
+    return modifiers;
+}
+
 }  // namespace
 
-int find_key_by_name(const char* token)
+constexpr KeyModifiers key_name_modifiers = build_modifiers();
+
+int find_key_by_padded_name(const unsigned char* name)
 {
-    std::size_t length = std::strlen(token);
-    if (length < 3 || length > LONGEST_NAME)
-        return KEY_NOT_FOUND;
-    std::size_t slot = hash_name(token, length) & (INDEX_SLOTS - 1);
+    const std::uint64_t first = word_at(name);
+    const std::uint64_t second = word_at(name + 8);
+    std::size_t slot = hash_words(first, second);
     for (;;) {
         unsigned char row = name_index.row[slot];
         if (row == NO_ROW)
             return KEY_NOT_FOUND;
-        if (std::strcmp(key_name_table[row].name, token) == 0)
+        if (padded_names.word[row][0] == first && padded_names.word[row][1] == second)
             return row;
         slot = (slot + 1) & (INDEX_SLOTS - 1);
     }
+}
+
+int find_key_by_name(const char* token)
+{
+    std::size_t length = std::strlen(token);
+    if (length < 3 || length > LONGEST_KEY_NAME)
+        return KEY_NOT_FOUND;
+    unsigned char padded[KEY_NAME_PADDED] = {};
+    std::memcpy(padded, token, length);
+    return find_key_by_padded_name(padded);
 }
 
 int find_key_by_pair(unsigned char charCode, unsigned char scanCode)

@@ -3,6 +3,8 @@
 
 #include <cstddef>
 
+#include "macro_file.h"
+
 struct KeyNameEntry {
     const char* name;  // upper case with braces; "" in the end marker row; nullptr after it
     unsigned char charCode;
@@ -20,6 +22,19 @@ extern const KeyNameEntry key_name_table[KEY_NAME_TABLE_ROWS];
 // Row whose name equals token exactly (case-sensitive, NUL-terminated), or KEY_NOT_FOUND.
 // The search ends at the end marker row.
 int find_key_by_name(const char* token);
+
+// The same for a name written into the first 16 bytes at name with zero bytes after it, as the
+// compiler reads one: no name of the table is longer than LONGEST_KEY_NAME characters.
+constexpr std::size_t LONGEST_KEY_NAME = 13;
+constexpr std::size_t KEY_NAME_PADDED = 16;
+int find_key_by_padded_name(const unsigned char* name);
+
+// The bracket the compiler puts around each named row's key, from the first four characters
+// of its name: "{SHI" Shift, "{CTR" Ctrl, "{ALT" Alt, anything else none.
+struct KeyModifiers {
+    Modifier row[KEY_NAME_COUNT];
+};
+extern const KeyModifiers key_name_modifiers;
 
 // Row whose pair is (charCode, scanCode), or KEY_NOT_FOUND. The search ends at the first
 // row whose pair is 00 00, before comparing it.

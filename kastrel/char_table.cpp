@@ -267,6 +267,8 @@ constexpr TypingTable build_typing(bool leads)
         typing.of[c].scan = rowPlusOne == 0 ? 0 : char_key_table[rowPlusOne - 1].scan;
         typing.of[c].kind =
             rowPlusOne == 0 ? (lead ? TYPE_NONE_LEAD : TYPE_NONE) : (lead ? TYPE_LEAD : TYPE_PLAIN);
+        if (typing.of[c].kind == TYPE_PLAIN)
+            typing.plain[c] = TypedPair{static_cast<unsigned char>(c), typing.of[c].scan};
     }
     return typing;
 }

@@ -48,8 +48,16 @@ struct TypingEntry {
     TypingKind kind;
 };
 
+// The pair typed for a byte, as it goes into the body; ch is 0 when the byte is not a plain
+// character (no row, or a double-byte lead), since no byte with a row is 0.
+struct TypedPair {
+    unsigned char ch;
+    unsigned char scan;
+};
+
 struct TypingTable {
     TypingEntry of[256];
+    TypedPair plain[256];
 };
 
 inline bool has_row(TypingKind kind)

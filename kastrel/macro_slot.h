@@ -3,9 +3,11 @@
 #pragma once
 
 #include <cstddef>
+#include <cstring>
 #include <vector>
 
 #include "char_table.h"
+#include "key_names.h"
 #include "macro_file.h"
 
 constexpr std::size_t MAX_KEY_NAME_LENGTH = 20;  // braces included
@@ -22,7 +24,7 @@ struct MacroSlot {
     std::size_t titleLength = 0;
     std::size_t bodyLength = 0;  // stored when the body is closed
     unsigned char title[MAX_TITLE_LENGTH] = {};
-    std::vector<unsigned char> body;  // the body so far: its size is its length
+    std::vector<unsigned char> body;  // stored when the body is closed: its size is its length
 };
 
 // State of the translation loop, shared with the named-key handling.
@@ -30,37 +32,41 @@ struct TranslationState {
     std::size_t textPos = 0;
     int currentSlot = NO_SLOT;
     std::size_t headerPos = 0;  // the '{' of the current slot's header, where its body is reported
-    bool bodyTooLong = false;   // the current body went past BODY_STORE_LIMIT
+    // The body being filled: its first bodyLength bytes, until it grows past BODY_STORE_LIMIT.
+    unsigned char body[BODY_STORE_LIMIT];
+    std::size_t bodyLength = 0;
+    bool bodyTooLong = false;
     bool leadPending = false;   // the byte at textPos is the trail of a double-byte character
     bool leadAppended = false;  // the pending lead byte's pair went into the body
     Modifier lastModifier = MODIFIER_NONE;
     const TypingTable* typing = &typing_with_leads;
     // The current key token: keyName holds it from its '{' to its '}' as read, letters raised
-    // (a NUL from a quoted stretch is a byte like any other here), keyLength bytes, and a NUL.
+    // (a NUL from a quoted stretch is a byte like any other here), keyLength bytes, then zero
+    // bytes up to its end.
     std::size_t tokenPos = 0;  // its '{' in the filtered text
-    unsigned char keyName[MAX_KEY_NAME_LENGTH + 1] = {};
+    unsigned char keyName[MAX_KEY_NAME_LENGTH + KEY_NAME_PADDED] = {};
     std::size_t keyLength = 0;
     char chainFileName[MAX_CHAIN_NAME_LENGTH + 1] = {};  // as written, NUL-terminated
 };
 
-// Appends bytes to the current slot's body. Past BODY_STORE_LIMIT nothing more is kept and
-// the body is marked too long.
-inline void append_body(TranslationState& st, MacroSlot& slot, const unsigned char* bytes,
-                        std::size_t count)
+// Appends bytes to the body. Past BODY_STORE_LIMIT nothing more is kept and the body is
+// marked too long.
+inline void append_body(TranslationState& st, const unsigned char* bytes, std::size_t count)
 {
     if (st.bodyTooLong)
         return;
-    if (slot.body.size() + count > BODY_STORE_LIMIT) {
+    if (st.bodyLength + count > BODY_STORE_LIMIT) {
         st.bodyTooLong = true;
         return;
     }
-    slot.body.insert(slot.body.end(), bytes, bytes + count);
+    std::memcpy(st.body + st.bodyLength, bytes, count);
+    st.bodyLength += count;
 }
 
 // Takes the last two bytes of the body back: a withdrawn lead byte, or a close pair that a
 // merge reopens.
-inline void drop_last_pair(TranslationState& st, MacroSlot& slot)
+inline void drop_last_pair(TranslationState& st)
 {
     if (!st.bodyTooLong)
-        slot.body.resize(slot.body.size() - 2);
+        st.bodyLength -= 2;
 }

@@ -8,24 +8,6 @@
 
 namespace {
 
-bool starts_with(const unsigned char* text, const char (&prefix)[5])
-{
-    return text[0] == prefix[0] && text[1] == prefix[1] && text[2] == prefix[2] &&
-           text[3] == prefix[3];
-}
-
-// The bracket a key name takes follows from its first four characters alone.
-Modifier name_modifier(const unsigned char* keyName)
-{
-    if (starts_with(keyName, "{SHI"))
-        return MODIFIER_SHIFT;
-    if (starts_with(keyName, "{CTR"))
-        return MODIFIER_CTRL;
-    if (starts_with(keyName, "{ALT"))
-        return MODIFIER_ALT;
-    return MODIFIER_NONE;
-}
-
 // Keys, the Alt tap and chain calls need a definition header before them.
 bool need_slot(const TranslationState& st, Diagnostics& diagnostics)
 {
@@ -39,52 +21,53 @@ bool need_slot(const TranslationState& st, Diagnostics& diagnostics)
 
 // Consecutive keys with one modifier share a bracket: the previous key's close pair is taken
 // back and the new key's pair and a close pair follow, so the earlier bracket stays open.
-bool translate_named_key(TranslationState& st, MacroSlot slots[MACRO_SLOT_COUNT],
-                         Diagnostics& diagnostics)
+bool translate_named_key(TranslationState& st, Diagnostics& diagnostics)
 {
-    const char* name = reinterpret_cast<const char*>(st.keyName);  // read up to a NUL
-    if (std::strcmp(name, "{ALT}") == 0) {
+    if (st.keyLength == 5 && std::memcmp(st.keyName, "{ALT}", 5) == 0) {
         if (!need_slot(st, diagnostics))
             return false;
         const unsigned char tap[4] = {MOD_ALT, BRACKET_OPEN, MOD_ALT, BRACKET_CLOSE};
-        append_body(st, slots[st.currentSlot], tap, 4);
+        append_body(st, tap, 4);
         st.lastModifier = MODIFIER_NONE;
         return true;
     }
 
-    int row = find_key_by_name(name);
+    // keyName is zero after the token; a NUL inside ends the name for the lookup and the
+    // report, and no name of the table holds one.
+    int row =
+        st.keyLength <= LONGEST_KEY_NAME ? find_key_by_padded_name(st.keyName) : KEY_NOT_FOUND;
     if (row == KEY_NOT_FOUND) {
+        const char* name = reinterpret_cast<const char*>(st.keyName);
         print_skipped(diagnostics, st.tokenPos, st.keyName, std::strlen(name));
         return !diagnostics.strict;
     }
     const KeyNameEntry& key = key_name_table[row];
     if (!need_slot(st, diagnostics))
         return false;
-    MacroSlot& slot = slots[st.currentSlot];
 
     if (key.scanCode == 0) {  // "{FN+F1}" to "{FN+F10}": a chain call
         const std::size_t nameLength = std::strlen(st.chainFileName);
         unsigned char record[4 + MAX_CHAIN_NAME_LENGTH] = {CHAIN_MARK, CHAIN_MARK, key.charCode};
         std::memcpy(record + 3, st.chainFileName, nameLength);
         record[3 + nameLength] = CHAIN_END;
-        append_body(st, slot, record, 4 + nameLength);
+        append_body(st, record, 4 + nameLength);
         st.lastModifier = MODIFIER_NONE;
         return true;
     }
 
-    const Modifier m = name_modifier(st.keyName);
+    const Modifier m = key_name_modifiers.row[row];
     const unsigned char modByte = modifier_byte(m);
     if (m == MODIFIER_NONE) {
         const unsigned char pair[2] = {key.charCode, key.scanCode};
-        append_body(st, slot, pair, 2);
+        append_body(st, pair, 2);
     } else if (st.lastModifier == m) {
-        drop_last_pair(st, slot);
+        drop_last_pair(st);
         const unsigned char merged[4] = {key.charCode, key.scanCode, modByte, BRACKET_CLOSE};
-        append_body(st, slot, merged, 4);
+        append_body(st, merged, 4);
     } else {
         const unsigned char bracket[6] = {modByte,      BRACKET_OPEN, key.charCode,
                                           key.scanCode, modByte,      BRACKET_CLOSE};
-        append_body(st, slot, bracket, 6);
+        append_body(st, bracket, 6);
     }
     st.lastModifier = m;
     return true;

@@ -4,7 +4,6 @@
 #include "diagnostics.h"
 #include "macro_slot.h"
 
-// Appends the body bytes of the key token in state.keyName to the current slot; a name that
+// Appends the body bytes of the key token in state.keyName to the current body; a name that
 // is not in the key-name table is reported as skipped. False after a run-ending message.
-bool translate_named_key(TranslationState& state, MacroSlot slots[MACRO_SLOT_COUNT],
-                         Diagnostics& diagnostics);
+bool translate_named_key(TranslationState& state, Diagnostics& diagnostics);

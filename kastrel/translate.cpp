@@ -38,24 +38,27 @@ bool read_key_token(const unsigned char* text, std::size_t end, TranslationState
             return false;
         }
     }
-    // The '}' must stand within the first 20 characters of the name, braces included.
-    switch (read_delimited_field(text, end, namePos, '}', MAX_KEY_NAME_LENGTH - 2, length)) {
-    case FIELD_CLOSED:
-        break;
-    case FIELD_NOT_CLOSED:
-        print_diagnostic(diagnostics, IN_FILTERED, st.tokenPos, MSG_KEY_NAME_NOT_CLOSED);
-        return false;
-    case FIELD_TOO_LONG:
-        print_diagnostic(diagnostics, IN_FILTERED, st.tokenPos, MSG_KEY_NAME_TOO_LONG);
+    // The name, letters raised as they are read; its '}' must stand within its first 20
+    // characters, braces included. Zero bytes after it make it a padded name for the lookup.
+    std::memset(st.keyName, 0, KEY_NAME_PADDED);
+    st.keyName[0] = '{';
+    const std::size_t nameEnd =
+        end - namePos < MAX_KEY_NAME_LENGTH - 1 ? end : namePos + MAX_KEY_NAME_LENGTH - 1;
+    std::size_t at = namePos;
+    unsigned char* out = st.keyName + 1;
+    while (at < nameEnd && text[at] != '}')
+        *out++ = raise_letter(text[at++]);
+    if (at == nameEnd) {
+        // 19 characters without a '}' are too many, even when the text ends after them.
+        const bool tooLong = nameEnd - namePos == MAX_KEY_NAME_LENGTH - 1;
+        print_diagnostic(diagnostics, IN_FILTERED, st.tokenPos,
+                         tooLong ? MSG_KEY_NAME_TOO_LONG : MSG_KEY_NAME_NOT_CLOSED);
         return false;
     }
-    st.keyName[0] = '{';
-    for (std::size_t i = 0; i < length; ++i)
-        st.keyName[1 + i] = raise_letter(text[namePos + i]);
-    st.keyName[1 + length] = '}';
-    st.keyName[2 + length] = '\0';
-    st.keyLength = length + 2;
-    st.textPos = namePos + length;
+    *out++ = '}';
+    *out = '\0';
+    st.keyLength = static_cast<std::size_t>(out - st.keyName);
+    st.textPos = at;
     return true;
 }
 
@@ -65,6 +68,7 @@ bool close_body(TranslationState& st, MacroSlot slots[MACRO_SLOT_COUNT], Diagnos
     if (st.currentSlot == NO_SLOT)
         return true;
     MacroSlot& slot = slots[st.currentSlot];
+    slot.body.assign(st.body, st.body + st.bodyLength);
     slot.bodyLength = slot.body.size();
     if (st.bodyTooLong || slot.bodyLength > MAX_BODY_LENGTH) {
         print_diagnostic(diagnostics, IN_FILTERED, st.headerPos, MSG_BODY_TOO_LONG);
@@ -99,12 +103,12 @@ bool start_definition(const unsigned char* text, std::size_t end, TranslationSta
     }
     st.currentSlot = slot;
     st.headerPos = st.tokenPos;
+    st.bodyLength = 0;  // a slot defined again starts from an empty body
     st.bodyTooLong = false;
     st.leadPending = false;
     st.lastModifier = MODIFIER_NONE;
     MacroSlot& target = slots[slot];
-    target.body.clear();  // a slot defined again starts from an empty body
-    ++st.textPos;         // onto the '='
+    ++st.textPos;  // onto the '='
 
     const std::size_t quotePos = st.textPos + 1;
     if (quotePos >= end || text[quotePos] != '"')
@@ -130,8 +134,7 @@ bool start_definition(const unsigned char* text, std::size_t end, TranslationSta
 
 // One ordinary character: typed through the typing table, or reported as skipped together
 // with its lead byte when it is the untypeable trail of a double-byte character.
-bool translate_char(const unsigned char* text, TranslationState& st,
-                    MacroSlot slots[MACRO_SLOT_COUNT], Diagnostics& diagnostics)
+bool translate_char(const unsigned char* text, TranslationState& st, Diagnostics& diagnostics)
 {
     const unsigned char c = text[st.textPos];
     const TypingEntry entry = st.typing->of[c];
@@ -142,11 +145,11 @@ bool translate_char(const unsigned char* text, TranslationState& st,
             return false;
         }
         const unsigned char pair[2] = {c, entry.scan};
-        append_body(st, slots[st.currentSlot], pair, 2);
+        append_body(st, pair, 2);
         appended = true;
     } else if (st.leadPending) {
         if (st.leadAppended)
-            drop_last_pair(st, slots[st.currentSlot]);
+            drop_last_pair(st);
         print_skipped(diagnostics, st.textPos - 1, text + st.textPos - 1, 2);
         if (diagnostics.strict)
             return false;
@@ -165,43 +168,49 @@ bool translate_char(const unsigned char* text, TranslationState& st,
     return true;
 }
 
-constexpr std::size_t RUN_STAGE_SIZE = 128;  // body bytes a typed run gathers before appending
-
 // Typed text is the bulk of most bodies. From textPos, types what translate_char would type
-// one by one: characters with a row, a double-byte lead together with its trail when the
-// trail has a row, and, when reports need neither a place nor a code page and do not end the
-// run, untypeable characters other than '{' and lead bytes. Stops at anything else and
-// returns where it stopped (textPos when nothing was typed). Needs a slot, and no pending lead.
+// one by one: plain characters (with a row, and no double-byte lead), a lead together with its
+// trail when the trail has a row, and, when reports need neither a place nor a code page and
+// do not end the run, untypeable characters other than '{' and lead bytes. Stops at anything
+// else and returns where it stopped (textPos when nothing was typed). Needs a slot, and no
+// pending lead.
 std::size_t type_run(const unsigned char* text, std::size_t end, TranslationState& st,
-                     MacroSlot& slot, Diagnostics& diagnostics)
+                     Diagnostics& diagnostics)
 {
-    const TypingEntry* const typing = st.typing->of;
+    const TypingTable& typing = *st.typing;
     const bool reportHere =
         diagnostics.locator == nullptr && diagnostics.codePage == nullptr && !diagnostics.strict;
-    unsigned char stage[RUN_STAGE_SIZE];
-    std::size_t staged = 0;
     std::size_t pos = st.textPos;
     while (pos < end) {
-        if (staged > RUN_STAGE_SIZE - 4) {
-            append_body(st, slot, stage, staged);
-            staged = 0;
+        // Plain characters straight into the body, as many as it can keep.
+        if (!st.bodyTooLong) {
+            const std::size_t fits = (BODY_STORE_LIMIT - st.bodyLength) / 2;
+            const std::size_t stop = end - pos < fits ? end : pos + fits;
+            unsigned char* out = st.body + st.bodyLength;
+            const std::size_t from = pos;
+            while (pos < stop && typing.plain[text[pos]].ch != 0) {
+                std::memcpy(out, &typing.plain[text[pos]], 2);
+                out += 2;
+                ++pos;
+            }
+            st.bodyLength += 2 * (pos - from);
+            if (pos == stop && pos < end && typing.plain[text[pos]].ch != 0)
+                st.bodyTooLong = true;  // one more does not fit
         }
+        if (st.bodyTooLong) {
+            while (pos < end && typing.plain[text[pos]].ch != 0)
+                ++pos;
+        }
+        if (pos == end)
+            break;
         const unsigned char c = text[pos];
-        const TypingEntry entry = typing[c];
-        if (entry.kind == TYPE_PLAIN) {
-            stage[staged] = c;
-            stage[staged + 1] = entry.scan;
-            staged += 2;
-            ++pos;
-        } else if (entry.kind == TYPE_LEAD && pos + 1 < end &&
-                   has_row(typing[text[pos + 1]].kind)) {
-            stage[staged] = c;
-            stage[staged + 1] = entry.scan;
-            stage[staged + 2] = text[pos + 1];
-            stage[staged + 3] = typing[text[pos + 1]].scan;
-            staged += 4;
+        const TypingKind kind = typing.of[c].kind;
+        if (kind == TYPE_LEAD && pos + 1 < end && has_row(typing.of[text[pos + 1]].kind)) {
+            const unsigned char pairs[4] = {c, typing.of[c].scan, text[pos + 1],
+                                            typing.of[text[pos + 1]].scan};
+            append_body(st, pairs, 4);
             pos += 2;
-        } else if (entry.kind == TYPE_NONE && c != '{' && reportHere) {
+        } else if (kind == TYPE_NONE && c != '{' && reportHere) {
             char* at = print_room(diagnostics.printed, 12);
             std::memcpy(at, MSG_SKIPPED, 10);  // "skipped : "
             at[10] = static_cast<char>(c);
@@ -212,7 +221,6 @@ std::size_t type_run(const unsigned char* text, std::size_t end, TranslationStat
             break;
         }
     }
-    append_body(st, slot, stage, staged);
     if (pos != st.textPos)
         st.lastModifier = MODIFIER_NONE;
     return pos;
@@ -227,7 +235,6 @@ bool translate_text(const unsigned char* text, std::size_t end, MacroSlot slots[
         slots[i].titleLength = 0;
         slots[i].bodyLength = 0;
         slots[i].body.clear();
-        slots[i].body.reserve(BODY_STORE_LIMIT);
     }
     TranslationState st;
     st.typing = &typing;
@@ -237,7 +244,7 @@ bool translate_text(const unsigned char* text, std::size_t end, MacroSlot slots[
                 return false;
             bool header = st.textPos + 1 < end && text[st.textPos + 1] == '=';
             bool ok = header ? start_definition(text, end, st, slots, diagnostics)
-                             : translate_named_key(st, slots, diagnostics);
+                             : translate_named_key(st, diagnostics);
             if (!ok)
                 return false;
             st.chainFileName[0] = '\0';
@@ -245,13 +252,13 @@ bool translate_text(const unsigned char* text, std::size_t end, MacroSlot slots[
             continue;
         }
         if (!st.leadPending && st.currentSlot != NO_SLOT) {
-            std::size_t next = type_run(text, end, st, slots[st.currentSlot], diagnostics);
+            std::size_t next = type_run(text, end, st, diagnostics);
             if (next != st.textPos) {
                 st.textPos = next;
                 continue;
             }
         }
-        if (!translate_char(text, st, slots, diagnostics))
+        if (!translate_char(text, st, diagnostics))
             return false;
         ++st.textPos;
     }
