@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "bytes.h"
 #include "run.h"
 
 namespace fs = std::filesystem;

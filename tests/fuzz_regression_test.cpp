@@ -5,7 +5,6 @@
 
 #include "kastrel_expect.h"
 #include "render_file.h"
-#include "run.h"
 
 // fuzz/corpus/compile/key-token-cut-after-brace.txt: a quoted stretch puts a NUL right after a
 // key token's '{'; the name then ends at the NUL, and the report holds the brace alone.

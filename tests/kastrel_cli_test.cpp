@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "bytes.h"
 #include "run.h"
 
 namespace fs = std::filesystem;
@@ -278,9 +279,7 @@ TEST_F(KastrelCli, LayoutOfEmittedFiles)
     put("empty.txt", empty);
     expect_run({"empty.txt"}, "", 0, {{"empty.txt", empty}, {"empty.MAC", emptyFile}});
 
-    std::string body300;
-    for (int i = 0; i < 150; ++i)
-        body300 += "61 1E ";
+    const std::string body300 = repeat("61 1E ", 150);
     const std::string three =
         "{Fn+F10}=\"Z\",z\r\n{Fn+F5}=\"Five\",{ENTER}\r\n{Fn+F2}=" + std::string(150, 'a') + "\r\n";
     const std::string threeFile = hex_bytes("53 4D 0B 0E"

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "bytes.h"
 #include "compile.h"
-#include "run.h"
 
 // One defined slot of an expected file: its number 1 to 10, title bytes and body in hex.
 struct ExpectedSlot {
@@ -71,11 +71,4 @@ inline void check_compile(const CompileCase& c)
     if (c.ok && got.ok) {
         EXPECT_EQ(describe_difference(expected_file(c.slots), got.file), "");
     }
-}
-
-// A literal with NUL bytes inside, all of it.
-template <std::size_t N>
-std::string with_nul(const char (&text)[N])
-{
-    return std::string(text, N - 1);
 }

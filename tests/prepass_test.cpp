@@ -3,8 +3,8 @@
 
 #include <string>
 
+#include "bytes.h"
 #include "prepass.h"
-#include "run.h"
 
 namespace {
 
@@ -18,18 +18,6 @@ struct Case {
     std::string filtered;  // expected text when the pre-pass completes
     std::string printed;   // expected run-ending message; empty when it completes
 };
-
-// A literal with NUL bytes inside, all of it.
-template <std::size_t N>
-std::string with_nul(const char (&text)[N])
-{
-    return std::string(text, N - 1);
-}
-
-std::string repeat(char c, std::size_t n)
-{
-    return std::string(n, c);
-}
 
 void check(const Case& c)
 {
@@ -84,16 +72,16 @@ TEST(Prepass, CommentsOpenOnlyAtTheStartOfALine)
 TEST(Prepass, CommentLengthLimit)
 {
     const Case cases[] = {
-        {"79 characters then LF", ";" + repeat('c', 79) + "\nx", "x", ""},
-        {"80 characters then LF", ";" + repeat('c', 80) + "\nx", "", COMMENT_TOO_LONG},
-        {"78 characters then CRLF", ";" + repeat('c', 78) + "\r\nx", "x", ""},
-        {"79 characters then CRLF", ";" + repeat('c', 79) + "\r\nx", "", COMMENT_TOO_LONG},
-        {"79 characters at the end", ";" + repeat('c', 79), "", ""},
-        {"80 characters at the end", ";" + repeat('c', 80), "", COMMENT_TOO_LONG},
-        {"far too long", ";" + repeat('c', 200) + "\n", "", COMMENT_TOO_LONG},
-        {"a later line counts on its own", ";" + repeat('c', 79) + "\n;" + repeat('d', 79) + "\nz",
+        {"79 characters then LF", ";" + repeat("c", 79) + "\nx", "x", ""},
+        {"80 characters then LF", ";" + repeat("c", 80) + "\nx", "", COMMENT_TOO_LONG},
+        {"78 characters then CRLF", ";" + repeat("c", 78) + "\r\nx", "x", ""},
+        {"79 characters then CRLF", ";" + repeat("c", 79) + "\r\nx", "", COMMENT_TOO_LONG},
+        {"79 characters at the end", ";" + repeat("c", 79), "", ""},
+        {"80 characters at the end", ";" + repeat("c", 80), "", COMMENT_TOO_LONG},
+        {"far too long", ";" + repeat("c", 200) + "\n", "", COMMENT_TOO_LONG},
+        {"a later line counts on its own", ";" + repeat("c", 79) + "\n;" + repeat("d", 79) + "\nz",
          "z", ""},
-        {"a quote inside a long comment is no title", ";\"" + repeat('c', 78) + "\nx", "x", ""},
+        {"a quote inside a long comment is no title", ";\"" + repeat("c", 78) + "\nx", "x", ""},
     };
     for (const Case& c : cases)
         check(c);
@@ -120,7 +108,7 @@ TEST(Prepass, SpacesAndBraces)
 
 TEST(Prepass, TitlesAreCopiedVerbatim)
 {
-    const std::string title55 = repeat('t', 55);
+    const std::string title55 = repeat("t", 55);
     const Case cases[] = {
         {"empty title", "\"\"", "\"\"", ""},
         {"line ends and tabs kept", "\"a\r\n\tb\"", "\"a\r\n\tb\"", ""},
@@ -172,21 +160,21 @@ TEST(Prepass, LongSourceIsFilteredCompletely)
     std::string source;
     std::string expected;
     for (int line = 0; line < 400; ++line) {
-        source += ";" + repeat('c', 60) + "\r\n";
+        source += ";" + repeat("c", 60) + "\r\n";
         source += "ab {X Y}\r\n";
         expected += "ab {XY}";
     }
-    source += "\"" + repeat('t', 55) + "\"";
-    expected += "\"" + repeat('t', 55) + "\"";
+    source += "\"" + repeat("t", 55) + "\"";
+    expected += "\"" + repeat("t", 55) + "\"";
     ASSERT_GT(source.size(), 25000u);
     check({"about 28000 bytes", source, expected, ""});
-    check({"6000 copied bytes", repeat('a', 6000), repeat('a', 6000), ""});
+    check({"6000 copied bytes", repeat("a", 6000), repeat("a", 6000), ""});
 }
 
 TEST(Prepass, TitleFarIntoALongSourceIsStillScanned)
 {
-    check({"6000 letters then an unclosed title", repeat('a', 6000) + "\"x", "", TITLE_NOT_CLOSED});
-    check({"6000 letters then a long comment", repeat('a', 6000) + "\n;" + repeat('c', 80), "",
+    check({"6000 letters then an unclosed title", repeat("a", 6000) + "\"x", "", TITLE_NOT_CLOSED});
+    check({"6000 letters then a long comment", repeat("a", 6000) + "\n;" + repeat("c", 80), "",
            COMMENT_TOO_LONG});
 }
 

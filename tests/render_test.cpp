@@ -4,10 +4,10 @@
 #include <string>
 #include <vector>
 
+#include "bytes.h"
 #include "key_names.h"
 #include "render_body.h"
 #include "render_file.h"
-#include "run.h"
 
 namespace {
 
@@ -86,9 +86,7 @@ TEST(RenderLayout, Slots)
     };
     const std::string x = hex_bytes("78 2D");
     const std::string oddTitle = std::string("{\r\n;") + '\0' + "\xFF\"}";
-    std::string body300;
-    for (int i = 0; i < 150; ++i)
-        body300 += hex_bytes("61 1E");
+    const std::string body300 = repeat(hex_bytes("61 1E"), 150);
     const std::vector<Case> cases = {
         {"all slots empty", macro_file({}), ""},
         {"title and empty body", macro_file({{1, "Hi", ""}}), "{Fn+F1}=\"Hi\",\n\r\n\r\n"},
@@ -324,12 +322,7 @@ TEST(RenderBody, ChainRecords)
 {
     const std::string a39(39, 'A');
     const std::string a40(40, 'A');
-    const std::string hexA39 = [&] {
-        std::string h;
-        for (int i = 0; i < 39; ++i)
-            h += "41 ";
-        return h;
-    }();
+    const std::string hexA39 = repeat("41 ", 39);
     expect_bodies({
         {"without a name", "77 77 03 00", "{Fn+F3}"},
         {"Fn+F10 without a name", "77 77 0A 00", "{Fn+F10}"},
@@ -398,12 +391,7 @@ TEST(RenderRefusal, SignatureAndTruncation)
                          "00 00 00" +
                          data);
     };
-    const std::string name40 = [] {
-        std::string h;
-        for (int i = 0; i < 40; ++i)
-            h += "41 ";
-        return h;
-    }();
+    const std::string name40 = repeat("41 ", 40);
     const std::vector<Case> cases = {
         {"empty file", "", notMacro},
         {"one byte S", "S", notMacro},
@@ -467,15 +455,11 @@ TEST(AppendText, StopsAtNulOrAfterFortyCharacters)
 TEST(RenderLargeText, TenFullMacrosAreWrittenComplete)
 {
     // Each body: a Ctrl bracket around 253 Ctrl+BackSp pairs, 510 bytes, 13 characters a key.
-    std::string body = hex_bytes("04 7E");
-    for (int i = 0; i < 253; ++i)
-        body += hex_bytes("7F 0E");
-    body += hex_bytes("04 FE");
+    const std::string body =
+        hex_bytes("04 7E") + repeat(hex_bytes("7F 0E"), 253) + hex_bytes("04 FE");
     std::vector<Slot> slots;
     std::string expected;
-    std::string keys;
-    for (int i = 0; i < 253; ++i)
-        keys += "{Ctrl+BackSp}";
+    const std::string keys = repeat("{Ctrl+BackSp}", 253);
     for (std::size_t n = 1; n <= 10; ++n) {
         slots.push_back({n, std::string(55, 't'), body});
         expected += macro_text(keys, n, std::string(55, 't'));

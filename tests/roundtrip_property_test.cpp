@@ -17,12 +17,12 @@
 #include <string>
 #include <vector>
 
+#include "bytes.h"
 #include "char_table.h"
 #include "compile.h"
 #include "key_names.h"
-#include "render_file.h"
 #include "macro_file.h"
-#include "run.h"
+#include "render_file.h"
 
 namespace {
 
@@ -382,11 +382,6 @@ const GeneratedRun& generated_run()
         return r;
     }();
     return run;
-}
-
-std::string as_string(const std::vector<unsigned char>& bytes)
-{
-    return std::string(bytes.begin(), bytes.end());
 }
 
 CompileResult compile(const std::string& source)

@@ -6,17 +6,13 @@
 #include <string>
 #include <vector>
 
+#include "bytes.h"
 #include "compile.h"
 #include "key_names.h"
 #include "render_file.h"
 #include "run.h"
 
 namespace {
-
-std::string as_string(const std::vector<unsigned char>& bytes)
-{
-    return std::string(bytes.begin(), bytes.end());
-}
 
 CompileResult compile(const std::string& source)
 {
@@ -93,9 +89,7 @@ TEST(RoundTrip, EveryKindOfItem)
 {
     const std::string title55(55, 'T');
     const std::string full255(255, 'b');
-    std::string fullKeys;
-    for (int i = 0; i < 253; ++i)
-        fullKeys += "{Ctrl+BackSp}";
+    const std::string fullKeys = repeat("{Ctrl+BackSp}", 253);
     std::string tenFull;
     for (int n = 1; n <= 10; ++n)
         tenFull += "{Fn+F" + std::to_string(n) + "}=\"" + title55 + "\"," + fullKeys + "\r\n";

@@ -17,14 +17,6 @@ const char* const CHAIN_NOT_CLOSED = "chained file name is not closed by >\n";
 const char* const TITLE_NOT_CLOSED = "title is not closed by \"\n";
 const char* const TITLE_TOO_LONG = "title is over 55 characters\n";
 
-std::string repeat(const std::string& s, std::size_t n)
-{
-    std::string out;
-    for (std::size_t i = 0; i < n; ++i)
-        out += s;
-    return out;
-}
-
 TEST(Translate, DocumentedExamples)
 {
     const CompileCase cases[] = {

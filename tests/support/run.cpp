@@ -7,12 +7,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <sstream>
 #include <stdexcept>
 
 namespace fs = std::filesystem;
@@ -115,61 +113,6 @@ std::map<std::string, std::string> folder_files(const std::string& folder)
             files[entry.path().filename().string()] = "<not a regular file>";
     }
     return files;
-}
-
-namespace {
-
-std::string hex_dump(const std::string& bytes, std::size_t from, std::size_t count)
-{
-    std::ostringstream out;
-    char cell[4];
-    for (std::size_t i = from; i < bytes.size() && i < from + count; ++i) {
-        std::snprintf(cell, sizeof cell, "%02X ", static_cast<unsigned char>(bytes[i]));
-        out << cell;
-    }
-    return out.str();
-}
-
-}  // namespace
-
-std::string describe_difference(const std::string& expected, const std::string& actual)
-{
-    if (expected == actual)
-        return "";
-    std::size_t at = 0;
-    while (at < expected.size() && at < actual.size() && expected[at] == actual[at])
-        ++at;
-    std::size_t from = at >= 8 ? at - 8 : 0;
-    std::ostringstream out;
-    out << "first difference at offset " << at << " (expected " << expected.size() << " bytes, got "
-        << actual.size() << ")\n"
-        << "  expected from " << from << ": " << hex_dump(expected, from, 24) << "\n"
-        << "  actual   from " << from << ": " << hex_dump(actual, from, 24);
-    return out.str();
-}
-
-std::string hex_bytes(const std::string& hex)
-{
-    std::string bytes;
-    int high = -1;
-    for (char c : hex) {
-        int v;
-        if (c >= '0' && c <= '9')
-            v = c - '0';
-        else if (c >= 'a' && c <= 'f')
-            v = c - 'a' + 10;
-        else if (c >= 'A' && c <= 'F')
-            v = c - 'A' + 10;
-        else
-            continue;
-        if (high < 0) {
-            high = v;
-        } else {
-            bytes.push_back(static_cast<char>(high * 16 + v));
-            high = -1;
-        }
-    }
-    return bytes;
 }
 
 const std::string& kastrel_path()

@@ -29,12 +29,6 @@ bool file_exists(const std::string& path);
 // Every regular file directly in folder, by name, with its bytes.
 std::map<std::string, std::string> folder_files(const std::string& folder);
 
-// Empty when equal; otherwise the first differing offset and a hex dump around it.
-std::string describe_difference(const std::string& expected, const std::string& actual);
-
-// Bytes from hexadecimal text such as "53 4D 0B 0E"; spaces and line ends are ignored.
-std::string hex_bytes(const std::string& hex);
-
 // Paths of the built programs.
 const std::string& kastrel_path();
 const std::string& mirvane_path();
