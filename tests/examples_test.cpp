@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "bytes.h"
+#include "folder.h"
 #include "run.h"
 
 namespace fs = std::filesystem;
@@ -51,27 +52,26 @@ class ExampleTest : public testing::TestWithParam<std::string> {};
 TEST_P(ExampleTest, CompilesRendersAndCompilesBackToTheSameFile)
 {
     const std::string name = GetParam();
-    const std::string folder = make_temp_folder();
-    write_file(folder + "/" + name, read_file(std::string(EXAMPLES_DIR) + "/" + name));
+    const TempFolder folder;
+    write_file(folder.file(name), read_file(std::string(EXAMPLES_DIR) + "/" + name));
 
     auto report = expected_reports.find(name);
-    RunResult first = run_program(kastrel_path(), {name, "first.MAC"}, folder);
+    RunResult first = run_program(kastrel_path(), {name, "first.MAC"}, folder.path);
     EXPECT_EQ(first.status, 0);
     EXPECT_EQ(first.out, report == expected_reports.end() ? "" : report->second);
 
-    RunResult render = run_program(mirvane_path(), {"first.MAC", "rendered.txt"}, folder);
+    RunResult render = run_program(mirvane_path(), {"first.MAC", "rendered.txt"}, folder.path);
     EXPECT_EQ(render.status, 0);
     EXPECT_EQ(render.out, "");
-    const std::string rendered = read_file(folder + "/rendered.txt");
+    const std::string rendered = read_file(folder.file("rendered.txt"));
     EXPECT_EQ(rendered.compare(0, 5, "{Fn+F"), 0) << rendered;
 
-    RunResult second = run_program(kastrel_path(), {"rendered.txt", "second.MAC"}, folder);
+    RunResult second = run_program(kastrel_path(), {"rendered.txt", "second.MAC"}, folder.path);
     EXPECT_EQ(second.status, 0);
     EXPECT_EQ(second.out, "");
-    EXPECT_EQ(
-        describe_difference(read_file(folder + "/first.MAC"), read_file(folder + "/second.MAC")),
-        "");
-    remove_folder(folder);
+    EXPECT_EQ(describe_difference(read_file(folder.file("first.MAC")),
+                                  read_file(folder.file("second.MAC"))),
+              "");
 }
 
 INSTANTIATE_TEST_SUITE_P(Examples, ExampleTest, testing::ValuesIn(example_sources()), case_label);
@@ -113,14 +113,14 @@ TEST(DocumentedExamples, CompileToTheBytesTheyShow)
 {
     for (const DocumentedExample& example : documented_examples) {
         SCOPED_TRACE(example.label);
-        const std::string folder = make_temp_folder();
-        write_file(folder + "/demo.txt", example.source);
-        RunResult run = run_program(kastrel_path(), {"demo.txt"}, folder);
+        const TempFolder folder;
+        write_file(folder.file("demo.txt"), example.source);
+        RunResult run = run_program(kastrel_path(), {"demo.txt"}, folder.path);
         EXPECT_EQ(run.status, 0);
         EXPECT_EQ(run.out, "");
-        EXPECT_EQ(describe_difference(hex_bytes(example.fileHex), read_file(folder + "/demo.MAC")),
-                  "");
-        remove_folder(folder);
+        EXPECT_EQ(
+            describe_difference(hex_bytes(example.fileHex), read_file(folder.file("demo.MAC"))),
+            "");
     }
 }
 

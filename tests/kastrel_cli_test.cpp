@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "bytes.h"
+#include "folder.h"
 #include "run.h"
 
 namespace fs = std::filesystem;
@@ -36,23 +37,18 @@ const std::string SOURCE_FILE = hex_bytes("53 4D 0B 0E  04 08 00  00 00 00  02 0
                                           "47 6F  77 77 02 42 2E 4D 41 43 00");
 const std::string OLD_OUTPUT = "former contents of the output";
 
-using Files = std::map<std::string, std::string>;
-
 class KastrelCli : public ::testing::Test {
 protected:
-    void SetUp() override { folder = make_temp_folder(); }
-    void TearDown() override { remove_folder(folder); }
-
-    std::string path(const std::string& name) const { return folder + "/" + name; }
+    std::string path(const std::string& name) const { return folder.file(name); }
     void put(const std::string& name, const std::string& bytes) const
     {
         write_file(path(name), bytes);
     }
     RunResult run(const std::vector<std::string>& args, const RunOptions& options = {}) const
     {
-        return run_program(kastrel_path(), args, folder, options);
+        return run_program(kastrel_path(), args, folder.path, options);
     }
-    Files files() const { return folder_files(folder); }
+    Files files() const { return folder_files(folder.path); }
 
     // Runs and checks stdout, status and the whole folder afterwards.
     void expect_run(const std::vector<std::string>& args, const std::string& out, int status,
@@ -72,7 +68,7 @@ protected:
             EXPECT_EQ(after.count(entry.first), 1u) << "unexpected file " << entry.first;
     }
 
-    std::string folder;
+    TempFolder folder;
 };
 
 TEST_F(KastrelCli, BannersAndFlags)

@@ -9,12 +9,11 @@
 #include <vector>
 
 #include "bytes.h"
+#include "folder.h"
 #include "print.h"
 #include "run.h"
 
 namespace {
-
-using Files = std::map<std::string, std::string>;
 
 // Slot 1 titled Home with {Shift+Home}x, slot 3 titled Go with a chain call.
 const std::string EXAMPLE_MAC =
@@ -38,13 +37,13 @@ struct Case {
 void run_case(const Case& row, const RunOptions& options = {})
 {
     SCOPED_TRACE(row.label);
-    std::string folder = make_temp_folder();
+    const TempFolder folder;
     for (const auto& [name, bytes] : row.before)
-        write_file(folder + "/" + name, bytes);
-    RunResult run = run_program(mirvane_path(), row.args, folder, options);
+        write_file(folder.file(name), bytes);
+    RunResult run = run_program(mirvane_path(), row.args, folder.path, options);
     EXPECT_EQ(describe_difference(row.out, run.out), "");
     EXPECT_EQ(run.status, row.status);
-    Files after = folder_files(folder);
+    Files after = folder_files(folder.path);
     EXPECT_EQ(after.size(), row.after.size());
     for (const auto& [name, bytes] : row.after) {
         SCOPED_TRACE(name);
@@ -54,7 +53,6 @@ void run_case(const Case& row, const RunOptions& options = {})
     }
     for (const auto& [name, bytes] : after)
         EXPECT_TRUE(row.after.count(name) == 1) << "unexpected file " << name;
-    remove_folder(folder);
 }
 
 }  // namespace
@@ -222,37 +220,35 @@ TEST(MirvaneCli, RunEndingDiagnostics)
 
 TEST(MirvaneCli, HardLinkIsTheSameFile)
 {
-    std::string folder = make_temp_folder();
-    write_file(folder + "/IN.MAC", EXAMPLE_MAC);
-    ASSERT_EQ(link((folder + "/IN.MAC").c_str(), (folder + "/OTHER").c_str()), 0);
-    RunResult run = run_program(mirvane_path(), {"IN", "OTHER"}, folder);
+    const TempFolder folder;
+    write_file(folder.file("IN.MAC"), EXAMPLE_MAC);
+    ASSERT_EQ(link(folder.file("IN.MAC").c_str(), folder.file("OTHER").c_str()), 0);
+    RunResult run = run_program(mirvane_path(), {"IN", "OTHER"}, folder.path);
     EXPECT_EQ(run.out, "read file and write file are the same\n");
     EXPECT_EQ(run.status, 1);
-    EXPECT_EQ(read_file(folder + "/IN.MAC"), EXAMPLE_MAC);
-    EXPECT_EQ(folder_files(folder).size(), 2u);
-    remove_folder(folder);
+    EXPECT_EQ(read_file(folder.file("IN.MAC")), EXAMPLE_MAC);
+    EXPECT_EQ(folder_files(folder.path).size(), 2u);
 }
 
 TEST(MirvaneCli, FolderAsInputOrOutput)
 {
-    std::string folder = make_temp_folder();
-    std::filesystem::create_directory(folder + "/D.MAC");
-    std::filesystem::create_directory(folder + "/OUT");
-    write_file(folder + "/IN.MAC", EXAMPLE_MAC);
+    const TempFolder folder;
+    std::filesystem::create_directory(folder.file("D.MAC"));
+    std::filesystem::create_directory(folder.file("OUT"));
+    write_file(folder.file("IN.MAC"), EXAMPLE_MAC);
 
-    RunResult read = run_program(mirvane_path(), {"D"}, folder);
+    RunResult read = run_program(mirvane_path(), {"D"}, folder.path);
     EXPECT_EQ(read.out, "read file cannot be read\n");
     EXPECT_EQ(read.status, 1);
-    EXPECT_FALSE(file_exists(folder + "/D.TXT"));
+    EXPECT_FALSE(file_exists(folder.file("D.TXT")));
 
-    RunResult write = run_program(mirvane_path(), {"IN", "OUT"}, folder);
+    RunResult write = run_program(mirvane_path(), {"IN", "OUT"}, folder.path);
     EXPECT_EQ(write.out, "write file cannot be created\n");
     EXPECT_EQ(write.status, 1);
-    EXPECT_TRUE(std::filesystem::is_directory(folder + "/OUT"));
+    EXPECT_TRUE(std::filesystem::is_directory(folder.file("OUT")));
 
-    Files files = folder_files(folder);
+    Files files = folder_files(folder.path);
     EXPECT_EQ(files.size(), 3u);  // D.MAC, OUT and IN.MAC, no temporary
-    remove_folder(folder);
 }
 
 TEST(MirvaneCli, EmptyOutputNameCannotBeCreated)
@@ -278,25 +274,23 @@ TEST(MirvaneCli, FailedWriteKeepsTheFormerOutput)
 
 TEST(MirvaneCli, DeviceOutputIsWrittenInPlace)
 {
-    std::string folder = make_temp_folder();
-    write_file(folder + "/IN.MAC", EXAMPLE_MAC);
-    RunResult run = run_program(mirvane_path(), {"IN", "/dev/null"}, folder);
+    const TempFolder folder;
+    write_file(folder.file("IN.MAC"), EXAMPLE_MAC);
+    RunResult run = run_program(mirvane_path(), {"IN", "/dev/null"}, folder.path);
     EXPECT_EQ(run.out, "");
     EXPECT_EQ(run.status, 0);
-    EXPECT_EQ(folder_files(folder).size(), 1u);
-    remove_folder(folder);
+    EXPECT_EQ(folder_files(folder.path).size(), 1u);
 }
 
 TEST(MirvaneCli, SymbolicLinkOutputIsWrittenThrough)
 {
-    std::string folder = make_temp_folder();
-    write_file(folder + "/IN.MAC", EXAMPLE_MAC);
-    write_file(folder + "/real.txt", OLD);
-    std::filesystem::create_symlink("real.txt", folder + "/link.txt");
-    RunResult run = run_program(mirvane_path(), {"IN", "link.txt"}, folder);
+    const TempFolder folder;
+    write_file(folder.file("IN.MAC"), EXAMPLE_MAC);
+    write_file(folder.file("real.txt"), OLD);
+    std::filesystem::create_symlink("real.txt", folder.file("link.txt"));
+    RunResult run = run_program(mirvane_path(), {"IN", "link.txt"}, folder.path);
     EXPECT_EQ(run.out, "");
     EXPECT_EQ(run.status, 0);
-    EXPECT_TRUE(std::filesystem::is_symlink(folder + "/link.txt"));
-    EXPECT_EQ(describe_difference(EXAMPLE_TXT, read_file(folder + "/real.txt")), "");
-    remove_folder(folder);
+    EXPECT_TRUE(std::filesystem::is_symlink(folder.file("link.txt")));
+    EXPECT_EQ(describe_difference(EXAMPLE_TXT, read_file(folder.file("real.txt"))), "");
 }

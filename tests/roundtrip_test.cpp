@@ -8,6 +8,7 @@
 
 #include "bytes.h"
 #include "compile.h"
+#include "folder.h"
 #include "key_names.h"
 #include "render_file.h"
 #include "run.h"
@@ -144,19 +145,18 @@ TEST(RoundTrip, LargestFileIs5684Bytes)
 // The README's main job through the built programs: the example compiled, rendered, compiled.
 TEST(RoundTrip, ShippedExampleThroughBothPrograms)
 {
-    std::string folder = make_temp_folder();
-    write_file(folder + "/macros.txt", read_file(std::string(EXAMPLES_DIR) + "/macros.txt"));
-    RunResult compiled = run_program(kastrel_path(), {"macros.txt", "FIRST.MAC"}, folder);
+    const TempFolder folder;
+    write_file(folder.file("macros.txt"), read_file(std::string(EXAMPLES_DIR) + "/macros.txt"));
+    RunResult compiled = run_program(kastrel_path(), {"macros.txt", "FIRST.MAC"}, folder.path);
     ASSERT_EQ(compiled.status, 0) << compiled.out;
     EXPECT_EQ(compiled.out, "");
-    RunResult rendered = run_program(mirvane_path(), {"FIRST.MAC", "back.txt"}, folder);
+    RunResult rendered = run_program(mirvane_path(), {"FIRST.MAC", "back.txt"}, folder.path);
     ASSERT_EQ(rendered.status, 0) << rendered.out;
     EXPECT_EQ(rendered.out, "");
-    RunResult again = run_program(kastrel_path(), {"back.txt", "SECOND.MAC"}, folder);
+    RunResult again = run_program(kastrel_path(), {"back.txt", "SECOND.MAC"}, folder.path);
     ASSERT_EQ(again.status, 0) << again.out;
     EXPECT_EQ(again.out, "");
-    EXPECT_EQ(
-        describe_difference(read_file(folder + "/FIRST.MAC"), read_file(folder + "/SECOND.MAC")),
-        "");
-    remove_folder(folder);
+    EXPECT_EQ(describe_difference(read_file(folder.file("FIRST.MAC")),
+                                  read_file(folder.file("SECOND.MAC"))),
+              "");
 }
