@@ -13,20 +13,13 @@
 #include <vector>
 
 #include "bytes.h"
+#include "expected_messages.h"
 #include "folder.h"
 #include "run.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-const std::string USAGE = "kastrel 1.0 macro compiler  written by its authors\n\n"
-                          "   usage: kastrel infile [outfile]\n\n";
-const std::string NOT_FOUND = "read file not be found\n";
-const std::string CANNOT_READ = "read file cannot be read\n";
-const std::string CANNOT_CREATE = "write file cannot be created\n";
-const std::string CANNOT_WRITE = "write file cannot be written\n";
-const std::string SAME_FILE = "read file and write file are the same\n";
 
 // The two-macro source and the 57 bytes it compiles to.
 const std::string SOURCE = "{Fn+F1}=\"Home\",{SHIFT+HOME}x\r\n{Fn+F3}=\"Go\",{<B.MAC>Fn+F2}\r\n";
@@ -85,13 +78,13 @@ TEST_F(KastrelCli, BannersAndFlags)
         int status;
     };
     const Case cases[] = {
-        {"no argument", {}, USAGE, 2},
-        {"three arguments", {"a", "b", "c"}, USAGE, 2},
-        {"four arguments", {"a", "b", "c", "d"}, USAGE, 2},
-        {"--help", {"--help"}, USAGE, 0},
-        {"-h", {"-h"}, USAGE, 0},
-        {"--version", {"--version"}, "kastrel 1.0\n", 0},
-        {"a flag and a second name are two file names", {"--version", "x"}, NOT_FOUND, 1},
+        {"no argument", {}, TEXT_KASTREL_USAGE, 2},
+        {"three arguments", {"a", "b", "c"}, TEXT_KASTREL_USAGE, 2},
+        {"four arguments", {"a", "b", "c", "d"}, TEXT_KASTREL_USAGE, 2},
+        {"--help", {"--help"}, TEXT_KASTREL_USAGE, 0},
+        {"-h", {"-h"}, TEXT_KASTREL_USAGE, 0},
+        {"--version", {"--version"}, TEXT_KASTREL_VERSION, 0},
+        {"a flag and a second name are two file names", {"--version", "x"}, TEXT_NOT_FOUND, 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
@@ -118,14 +111,16 @@ TEST_F(KastrelCli, OpenFailures)
     put("old.MAC", OLD_OUTPUT);
     const Files before = files();
     const Case cases[] = {
-        {"missing source, one argument", {"missing.txt"}, NOT_FOUND},
-        {"missing source before a missing folder", {"missing.txt", "nodir/out.MAC"}, NOT_FOUND},
-        {"missing source, existing output", {"missing.txt", "old.MAC"}, NOT_FOUND},
-        {"output folder missing", {"a.txt", "nodir/out.MAC"}, CANNOT_CREATE},
-        {"output is a folder", {"a.txt", "d.MAC"}, CANNOT_CREATE},
-        {"source is a folder", {"src.d", "out.MAC"}, CANNOT_READ},
-        {"source is a folder, existing output", {"src.d", "old.MAC"}, CANNOT_READ},
-        {"source is a folder, one argument", {"src.d"}, CANNOT_READ},
+        {"missing source, one argument", {"missing.txt"}, TEXT_NOT_FOUND},
+        {"missing source before a missing folder",
+         {"missing.txt", "nodir/out.MAC"},
+         TEXT_NOT_FOUND},
+        {"missing source, existing output", {"missing.txt", "old.MAC"}, TEXT_NOT_FOUND},
+        {"output folder missing", {"a.txt", "nodir/out.MAC"}, TEXT_CANNOT_CREATE},
+        {"output is a folder", {"a.txt", "d.MAC"}, TEXT_CANNOT_CREATE},
+        {"source is a folder", {"src.d", "out.MAC"}, TEXT_CANNOT_READ},
+        {"source is a folder, existing output", {"src.d", "old.MAC"}, TEXT_CANNOT_READ},
+        {"source is a folder, one argument", {"src.d"}, TEXT_CANNOT_READ},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
@@ -158,7 +153,7 @@ TEST_F(KastrelCli, SameFileIsRefusedByIdentity)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
-        expect_run(c.args, SAME_FILE, 1, before);
+        expect_run(c.args, TEXT_SAME_FILE, 1, before);
         EXPECT_TRUE(fs::is_symlink(path("soft.MAC")));
         EXPECT_EQ(fs::hard_link_count(path("a.txt")), 2u);
         EXPECT_TRUE(fs::is_empty(path("sub")));
@@ -174,22 +169,19 @@ struct FailingSource {
 const std::vector<FailingSource>& failing_sources()
 {
     static const std::vector<FailingSource> sources = {
-        {"comment too long", ";" + std::string(80, 'c') + "\n{Fn+F1}=a",
-         "comment out is over 80 characters\n"},
-        {"title not closed", "{Fn+F1}=\"abc", "title is not closed by \"\n"},
-        {"title too long", "{Fn+F1}=\"" + std::string(56, 't') + "\",a",
-         "title is over 55 characters\n"},
-        {"no header", "abc", "Fn+F? key is not correctly assigned\n"},
-        {"empty source", "", "Fn+F? key is not correctly assigned\n"},
-        {"bad header", "{Fn+F0}=a", "Fn+F? key is not correctly assigned\n"},
-        {"key name too long", "{Fn+F1}={ABCDEFGHIJKLMNOPQRSTU}",
-         "key name is over 20 characters\n"},
-        {"key name not closed", "{Fn+F1}={ENT", "key name is not closed by }\n"},
+        {"comment too long", ";" + std::string(80, 'c') + "\n{Fn+F1}=a", TEXT_COMMENT_TOO_LONG},
+        {"title not closed", "{Fn+F1}=\"abc", TEXT_TITLE_NOT_CLOSED},
+        {"title too long", "{Fn+F1}=\"" + std::string(56, 't') + "\",a", TEXT_TITLE_TOO_LONG},
+        {"no header", "abc", TEXT_NOT_ASSIGNED},
+        {"empty source", "", TEXT_NOT_ASSIGNED},
+        {"bad header", "{Fn+F0}=a", TEXT_NOT_ASSIGNED},
+        {"key name too long", "{Fn+F1}={ABCDEFGHIJKLMNOPQRSTU}", TEXT_KEY_TOO_LONG},
+        {"key name not closed", "{Fn+F1}={ENT", TEXT_KEY_NOT_CLOSED},
         {"chain name too long", "{Fn+F1}={<" + std::string(40, 'n') + ">Fn+F2}",
-         "chained file name is over 40 characters\n"},
-        {"chain name not closed", "{Fn+F1}={<B.MAC", "chained file name is not closed by >\n"},
+         TEXT_CHAIN_TOO_LONG},
+        {"chain name not closed", "{Fn+F1}={<B.MAC", TEXT_CHAIN_NOT_CLOSED},
         {"body too long after a skipped name", "{Fn+F1}={HELP}" + std::string(256, 'a'),
-         "skipped : {HELP}\ncommand is over 255\n"},
+         "skipped : {HELP}\n" + std::string(TEXT_BODY_TOO_LONG)},
     };
     return sources;
 }
@@ -222,10 +214,10 @@ TEST_F(KastrelCli, FailedWriteUnderAFileSizeLimit)
     put("a.txt", SOURCE);
     RunOptions limit;
     limit.fileSizeLimit = 40;  // the file is 57 bytes
-    expect_run({"a.txt", "new.MAC"}, CANNOT_WRITE, 1, {{"a.txt", SOURCE}}, limit);
+    expect_run({"a.txt", "new.MAC"}, TEXT_CANNOT_WRITE, 1, {{"a.txt", SOURCE}}, limit);
     put("old.MAC", OLD_OUTPUT);
-    expect_run({"a.txt", "old.MAC"}, CANNOT_WRITE, 1, {{"a.txt", SOURCE}, {"old.MAC", OLD_OUTPUT}},
-               limit);
+    expect_run({"a.txt", "old.MAC"}, TEXT_CANNOT_WRITE, 1,
+               {{"a.txt", SOURCE}, {"old.MAC", OLD_OUTPUT}}, limit);
     limit.fileSizeLimit = 57;  // exactly enough
     expect_run({"a.txt", "old.MAC"}, "", 0, {{"a.txt", SOURCE}, {"old.MAC", SOURCE_FILE}}, limit);
 }
@@ -365,7 +357,7 @@ TEST_F(KastrelCli, SymbolicLinkOutputIsWrittenThrough)
     fs::create_symlink("new.MAC", path("dangling.MAC"));
 
     RunResult failed = run({"bad.txt", "link.MAC"});
-    EXPECT_EQ(failed.out, "title is not closed by \"\n");
+    EXPECT_EQ(failed.out, TEXT_TITLE_NOT_CLOSED);
     EXPECT_EQ(failed.status, 1);
     EXPECT_EQ(folder_files(path("sub")), (Files{{"real.MAC", OLD_OUTPUT}}));
 
@@ -406,7 +398,7 @@ TEST_F(KastrelCli, FifoOutputIsWrittenInPlaceOnSuccessOnly)
     ASSERT_GE(fd, 0);
 
     RunResult failed = run({"bad.txt", "pipe.MAC"});
-    EXPECT_EQ(failed.out, "Fn+F? key is not correctly assigned\n");
+    EXPECT_EQ(failed.out, TEXT_NOT_ASSIGNED);
     EXPECT_EQ(failed.status, 1);
     EXPECT_EQ(drain(fd), "");
 
@@ -427,7 +419,7 @@ TEST_F(KastrelCli, UnwritableOutputsAreRefusedBeforeTheCompile)
     fs::create_symlink("l2.MAC", path("l1.MAC"));
     fs::create_symlink("l1.MAC", path("l2.MAC"));
     RunResult loop = run({"bad.txt", "l1.MAC"});
-    EXPECT_EQ(loop.out, CANNOT_CREATE);
+    EXPECT_EQ(loop.out, TEXT_CANNOT_CREATE);
     EXPECT_EQ(loop.status, 1);
     EXPECT_TRUE(fs::is_symlink(path("l1.MAC")));
     EXPECT_EQ(fs::read_symlink(path("l1.MAC")), fs::path("l2.MAC"));
@@ -441,7 +433,7 @@ TEST_F(KastrelCli, UnwritableOutputsAreRefusedBeforeTheCompile)
     socketPath.copy(address.sun_path, socketPath.size());
     ASSERT_EQ(bind(sock, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
     RunResult socketRun = run({"bad.txt", "sock.MAC"});
-    EXPECT_EQ(socketRun.out, CANNOT_CREATE);
+    EXPECT_EQ(socketRun.out, TEXT_CANNOT_CREATE);
     EXPECT_EQ(socketRun.status, 1);
     EXPECT_TRUE(fs::is_socket(path("sock.MAC")));
     close(sock);
@@ -460,7 +452,7 @@ TEST_F(KastrelCli, DeviceOutputIsWrittenInPlace)
 
     RunResult full = run({"a.txt", "/dev/./full"});
     EXPECT_EQ(full.status, 1);
-    EXPECT_EQ(full.out, CANNOT_WRITE);
+    EXPECT_EQ(full.out, TEXT_CANNOT_WRITE);
     EXPECT_EQ(files(), (Files{{"a.txt", SOURCE}}));
 }
 

@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "bytes.h"
+#include "expected_messages.h"
 #include "folder.h"
-#include "print.h"
 #include "run.h"
 
 namespace {
@@ -59,12 +59,12 @@ void run_case(const Case& row, const RunOptions& options = {})
 
 TEST(MirvaneCli, FlagsAndArgumentCount)
 {
-    const std::string usage = MIRVANE_USAGE;
+    const std::string usage = TEXT_MIRVANE_USAGE;
     ASSERT_EQ(usage.size(), 88u);
     const std::vector<Case> cases = {
         {"--help", {}, {"--help"}, usage, 0, {}},
         {"-h", {}, {"-h"}, usage, 0, {}},
-        {"--version", {}, {"--version"}, "mirvane 1.0\n", 0, {}},
+        {"--version", {}, {"--version"}, TEXT_MIRVANE_VERSION, 0, {}},
         {"no file name", {}, {}, usage, 2, {}},
         {"three file names",
          {{"A.MAC", EXAMPLE_MAC}},
@@ -72,13 +72,8 @@ TEST(MirvaneCli, FlagsAndArgumentCount)
          usage,
          2,
          {{"A.MAC", EXAMPLE_MAC}}},
-        {"--help with a second name is a file name",
-         {},
-         {"--help", "x"},
-         "read file not be found\n",
-         1,
-         {}},
-        {"--verbose is a file name", {}, {"--verbose"}, "read file not be found\n", 1, {}},
+        {"--help with a second name is a file name", {}, {"--help", "x"}, TEXT_NOT_FOUND, 1, {}},
+        {"--verbose is a file name", {}, {"--verbose"}, TEXT_NOT_FOUND, 1, {}},
     };
     for (const Case& row : cases)
         run_case(row);
@@ -152,65 +147,65 @@ TEST(MirvaneCli, RunEndingDiagnostics)
     const std::string notMacro = "hello, this is text\r\n";
     const std::string truncated = EXAMPLE_MAC.substr(0, EXAMPLE_MAC.size() - 1);
     const std::vector<Case> cases = {
-        {"input missing", {}, {"NONE"}, "read file not be found\n", 1, {}},
+        {"input missing", {}, {"NONE"}, TEXT_NOT_FOUND, 1, {}},
         {"input missing, output kept",
          {{"NONE.TXT", OLD}},
          {"NONE"},
-         "read file not be found\n",
+         TEXT_NOT_FOUND,
          1,
          {{"NONE.TXT", OLD}}},
         {"WORK.TXT names the same file",
          {{"WORK.TXT", EXAMPLE_MAC}},
          {"WORK.TXT"},
-         "read file and write file are the same\n",
+         TEXT_SAME_FILE,
          1,
          {{"WORK.TXT", EXAMPLE_MAC}}},
         {"two spellings of one file",
          {{"IN.MAC", EXAMPLE_MAC}},
          {"IN.MAC", "./IN.MAC"},
-         "read file and write file are the same\n",
+         TEXT_SAME_FILE,
          1,
          {{"IN.MAC", EXAMPLE_MAC}}},
         {"output folder missing",
          {{"IN.MAC", EXAMPLE_MAC}},
          {"IN", "nowhere/out.txt"},
-         "write file cannot be created\n",
+         TEXT_CANNOT_CREATE,
          1,
          {{"IN.MAC", EXAMPLE_MAC}}},
         {"not a system macro file",
          {{"X.MAC", notMacro}},
          {"X"},
-         "X.MAC : this is not system macro file\n",
+         text_not_macro_file("X.MAC"),
          1,
          {{"X.MAC", notMacro}}},
         {"not a system macro file, output kept",
          {{"X.MAC", notMacro}, {"X.TXT", OLD}},
          {"X"},
-         "X.MAC : this is not system macro file\n",
+         text_not_macro_file("X.MAC"),
          1,
          {{"X.MAC", notMacro}, {"X.TXT", OLD}}},
         {"empty input",
          {{"Z.MAC", ""}},
          {"Z.MAC", "out"},
-         "Z.MAC : this is not system macro file\n",
+         text_not_macro_file("Z.MAC"),
          1,
          {{"Z.MAC", ""}}},
         {"the name as given when it has an extension",
          {{"x.bin", notMacro}},
          {"x.bin"},
-         "x.bin : this is not system macro file\n",
+         text_not_macro_file("x.bin"),
          1,
          {{"x.bin", notMacro}}},
         {"truncated file, output kept",
          {{"T.MAC", truncated}, {"T.TXT", OLD}},
          {"T"},
-         "T.MAC : this system macro file is truncated\n",
+         text_truncated("T.MAC"),
          1,
          {{"T.MAC", truncated}, {"T.TXT", OLD}}},
         {"header cut short",
          {{"T.MAC", "SM\x0B\x0E"}},
          {"T"},
-         "T.MAC : this system macro file is truncated\n",
+         text_truncated("T.MAC"),
          1,
          {{"T.MAC", "SM\x0B\x0E"}}},
     };
@@ -224,7 +219,7 @@ TEST(MirvaneCli, HardLinkIsTheSameFile)
     write_file(folder.file("IN.MAC"), EXAMPLE_MAC);
     ASSERT_EQ(link(folder.file("IN.MAC").c_str(), folder.file("OTHER").c_str()), 0);
     RunResult run = run_program(mirvane_path(), {"IN", "OTHER"}, folder.path);
-    EXPECT_EQ(run.out, "read file and write file are the same\n");
+    EXPECT_EQ(run.out, TEXT_SAME_FILE);
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(read_file(folder.file("IN.MAC")), EXAMPLE_MAC);
     EXPECT_EQ(folder_files(folder.path).size(), 2u);
@@ -238,12 +233,12 @@ TEST(MirvaneCli, FolderAsInputOrOutput)
     write_file(folder.file("IN.MAC"), EXAMPLE_MAC);
 
     RunResult read = run_program(mirvane_path(), {"D"}, folder.path);
-    EXPECT_EQ(read.out, "read file cannot be read\n");
+    EXPECT_EQ(read.out, TEXT_CANNOT_READ);
     EXPECT_EQ(read.status, 1);
     EXPECT_FALSE(file_exists(folder.file("D.TXT")));
 
     RunResult write = run_program(mirvane_path(), {"IN", "OUT"}, folder.path);
-    EXPECT_EQ(write.out, "write file cannot be created\n");
+    EXPECT_EQ(write.out, TEXT_CANNOT_CREATE);
     EXPECT_EQ(write.status, 1);
     EXPECT_TRUE(std::filesystem::is_directory(folder.file("OUT")));
 
@@ -256,7 +251,7 @@ TEST(MirvaneCli, EmptyOutputNameCannotBeCreated)
     run_case({"empty second name, before the signature test",
               {{"NOTMAC.MAC", "XY"}},
               {"NOTMAC", ""},
-              "write file cannot be created\n",
+              TEXT_CANNOT_CREATE,
               1,
               {{"NOTMAC.MAC", "XY"}}});
 }
@@ -266,7 +261,7 @@ TEST(MirvaneCli, FailedWriteKeepsTheFormerOutput)
     run_case({"file size limit of 10 bytes",
               {{"IN.MAC", EXAMPLE_MAC}, {"IN.TXT", OLD}},
               {"IN"},
-              "write file cannot be written\n",
+              TEXT_CANNOT_WRITE,
               1,
               {{"IN.MAC", EXAMPLE_MAC}, {"IN.TXT", OLD}}},
              RunOptions{10});

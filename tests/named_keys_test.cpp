@@ -5,12 +5,11 @@
 #include <cstdio>
 #include <string>
 
+#include "expected_messages.h"
 #include "kastrel_expect.h"
 #include "key_names.h"
 
 namespace {
-
-const char* const NOT_ASSIGNED = "Fn+F? key is not correctly assigned\n";
 
 // A case whose source is the body of Fn+F1, title empty.
 struct BodyCase {
@@ -140,10 +139,10 @@ TEST(NamedKeys, ChainCalls)
 TEST(NamedKeys, KeysBeforeTheFirstHeader)
 {
     const CompileCase cases[] = {
-        {"a key from the table", "{ENTER}{Fn+F1}=", NOT_ASSIGNED, false, {}},
-        {"a bracketed key", "{SHIFT+UP}{Fn+F1}=", NOT_ASSIGNED, false, {}},
-        {"the Alt tap", "{ALT}{Fn+F1}=", NOT_ASSIGNED, false, {}},
-        {"a chain call", "{FN+F2}{Fn+F1}=", NOT_ASSIGNED, false, {}},
+        {"a key from the table", "{ENTER}{Fn+F1}=", TEXT_NOT_ASSIGNED, false, {}},
+        {"a bracketed key", "{SHIFT+UP}{Fn+F1}=", TEXT_NOT_ASSIGNED, false, {}},
+        {"the Alt tap", "{ALT}{Fn+F1}=", TEXT_NOT_ASSIGNED, false, {}},
+        {"a chain call", "{FN+F2}{Fn+F1}=", TEXT_NOT_ASSIGNED, false, {}},
         {"an unknown name is only reported",
          "{HELP}{Fn+F1}=a",
          "skipped : {HELP}\n",
@@ -151,7 +150,7 @@ TEST(NamedKeys, KeysBeforeTheFirstHeader)
          {{1, "", "61 1E"}}},
         {"an unknown name, then a key",
          "{HELP}{ENTER}",
-         "skipped : {HELP}\n" + std::string(NOT_ASSIGNED),
+         "skipped : {HELP}\n" + std::string(TEXT_NOT_ASSIGNED),
          false,
          {}},
     };

@@ -4,13 +4,10 @@
 #include <string>
 
 #include "bytes.h"
+#include "expected_messages.h"
 #include "prepass.h"
 
 namespace {
-
-const char* const TITLE_NOT_CLOSED = "title is not closed by \"\n";
-const char* const TITLE_TOO_LONG = "title is over 55 characters\n";
-const char* const COMMENT_TOO_LONG = "comment out is over 80 characters\n";
 
 struct Case {
     const char* label;
@@ -73,12 +70,12 @@ TEST(Prepass, CommentLengthLimit)
 {
     const Case cases[] = {
         {"79 characters then LF", ";" + repeat("c", 79) + "\nx", "x", ""},
-        {"80 characters then LF", ";" + repeat("c", 80) + "\nx", "", COMMENT_TOO_LONG},
+        {"80 characters then LF", ";" + repeat("c", 80) + "\nx", "", TEXT_COMMENT_TOO_LONG},
         {"78 characters then CRLF", ";" + repeat("c", 78) + "\r\nx", "x", ""},
-        {"79 characters then CRLF", ";" + repeat("c", 79) + "\r\nx", "", COMMENT_TOO_LONG},
+        {"79 characters then CRLF", ";" + repeat("c", 79) + "\r\nx", "", TEXT_COMMENT_TOO_LONG},
         {"79 characters at the end", ";" + repeat("c", 79), "", ""},
-        {"80 characters at the end", ";" + repeat("c", 80), "", COMMENT_TOO_LONG},
-        {"far too long", ";" + repeat("c", 200) + "\n", "", COMMENT_TOO_LONG},
+        {"80 characters at the end", ";" + repeat("c", 80), "", TEXT_COMMENT_TOO_LONG},
+        {"far too long", ";" + repeat("c", 200) + "\n", "", TEXT_COMMENT_TOO_LONG},
         {"a later line counts on its own", ";" + repeat("c", 79) + "\n;" + repeat("d", 79) + "\nz",
          "z", ""},
         {"a quote inside a long comment is no title", ";\"" + repeat("c", 78) + "\nx", "x", ""},
@@ -116,11 +113,12 @@ TEST(Prepass, TitlesAreCopiedVerbatim)
         {"NUL kept", with_nul("\"a\0b\""), with_nul("\"a\0b\""), ""},
         {"semicolon at line start inside a title", "\";x\"", "\";x\"", ""},
         {"55 characters accepted", "\"" + title55 + "\"", "\"" + title55 + "\"", ""},
-        {"56 characters refused", "\"" + title55 + "t\"", "", TITLE_TOO_LONG},
-        {"56 characters at the end refused as too long", "\"" + title55 + "t", "", TITLE_TOO_LONG},
-        {"55 characters at the end not closed", "\"" + title55, "", TITLE_NOT_CLOSED},
-        {"unclosed title", "{Fn+F1}=\"abc", "", TITLE_NOT_CLOSED},
-        {"a lone quote", "\"", "", TITLE_NOT_CLOSED},
+        {"56 characters refused", "\"" + title55 + "t\"", "", TEXT_TITLE_TOO_LONG},
+        {"56 characters at the end refused as too long", "\"" + title55 + "t", "",
+         TEXT_TITLE_TOO_LONG},
+        {"55 characters at the end not closed", "\"" + title55, "", TEXT_TITLE_NOT_CLOSED},
+        {"unclosed title", "{Fn+F1}=\"abc", "", TEXT_TITLE_NOT_CLOSED},
+        {"a lone quote", "\"", "", TEXT_TITLE_NOT_CLOSED},
         {"comment cannot follow a title directly", "\"t\";c", "\"t\";c", ""},
         {"line start set again after a title", "\"t\"\n;c\nx", "\"t\"x", ""},
     };
@@ -173,9 +171,10 @@ TEST(Prepass, LongSourceIsFilteredCompletely)
 
 TEST(Prepass, TitleFarIntoALongSourceIsStillScanned)
 {
-    check({"6000 letters then an unclosed title", repeat("a", 6000) + "\"x", "", TITLE_NOT_CLOSED});
+    check({"6000 letters then an unclosed title", repeat("a", 6000) + "\"x", "",
+           TEXT_TITLE_NOT_CLOSED});
     check({"6000 letters then a long comment", repeat("a", 6000) + "\n;" + repeat("c", 80), "",
-           COMMENT_TOO_LONG});
+           TEXT_COMMENT_TOO_LONG});
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "bytes.h"
+#include "expected_messages.h"
 #include "key_names.h"
 #include "render_body.h"
 #include "render_file.h"
@@ -380,10 +381,10 @@ TEST(RenderRefusal, SignatureAndTruncation)
     struct Case {
         const char* label;
         std::string file;
-        const char* message;
+        std::string message;
     };
-    const char* notMacro = "dir/IN.MAC : this is not system macro file\n";
-    const char* truncated = "dir/IN.MAC : this system macro file is truncated\n";
+    const std::string notMacro = text_not_macro_file("dir/IN.MAC");
+    const std::string truncated = text_truncated("dir/IN.MAC");
     const std::string good = macro_file({{1, "A", hex_bytes("61 1E")}});
     auto with_data = [](const char* entry, const char* data) {
         return hex_bytes(std::string("53 4D 0B 0E") + entry +
@@ -434,7 +435,7 @@ TEST(RenderRefusal, MessageCarriesTheWholeName)
 {
     const std::string name(300, 'n');
     RenderResult r = render("XY", name);
-    EXPECT_EQ(r.printed, name + " : this is not system macro file\n");
+    EXPECT_EQ(r.printed, text_not_macro_file(name));
 }
 
 TEST(AppendText, StopsAtNulOrAfterFortyCharacters)
