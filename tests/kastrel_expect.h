@@ -1,4 +1,4 @@
-// Expected system macro files written out slot by slot, and the in-memory compile of a source.
+// The in-memory compile of a source, and rows of sources with the files they compile to.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -8,33 +8,7 @@
 
 #include "bytes.h"
 #include "compile.h"
-
-// One defined slot of an expected file: its number 1 to 10, title bytes and body in hex.
-struct ExpectedSlot {
-    int key;
-    std::string title;
-    std::string bodyHex;
-};
-
-// Header, ten directory entries, then title and body of each slot in key order.
-inline std::string expected_file(const std::vector<ExpectedSlot>& slots)
-{
-    std::string titles[10];
-    std::string bodies[10];
-    for (const ExpectedSlot& s : slots) {
-        titles[s.key - 1] = s.title;
-        bodies[s.key - 1] = hex_bytes(s.bodyHex);
-    }
-    std::string file = "SM\x0B\x0E";
-    for (int k = 0; k < 10; ++k) {
-        file.push_back(static_cast<char>(titles[k].size()));
-        file.push_back(static_cast<char>(bodies[k].size() & 0xFF));
-        file.push_back(static_cast<char>(bodies[k].size() >> 8));
-    }
-    for (int k = 0; k < 10; ++k)
-        file += titles[k] + bodies[k];
-    return file;
-}
+#include "macro_files.h"
 
 struct Compiled {
     std::string printed;

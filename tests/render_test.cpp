@@ -7,32 +7,11 @@
 #include "bytes.h"
 #include "expected_messages.h"
 #include "key_names.h"
+#include "macro_files.h"
 #include "render_body.h"
 #include "render_file.h"
 
 namespace {
-
-struct Slot {
-    std::size_t number;  // 1 to 10
-    std::string title;
-    std::string body;  // raw bytes
-};
-
-// A system macro file with the given slots (in slot order), then extra bytes.
-std::string macro_file(const std::vector<Slot>& slots, const std::string& extra = "")
-{
-    std::string file = hex_bytes("53 4D 0B 0E");
-    std::string entries(30, '\0');
-    std::string data;
-    for (const Slot& s : slots) {
-        std::size_t at = 3 * (s.number - 1);
-        entries[at] = static_cast<char>(s.title.size());
-        entries[at + 1] = static_cast<char>(s.body.size() & 0xFF);
-        entries[at + 2] = static_cast<char>(s.body.size() >> 8);
-        data += s.title + s.body;
-    }
-    return file + entries + data + extra;
-}
 
 // The bytes are copied into a buffer of exactly their size, so that the sanitizer build
 // catches any read past the end of the file.
@@ -175,7 +154,7 @@ TEST(RenderBody, ModifierStateLastsAcrossMacros)
 {
     struct Case {
         const char* label;
-        std::vector<Slot> slots;
+        std::vector<FileSlot> slots;
         std::string text;
     };
     const std::vector<Case> cases = {
@@ -346,29 +325,23 @@ TEST(RenderBody, OddLengthAndItemsPastTheBodyEnd)
         std::string file;
         std::string text;
     };
-    // Directory entries written by hand: slot 1 then slot 2.
-    auto two_slots = [](const char* entry1, const char* entry2, const char* data) {
-        return hex_bytes(std::string("53 4D 0B 0E") + entry1 + entry2 +
-                         "00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00" +
-                         data);
-    };
     const std::vector<Case> cases = {
         {"odd-length body of whole items",
          macro_file({{1, "A", hex_bytes("77 77 02 41 42 43 00")}, {2, "B", hex_bytes("61 1E")}}),
          macro_text("{<ABC>Fn+F2}", 1, "A") + macro_text("a", 2, "B")},
         {"a pair that starts on the last body byte",
-         two_slots("00 01 00", "01 02 00", "61 1E 54 62 30"),
+         file_with_directory("00 01 00  01 02 00", "61 1E 54 62 30"),
          macro_text("a", 1, "") + macro_text("b", 2, "T")},
         {"an Alt tap whose close pair is past the body end",
-         two_slots("00 02 00", "01 02 00", "08 7E 08 FE 54 62 30"),
+         file_with_directory("00 02 00  01 02 00", "08 7E 08 FE 54 62 30"),
          macro_text("{Alt}", 1, "") + macro_text("b", 2, "T")},
         {"a chain record whose number and terminator are past the body end",
-         two_slots("00 02 00", "01 02 00", "77 77 03 00 54 62 30"),
+         file_with_directory("00 02 00  01 02 00", "77 77 03 00 54 62 30"),
          macro_text("{Fn+F3}", 1, "") + macro_text("b", 2, "T")},
         {"an Alt open pair at the end of the file sees no Alt tap",
-         two_slots("00 02 00", "00 00 00", "08 7E"), macro_text("", 1, "")},
+         file_with_directory("00 02 00  00 00 00", "08 7E"), macro_text("", 1, "")},
         {"an Alt open pair with one byte after it in the file",
-         two_slots("00 02 00", "00 00 00", "08 7E 08"), macro_text("", 1, "")},
+         file_with_directory("00 02 00  00 00 00", "08 7E 08"), macro_text("", 1, "")},
     };
     for (const Case& row : cases) {
         SCOPED_TRACE(row.label);
@@ -386,12 +359,6 @@ TEST(RenderRefusal, SignatureAndTruncation)
     const std::string notMacro = text_not_macro_file("dir/IN.MAC");
     const std::string truncated = text_truncated("dir/IN.MAC");
     const std::string good = macro_file({{1, "A", hex_bytes("61 1E")}});
-    auto with_data = [](const char* entry, const char* data) {
-        return hex_bytes(std::string("53 4D 0B 0E") + entry +
-                         "00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 "
-                         "00 00 00" +
-                         data);
-    };
     const std::string name40 = repeat("41 ", 40);
     const std::vector<Case> cases = {
         {"empty file", "", notMacro},
@@ -402,15 +369,17 @@ TEST(RenderRefusal, SignatureAndTruncation)
         {"a text file", "{Fn+F1}=\"A\",\r\na\r\n", notMacro},
         {"signature only", "SM", truncated},
         {"33 bytes", good.substr(0, 33), truncated},
-        {"title past the end", with_data("05 00 00", "41 42 43"), truncated},
-        {"body past the end", with_data("01 04 00", "41 61 1E 62"), truncated},
-        {"high byte of the body length", with_data("00 00 01", "61 1E"), truncated},
-        {"a pair needs a byte past the end", with_data("00 01 00", "61"), truncated},
-        {"a chain record without its number", with_data("00 02 00", "77 77"), truncated},
-        {"a chain record without its terminator", with_data("00 03 00", "77 77 03"), truncated},
-        {"a chain name running to the end", with_data("00 05 00", "77 77 03 41 42"), truncated},
+        {"title past the end", file_with_directory("05 00 00", "41 42 43"), truncated},
+        {"body past the end", file_with_directory("01 04 00", "41 61 1E 62"), truncated},
+        {"high byte of the body length", file_with_directory("00 00 01", "61 1E"), truncated},
+        {"a pair needs a byte past the end", file_with_directory("00 01 00", "61"), truncated},
+        {"a chain record without its number", file_with_directory("00 02 00", "77 77"), truncated},
+        {"a chain record without its terminator", file_with_directory("00 03 00", "77 77 03"),
+         truncated},
+        {"a chain name running to the end", file_with_directory("00 05 00", "77 77 03 41 42"),
+         truncated},
         {"a 40-byte chain name without the byte after it",
-         with_data("00 2B 00", ("77 77 03 " + name40).c_str()), truncated},
+         file_with_directory("00 2B 00", "77 77 03 " + name40), truncated},
         {"a later slot past the end after a good one",
          hex_bytes("53 4D 0B 0E 01 02 00 01 02 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00"
                    "00 00 00 00 00 00 00 00 00 00 41 61 1E 42 62"),
@@ -458,7 +427,7 @@ TEST(RenderLargeText, TenFullMacrosAreWrittenComplete)
     // Each body: a Ctrl bracket around 253 Ctrl+BackSp pairs, 510 bytes, 13 characters a key.
     const std::string body =
         hex_bytes("04 7E") + repeat(hex_bytes("7F 0E"), 253) + hex_bytes("04 FE");
-    std::vector<Slot> slots;
+    std::vector<FileSlot> slots;
     std::string expected;
     const std::string keys = repeat("{Ctrl+BackSp}", 253);
     for (std::size_t n = 1; n <= 10; ++n) {

@@ -22,6 +22,7 @@
 #include "compile.h"
 #include "key_names.h"
 #include "macro_file.h"
+#include "macro_files.h"
 #include "render_file.h"
 
 namespace {
@@ -300,7 +301,7 @@ BodyBuilder make_body(std::size_t target, bool evenNames, Vocabulary& v, Coverag
 
 struct Generated {
     std::string source;
-    std::vector<unsigned char> file;  // what the compiler must write for it
+    std::string file;  // what the compiler must write for it
 };
 
 // A source defining the given slots in the given order, each with a title of the next length
@@ -308,8 +309,7 @@ struct Generated {
 Generated make_source(const std::vector<std::size_t>& order, std::size_t bodyLimit, Vocabulary& v,
                       Coverage& cover, Random& random)
 {
-    std::string titles[MACRO_SLOT_COUNT];
-    std::vector<unsigned char> bodies[MACRO_SLOT_COUNT];
+    std::vector<FileSlot> slots;
     Generated g;
     if (random.chance(20))
         g.source += "; generated macro source\r\n";
@@ -334,22 +334,12 @@ Generated make_source(const std::vector<std::size_t>& order, std::size_t bodyLim
         }
         g.source += body.source;
         g.source += random.chance(50) ? "\r\n" : "";
-        titles[slot - 1] = title;
-        bodies[slot - 1] = body.bytes;
+        slots.push_back({slot, title, as_string(body.bytes)});
         cover.slots.insert(slot);
         cover.titleLengths.insert(length);
         cover.fullBody = cover.fullBody || body.bytes.size() == MAX_BODY_LENGTH;
     }
-    g.file = {SIGNATURE_FIRST, SIGNATURE_SECOND, HEADER_THIRD, HEADER_FOURTH};
-    for (std::size_t i = 0; i < MACRO_SLOT_COUNT; ++i) {
-        g.file.push_back(static_cast<unsigned char>(titles[i].size()));
-        g.file.push_back(static_cast<unsigned char>(bodies[i].size() & 0xFF));
-        g.file.push_back(static_cast<unsigned char>(bodies[i].size() >> 8));
-    }
-    for (std::size_t i = 0; i < MACRO_SLOT_COUNT; ++i) {
-        g.file.insert(g.file.end(), titles[i].begin(), titles[i].end());
-        g.file.insert(g.file.end(), bodies[i].begin(), bodies[i].end());
-    }
+    g.file = macro_file(slots);
     return g;
 }
 
@@ -397,7 +387,7 @@ testing::AssertionResult round_trip(const Generated& g)
     if (!first.ok || !first.printed.empty())
         return testing::AssertionFailure()
                << "the source does not compile cleanly: " << first.printed;
-    const std::string wrong = describe_difference(as_string(g.file), as_string(first.file));
+    const std::string wrong = describe_difference(g.file, as_string(first.file));
     if (!wrong.empty())
         return testing::AssertionFailure() << "the source compiles to other bytes:\n" << wrong;
     const RenderResult text = render_file(first.file.data(), first.file.size(), "GEN.MAC");
@@ -460,26 +450,21 @@ TEST(RoundTripProperty, LargestFileRendersCompletelyAndCompilesBackToItself)
     v.rows = key_rows(random);
     Coverage cover;
     std::string source;
-    std::vector<unsigned char> expected = {SIGNATURE_FIRST, SIGNATURE_SECOND, HEADER_THIRD,
-                                           HEADER_FOURTH};
-    std::string data;
+    std::vector<FileSlot> slots;
     for (std::size_t slot = 1; slot <= MACRO_SLOT_COUNT; ++slot) {
         const std::string title(MAX_TITLE_LENGTH, static_cast<char>('A' + slot));
         const BodyBuilder body = make_body(MAX_BODY_LENGTH, true, v, cover, random);
         ASSERT_EQ(body.bytes.size(), MAX_BODY_LENGTH) << "slot " << slot;
         source += "{Fn+F" + std::to_string(slot) + "}=\"" + title + "\"," + body.source + "\r\n";
-        expected.push_back(static_cast<unsigned char>(MAX_TITLE_LENGTH));
-        expected.push_back(static_cast<unsigned char>(MAX_BODY_LENGTH & 0xFF));
-        expected.push_back(static_cast<unsigned char>(MAX_BODY_LENGTH >> 8));
-        data += title + as_string(body.bytes);
+        slots.push_back({slot, title, as_string(body.bytes)});
     }
-    expected.insert(expected.end(), data.begin(), data.end());
+    const std::string expected = macro_file(slots);
     ASSERT_EQ(expected.size(), 5684u);
 
     const CompileResult first = compile(source);
     ASSERT_TRUE(first.ok) << first.printed;
     EXPECT_EQ(first.printed, "");
-    ASSERT_EQ(describe_difference(as_string(expected), as_string(first.file)), "");
+    ASSERT_EQ(describe_difference(expected, as_string(first.file)), "");
 
     const RenderResult text = render_file(first.file.data(), first.file.size(), "BIG.MAC");
     ASSERT_TRUE(text.ok) << text.printed;
