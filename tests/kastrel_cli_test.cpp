@@ -15,19 +15,13 @@
 #include "bytes.h"
 #include "expected_messages.h"
 #include "folder.h"
+#include "macro_files.h"
 #include "run.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-// The two-macro source and the 57 bytes it compiles to.
-const std::string SOURCE = "{Fn+F1}=\"Home\",{SHIFT+HOME}x\r\n{Fn+F3}=\"Go\",{<B.MAC>Fn+F2}\r\n";
-const std::string SOURCE_FILE = hex_bytes("53 4D 0B 0E  04 08 00  00 00 00  02 09 00"
-                                          "00 00 00 00 00 00 00 00 00 00 00 00 00 00 00"
-                                          "00 00 00 00 00 00"
-                                          "48 6F 6D 65  83 7E 37 47 83 FE 78 2D"
-                                          "47 6F  77 77 02 42 2E 4D 41 43 00");
 const std::string OLD_OUTPUT = "former contents of the output";
 
 class KastrelCli : public ::testing::Test {
@@ -66,10 +60,10 @@ protected:
 
 TEST_F(KastrelCli, BannersAndFlags)
 {
-    put("a", SOURCE);
+    put("a", TWO_MACRO_SOURCE);
     put("b", OLD_OUTPUT);
-    put("--help", SOURCE);
-    put("-h", SOURCE);
+    put("--help", TWO_MACRO_SOURCE);
+    put("-h", TWO_MACRO_SOURCE);
     const Files before = files();
     struct Case {
         const char* label;
@@ -94,8 +88,8 @@ TEST_F(KastrelCli, BannersAndFlags)
 
 TEST_F(KastrelCli, AFlagWithASecondArgumentIsASourceName)
 {
-    put("-h", SOURCE);
-    expect_run({"-h", "out"}, "", 0, {{"-h", SOURCE}, {"out.MAC", SOURCE_FILE}});
+    put("-h", TWO_MACRO_SOURCE);
+    expect_run({"-h", "out"}, "", 0, {{"-h", TWO_MACRO_SOURCE}, {"out.MAC", TWO_MACRO_FILE}});
 }
 
 TEST_F(KastrelCli, OpenFailures)
@@ -107,7 +101,7 @@ TEST_F(KastrelCli, OpenFailures)
     };
     fs::create_directory(path("d.MAC"));
     fs::create_directory(path("src.d"));
-    put("a.txt", SOURCE);
+    put("a.txt", TWO_MACRO_SOURCE);
     put("old.MAC", OLD_OUTPUT);
     const Files before = files();
     const Case cases[] = {
@@ -132,8 +126,8 @@ TEST_F(KastrelCli, OpenFailures)
 
 TEST_F(KastrelCli, SameFileIsRefusedByIdentity)
 {
-    put("a.txt", SOURCE);
-    put("m.MAC", SOURCE);
+    put("a.txt", TWO_MACRO_SOURCE);
+    put("m.MAC", TWO_MACRO_SOURCE);
     fs::create_hard_link(path("a.txt"), path("hard.MAC"));
     fs::create_symlink("a.txt", path("soft.MAC"));
     fs::create_directory(path("sub"));
@@ -211,15 +205,16 @@ TEST_F(KastrelCli, FailedRunCreatesNoOutput)
 
 TEST_F(KastrelCli, FailedWriteUnderAFileSizeLimit)
 {
-    put("a.txt", SOURCE);
+    put("a.txt", TWO_MACRO_SOURCE);
     RunOptions limit;
     limit.fileSizeLimit = 40;  // the file is 57 bytes
-    expect_run({"a.txt", "new.MAC"}, TEXT_CANNOT_WRITE, 1, {{"a.txt", SOURCE}}, limit);
+    expect_run({"a.txt", "new.MAC"}, TEXT_CANNOT_WRITE, 1, {{"a.txt", TWO_MACRO_SOURCE}}, limit);
     put("old.MAC", OLD_OUTPUT);
     expect_run({"a.txt", "old.MAC"}, TEXT_CANNOT_WRITE, 1,
-               {{"a.txt", SOURCE}, {"old.MAC", OLD_OUTPUT}}, limit);
+               {{"a.txt", TWO_MACRO_SOURCE}, {"old.MAC", OLD_OUTPUT}}, limit);
     limit.fileSizeLimit = 57;  // exactly enough
-    expect_run({"a.txt", "old.MAC"}, "", 0, {{"a.txt", SOURCE}, {"old.MAC", SOURCE_FILE}}, limit);
+    expect_run({"a.txt", "old.MAC"}, "", 0,
+               {{"a.txt", TWO_MACRO_SOURCE}, {"old.MAC", TWO_MACRO_FILE}}, limit);
 }
 
 TEST_F(KastrelCli, OutputNames)
@@ -253,8 +248,8 @@ TEST_F(KastrelCli, OutputNames)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
-        put(c.source, SOURCE);
-        expect_run(c.args, "", 0, {{c.source, SOURCE}, {c.output, SOURCE_FILE}});
+        put(c.source, TWO_MACRO_SOURCE);
+        expect_run(c.args, "", 0, {{c.source, TWO_MACRO_SOURCE}, {c.output, TWO_MACRO_FILE}});
         fs::remove(path(c.source));
         fs::remove(path(c.output));
     }
@@ -311,36 +306,38 @@ TEST_F(KastrelCli, LongSourceIsCompiledCompletely)
 
 TEST_F(KastrelCli, ExistingOutputIsReplacedAndKeepsItsPermissions)
 {
-    put("a.txt", SOURCE);
+    put("a.txt", TWO_MACRO_SOURCE);
     for (fs::perms mode : {fs::perms(0600), fs::perms(0640), fs::perms(0755)}) {
         SCOPED_TRACE(static_cast<int>(mode));
         put("out.MAC", OLD_OUTPUT);
         fs::permissions(path("out.MAC"), mode);
-        expect_run({"a.txt", "out.MAC"}, "", 0, {{"a.txt", SOURCE}, {"out.MAC", SOURCE_FILE}});
+        expect_run({"a.txt", "out.MAC"}, "", 0,
+                   {{"a.txt", TWO_MACRO_SOURCE}, {"out.MAC", TWO_MACRO_FILE}});
         EXPECT_EQ(fs::status(path("out.MAC")).permissions() & fs::perms::all, mode);
     }
 }
 
 TEST_F(KastrelCli, OutputWithAnotherHardLinkIsWrittenThroughBothNames)
 {
-    put("a.txt", SOURCE);
+    put("a.txt", TWO_MACRO_SOURCE);
     put("out.MAC", OLD_OUTPUT);
     fs::create_hard_link(path("out.MAC"), path("other.MAC"));
-    expect_run({"a.txt", "out.MAC"}, "", 0,
-               {{"a.txt", SOURCE}, {"out.MAC", SOURCE_FILE}, {"other.MAC", SOURCE_FILE}});
+    expect_run(
+        {"a.txt", "out.MAC"}, "", 0,
+        {{"a.txt", TWO_MACRO_SOURCE}, {"out.MAC", TWO_MACRO_FILE}, {"other.MAC", TWO_MACRO_FILE}});
     EXPECT_EQ(fs::hard_link_count(path("out.MAC")), 2u);
 }
 
 TEST_F(KastrelCli, NewOutputGetsTheUsualPermissions)
 {
-    put("a.txt", SOURCE);
+    put("a.txt", TWO_MACRO_SOURCE);
     for (mode_t mask : {mode_t(022), mode_t(077)}) {
         SCOPED_TRACE(mask);
         mode_t saved = umask(mask);
         RunResult r = run({"a.txt", "new.MAC"});
         umask(saved);
         EXPECT_EQ(r.status, 0);
-        EXPECT_EQ(read_file(path("new.MAC")), SOURCE_FILE);
+        EXPECT_EQ(read_file(path("new.MAC")), TWO_MACRO_FILE);
         EXPECT_EQ(fs::status(path("new.MAC")).permissions() & fs::perms::all,
                   fs::perms(0666 & ~mask));
         fs::remove(path("new.MAC"));
@@ -349,7 +346,7 @@ TEST_F(KastrelCli, NewOutputGetsTheUsualPermissions)
 
 TEST_F(KastrelCli, SymbolicLinkOutputIsWrittenThrough)
 {
-    put("a.txt", SOURCE);
+    put("a.txt", TWO_MACRO_SOURCE);
     put("bad.txt", "{Fn+F1}=\"open");
     fs::create_directory(path("sub"));
     put("sub/real.MAC", OLD_OUTPUT);
@@ -366,14 +363,14 @@ TEST_F(KastrelCli, SymbolicLinkOutputIsWrittenThrough)
     EXPECT_EQ(r.status, 0);
     ASSERT_TRUE(fs::is_symlink(path("link.MAC")));
     EXPECT_EQ(fs::read_symlink(path("link.MAC")), fs::path("sub/real.MAC"));
-    EXPECT_EQ(folder_files(path("sub")), (Files{{"real.MAC", SOURCE_FILE}}));
+    EXPECT_EQ(folder_files(path("sub")), (Files{{"real.MAC", TWO_MACRO_FILE}}));
 
     RunResult d = run({"a.txt", "dangling.MAC"});
     EXPECT_EQ(d.out, "");
     EXPECT_EQ(d.status, 0);
     ASSERT_TRUE(fs::is_symlink(path("dangling.MAC")));
     EXPECT_EQ(fs::read_symlink(path("dangling.MAC")), fs::path("new.MAC"));
-    EXPECT_EQ(read_file(path("new.MAC")), SOURCE_FILE);
+    EXPECT_EQ(read_file(path("new.MAC")), TWO_MACRO_FILE);
 }
 
 // Everything a reader holding the FIFO open without blocking can read now.
@@ -391,7 +388,7 @@ std::string drain(int fd)
 
 TEST_F(KastrelCli, FifoOutputIsWrittenInPlaceOnSuccessOnly)
 {
-    put("a.txt", SOURCE);
+    put("a.txt", TWO_MACRO_SOURCE);
     put("bad.txt", "abc");
     ASSERT_EQ(mkfifo(path("pipe.MAC").c_str(), 0644), 0);
     int fd = open(path("pipe.MAC").c_str(), O_RDONLY | O_NONBLOCK);
@@ -405,7 +402,7 @@ TEST_F(KastrelCli, FifoOutputIsWrittenInPlaceOnSuccessOnly)
     RunResult r = run({"a.txt", "pipe.MAC"});
     EXPECT_EQ(r.out, "");
     EXPECT_EQ(r.status, 0);
-    EXPECT_EQ(describe_difference(SOURCE_FILE, drain(fd)), "");
+    EXPECT_EQ(describe_difference(TWO_MACRO_FILE, drain(fd)), "");
     close(fd);
     EXPECT_TRUE(fs::is_fifo(path("pipe.MAC")));
     EXPECT_EQ(files().size(), 3u);
@@ -441,10 +438,10 @@ TEST_F(KastrelCli, UnwritableOutputsAreRefusedBeforeTheCompile)
 
 TEST_F(KastrelCli, DeviceOutputIsWrittenInPlace)
 {
-    put("a.txt", SOURCE);
+    put("a.txt", TWO_MACRO_SOURCE);
     RunResult out = run({"a.txt", "/dev/./stdout"});
     EXPECT_EQ(out.status, 0);
-    EXPECT_EQ(describe_difference(SOURCE_FILE, out.out), "");
+    EXPECT_EQ(describe_difference(TWO_MACRO_FILE, out.out), "");
 
     RunResult null = run({"a.txt", "/dev/./null"});
     EXPECT_EQ(null.status, 0);
@@ -453,7 +450,7 @@ TEST_F(KastrelCli, DeviceOutputIsWrittenInPlace)
     RunResult full = run({"a.txt", "/dev/./full"});
     EXPECT_EQ(full.status, 1);
     EXPECT_EQ(full.out, TEXT_CANNOT_WRITE);
-    EXPECT_EQ(files(), (Files{{"a.txt", SOURCE}}));
+    EXPECT_EQ(files(), (Files{{"a.txt", TWO_MACRO_SOURCE}}));
 }
 
 }  // namespace

@@ -11,17 +11,11 @@
 #include "bytes.h"
 #include "expected_messages.h"
 #include "folder.h"
+#include "macro_files.h"
 #include "run.h"
 
 namespace {
 
-// Slot 1 titled Home with {Shift+Home}x, slot 3 titled Go with a chain call.
-const std::string EXAMPLE_MAC =
-    hex_bytes("53 4D 0B 0E 04 08 00 00 00 00 02 09 00"
-              "00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00"
-              "48 6F 6D 65 83 7E 37 47 83 FE 78 2D 47 6F 77 77 02 42 2E 4D 41 43 00");
-const std::string EXAMPLE_TXT =
-    "{Fn+F1}=\"Home\",\n{Shift+Home}x\r\n\r\n{Fn+F3}=\"Go\",\n{<B.MAC>Fn+F2}\r\n\r\n";
 const std::string EMPTY_MAC = hex_bytes("53 4D 0B 0E") + std::string(30, '\0');
 const std::string OLD = "former output\n";
 
@@ -67,11 +61,11 @@ TEST(MirvaneCli, FlagsAndArgumentCount)
         {"--version", {}, {"--version"}, TEXT_MIRVANE_VERSION, 0, {}},
         {"no file name", {}, {}, usage, 2, {}},
         {"three file names",
-         {{"A.MAC", EXAMPLE_MAC}},
+         {{"A.MAC", TWO_MACRO_FILE}},
          {"A.MAC", "B", "C"},
          usage,
          2,
-         {{"A.MAC", EXAMPLE_MAC}}},
+         {{"A.MAC", TWO_MACRO_FILE}}},
         {"--help with a second name is a file name", {}, {"--help", "x"}, TEXT_NOT_FOUND, 1, {}},
         {"--verbose is a file name", {}, {"--verbose"}, TEXT_NOT_FOUND, 1, {}},
     };
@@ -84,41 +78,41 @@ TEST(MirvaneCli, NamingAndOutput)
     const std::string longName(120, 'L');
     const std::vector<Case> cases = {
         {"WORK reads WORK.MAC, writes WORK.TXT",
-         {{"WORK.MAC", EXAMPLE_MAC}},
+         {{"WORK.MAC", TWO_MACRO_FILE}},
          {"WORK"},
          "",
          0,
-         {{"WORK.MAC", EXAMPLE_MAC}, {"WORK.TXT", EXAMPLE_TXT}}},
+         {{"WORK.MAC", TWO_MACRO_FILE}, {"WORK.TXT", TWO_MACRO_TEXT}}},
         {"WORK.MAC",
-         {{"WORK.MAC", EXAMPLE_MAC}},
+         {{"WORK.MAC", TWO_MACRO_FILE}},
          {"WORK.MAC"},
          "",
          0,
-         {{"WORK.MAC", EXAMPLE_MAC}, {"WORK.TXT", EXAMPLE_TXT}}},
+         {{"WORK.MAC", TWO_MACRO_FILE}, {"WORK.TXT", TWO_MACRO_TEXT}}},
         {"WORK. drops its dot",
-         {{"WORK.MAC", EXAMPLE_MAC}},
+         {{"WORK.MAC", TWO_MACRO_FILE}},
          {"WORK."},
          "",
          0,
-         {{"WORK.MAC", EXAMPLE_MAC}, {"WORK.TXT", EXAMPLE_TXT}}},
+         {{"WORK.MAC", TWO_MACRO_FILE}, {"WORK.TXT", TWO_MACRO_TEXT}}},
         {"A.B. reads A.B, writes A.TXT",
-         {{"A.B", EXAMPLE_MAC}},
+         {{"A.B", TWO_MACRO_FILE}},
          {"A.B."},
          "",
          0,
-         {{"A.B", EXAMPLE_MAC}, {"A.TXT", EXAMPLE_TXT}}},
+         {{"A.B", TWO_MACRO_FILE}, {"A.TXT", TWO_MACRO_TEXT}}},
         {"two names: the second exactly",
-         {{"IN.MAC", EXAMPLE_MAC}},
+         {{"IN.MAC", TWO_MACRO_FILE}},
          {"IN", "out"},
          "",
          0,
-         {{"IN.MAC", EXAMPLE_MAC}, {"out", EXAMPLE_TXT}}},
+         {{"IN.MAC", TWO_MACRO_FILE}, {"out", TWO_MACRO_TEXT}}},
         {"an existing output is replaced",
-         {{"IN.MAC", EXAMPLE_MAC}, {"IN.TXT", OLD}},
+         {{"IN.MAC", TWO_MACRO_FILE}, {"IN.TXT", OLD}},
          {"IN"},
          "",
          0,
-         {{"IN.MAC", EXAMPLE_MAC}, {"IN.TXT", EXAMPLE_TXT}}},
+         {{"IN.MAC", TWO_MACRO_FILE}, {"IN.TXT", TWO_MACRO_TEXT}}},
         {"all slots empty give an empty output",
          {{"E.MAC", EMPTY_MAC}},
          {"E"},
@@ -126,17 +120,17 @@ TEST(MirvaneCli, NamingAndOutput)
          0,
          {{"E.MAC", EMPTY_MAC}, {"E.TXT", ""}}},
         {"names longer than 39 characters",
-         {{longName + ".MAC", EXAMPLE_MAC}},
+         {{longName + ".MAC", TWO_MACRO_FILE}},
          {longName},
          "",
          0,
-         {{longName + ".MAC", EXAMPLE_MAC}, {longName + ".TXT", EXAMPLE_TXT}}},
+         {{longName + ".MAC", TWO_MACRO_FILE}, {longName + ".TXT", TWO_MACRO_TEXT}}},
         {"the input opened is a lower-case .mac as given",
-         {{"w.mac", EXAMPLE_MAC}},
+         {{"w.mac", TWO_MACRO_FILE}},
          {"w.mac"},
          "",
          0,
-         {{"w.mac", EXAMPLE_MAC}, {"w.TXT", EXAMPLE_TXT}}},
+         {{"w.mac", TWO_MACRO_FILE}, {"w.TXT", TWO_MACRO_TEXT}}},
     };
     for (const Case& row : cases)
         run_case(row);
@@ -145,7 +139,7 @@ TEST(MirvaneCli, NamingAndOutput)
 TEST(MirvaneCli, RunEndingDiagnostics)
 {
     const std::string notMacro = "hello, this is text\r\n";
-    const std::string truncated = EXAMPLE_MAC.substr(0, EXAMPLE_MAC.size() - 1);
+    const std::string truncated = TWO_MACRO_FILE.substr(0, TWO_MACRO_FILE.size() - 1);
     const std::vector<Case> cases = {
         {"input missing", {}, {"NONE"}, TEXT_NOT_FOUND, 1, {}},
         {"input missing, output kept",
@@ -155,23 +149,23 @@ TEST(MirvaneCli, RunEndingDiagnostics)
          1,
          {{"NONE.TXT", OLD}}},
         {"WORK.TXT names the same file",
-         {{"WORK.TXT", EXAMPLE_MAC}},
+         {{"WORK.TXT", TWO_MACRO_FILE}},
          {"WORK.TXT"},
          TEXT_SAME_FILE,
          1,
-         {{"WORK.TXT", EXAMPLE_MAC}}},
+         {{"WORK.TXT", TWO_MACRO_FILE}}},
         {"two spellings of one file",
-         {{"IN.MAC", EXAMPLE_MAC}},
+         {{"IN.MAC", TWO_MACRO_FILE}},
          {"IN.MAC", "./IN.MAC"},
          TEXT_SAME_FILE,
          1,
-         {{"IN.MAC", EXAMPLE_MAC}}},
+         {{"IN.MAC", TWO_MACRO_FILE}}},
         {"output folder missing",
-         {{"IN.MAC", EXAMPLE_MAC}},
+         {{"IN.MAC", TWO_MACRO_FILE}},
          {"IN", "nowhere/out.txt"},
          TEXT_CANNOT_CREATE,
          1,
-         {{"IN.MAC", EXAMPLE_MAC}}},
+         {{"IN.MAC", TWO_MACRO_FILE}}},
         {"not a system macro file",
          {{"X.MAC", notMacro}},
          {"X"},
@@ -216,12 +210,12 @@ TEST(MirvaneCli, RunEndingDiagnostics)
 TEST(MirvaneCli, HardLinkIsTheSameFile)
 {
     const TempFolder folder;
-    write_file(folder.file("IN.MAC"), EXAMPLE_MAC);
+    write_file(folder.file("IN.MAC"), TWO_MACRO_FILE);
     ASSERT_EQ(link(folder.file("IN.MAC").c_str(), folder.file("OTHER").c_str()), 0);
     RunResult run = run_program(mirvane_path(), {"IN", "OTHER"}, folder.path);
     EXPECT_EQ(run.out, TEXT_SAME_FILE);
     EXPECT_EQ(run.status, 1);
-    EXPECT_EQ(read_file(folder.file("IN.MAC")), EXAMPLE_MAC);
+    EXPECT_EQ(read_file(folder.file("IN.MAC")), TWO_MACRO_FILE);
     EXPECT_EQ(folder_files(folder.path).size(), 2u);
 }
 
@@ -230,7 +224,7 @@ TEST(MirvaneCli, FolderAsInputOrOutput)
     const TempFolder folder;
     std::filesystem::create_directory(folder.file("D.MAC"));
     std::filesystem::create_directory(folder.file("OUT"));
-    write_file(folder.file("IN.MAC"), EXAMPLE_MAC);
+    write_file(folder.file("IN.MAC"), TWO_MACRO_FILE);
 
     RunResult read = run_program(mirvane_path(), {"D"}, folder.path);
     EXPECT_EQ(read.out, TEXT_CANNOT_READ);
@@ -259,18 +253,18 @@ TEST(MirvaneCli, EmptyOutputNameCannotBeCreated)
 TEST(MirvaneCli, FailedWriteKeepsTheFormerOutput)
 {
     run_case({"file size limit of 10 bytes",
-              {{"IN.MAC", EXAMPLE_MAC}, {"IN.TXT", OLD}},
+              {{"IN.MAC", TWO_MACRO_FILE}, {"IN.TXT", OLD}},
               {"IN"},
               TEXT_CANNOT_WRITE,
               1,
-              {{"IN.MAC", EXAMPLE_MAC}, {"IN.TXT", OLD}}},
+              {{"IN.MAC", TWO_MACRO_FILE}, {"IN.TXT", OLD}}},
              RunOptions{10});
 }
 
 TEST(MirvaneCli, DeviceOutputIsWrittenInPlace)
 {
     const TempFolder folder;
-    write_file(folder.file("IN.MAC"), EXAMPLE_MAC);
+    write_file(folder.file("IN.MAC"), TWO_MACRO_FILE);
     RunResult run = run_program(mirvane_path(), {"IN", "/dev/null"}, folder.path);
     EXPECT_EQ(run.out, "");
     EXPECT_EQ(run.status, 0);
@@ -280,12 +274,12 @@ TEST(MirvaneCli, DeviceOutputIsWrittenInPlace)
 TEST(MirvaneCli, SymbolicLinkOutputIsWrittenThrough)
 {
     const TempFolder folder;
-    write_file(folder.file("IN.MAC"), EXAMPLE_MAC);
+    write_file(folder.file("IN.MAC"), TWO_MACRO_FILE);
     write_file(folder.file("real.txt"), OLD);
     std::filesystem::create_symlink("real.txt", folder.file("link.txt"));
     RunResult run = run_program(mirvane_path(), {"IN", "link.txt"}, folder.path);
     EXPECT_EQ(run.out, "");
     EXPECT_EQ(run.status, 0);
     EXPECT_TRUE(std::filesystem::is_symlink(folder.file("link.txt")));
-    EXPECT_EQ(describe_difference(EXAMPLE_TXT, read_file(folder.file("real.txt"))), "");
+    EXPECT_EQ(describe_difference(TWO_MACRO_TEXT, read_file(folder.file("real.txt"))), "");
 }

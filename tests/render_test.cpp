@@ -75,11 +75,7 @@ TEST(RenderLayout, Slots)
         {"slot 9 has one digit", macro_file({{9, "N", x}}), "{Fn+F9}=\"N\",\nx\r\n\r\n"},
         {"slots 2 and 5 only", macro_file({{2, "Two", x}, {5, "Five", hex_bytes("79 15")}}),
          "{Fn+F2}=\"Two\",\nx\r\n\r\n{Fn+F5}=\"Five\",\ny\r\n\r\n"},
-        {"worked example of the file format",
-         hex_bytes("53 4D 0B 0E 04 08 00 00 00 00 02 09 00"
-                   "00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00"
-                   "48 6F 6D 65 83 7E 37 47 83 FE 78 2D 47 6F 77 77 02 42 2E 4D 41 43 00"),
-         "{Fn+F1}=\"Home\",\n{Shift+Home}x\r\n\r\n{Fn+F3}=\"Go\",\n{<B.MAC>Fn+F2}\r\n\r\n"},
+        {"worked example of the file format", TWO_MACRO_FILE, TWO_MACRO_TEXT},
         {"bytes 2 and 3 are not examined",
          hex_bytes("53 4D FF 00") + macro_file({{1, "A", x}}).substr(4),
          "{Fn+F1}=\"A\",\nx\r\n\r\n"},

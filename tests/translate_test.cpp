@@ -6,6 +6,7 @@
 
 #include "expected_messages.h"
 #include "kastrel_expect.h"
+#include "macro_files.h"
 
 namespace {
 
@@ -13,7 +14,7 @@ TEST(Translate, DocumentedExamples)
 {
     const CompileCase cases[] = {
         {"two macros with a chain call",
-         "{Fn+F1}=\"Home\",{SHIFT+HOME}x\r\n{Fn+F3}=\"Go\",{<B.MAC>Fn+F2}\r\n",
+         TWO_MACRO_SOURCE,
          "",
          true,
          {{1, "Home", "83 7E 37 47 83 FE 78 2D"}, {3, "Go", "77 77 02 42 2E 4D 41 43 00"}}},
@@ -31,16 +32,10 @@ TEST(Translate, DocumentedExamples)
 
 TEST(Translate, WorkedExampleFileBytes)
 {
-    Compiled got =
-        compile_text("{Fn+F1}=\"Home\",{SHIFT+HOME}x\r\n{Fn+F3}=\"Go\",{<B.MAC>Fn+F2}\r\n");
+    Compiled got = compile_text(TWO_MACRO_SOURCE);
     ASSERT_TRUE(got.ok);
-    const std::string expected = hex_bytes("53 4D 0B 0E  04 08 00  00 00 00  02 09 00"
-                                           "00 00 00 00 00 00 00 00 00 00 00 00 00 00 00"
-                                           "00 00 00 00 00 00"
-                                           "48 6F 6D 65  83 7E 37 47 83 FE 78 2D"
-                                           "47 6F  77 77 02 42 2E 4D 41 43 00");
-    ASSERT_EQ(expected.size(), 57u);
-    EXPECT_EQ(describe_difference(expected, got.file), "");
+    ASSERT_EQ(TWO_MACRO_FILE.size(), 57u);
+    EXPECT_EQ(describe_difference(TWO_MACRO_FILE, got.file), "");
 }
 
 TEST(Translate, DefinitionHeaders)
