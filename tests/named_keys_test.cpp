@@ -5,9 +5,10 @@
 #include <cstdio>
 #include <string>
 
+#include "bytes.h"
 #include "expected_messages.h"
-#include "kastrel_expect.h"
 #include "key_names.h"
+#include "pipeline.h"
 
 namespace {
 

@@ -8,18 +8,11 @@
 #include "expected_messages.h"
 #include "key_names.h"
 #include "macro_files.h"
+#include "pipeline.h"
 #include "render_body.h"
 #include "render_file.h"
 
 namespace {
-
-// The bytes are copied into a buffer of exactly their size, so that the sanitizer build
-// catches any read past the end of the file.
-RenderResult render(const std::string& file, const std::string& name = "IN.MAC")
-{
-    std::vector<unsigned char> bytes(file.begin(), file.end());
-    return render_file(bytes.data(), bytes.size(), name);
-}
 
 // The text of one macro in slot 1 with the title T.
 std::string macro_text(const std::string& bodyText, std::size_t number = 1,
@@ -30,7 +23,7 @@ std::string macro_text(const std::string& bodyText, std::size_t number = 1,
 
 void expect_text(const std::string& file, const std::string& expected)
 {
-    RenderResult r = render(file);
+    RenderResult r = render_bytes(file);
     EXPECT_TRUE(r.ok);
     EXPECT_EQ(r.printed, "");
     EXPECT_EQ(describe_difference(expected, r.text), "");
@@ -279,7 +272,7 @@ TEST(RenderBody, EveryRowNamesItselfAgain)
             body = hex_bytes("04 7E") + pair + hex_bytes("04 FE");
         else if (name.compare(0, 4, "{ALT") == 0)
             body = hex_bytes("08 7E") + pair + hex_bytes("08 FE");
-        RenderResult r = render(macro_file({{1, "", body}}));
+        RenderResult r = render_bytes(macro_file({{1, "", body}}));
         ASSERT_TRUE(r.ok);
         std::string prefix = "{Fn+F1}=\"\",\n";
         std::string written = r.text.substr(prefix.size(), r.text.size() - prefix.size() - 4);
@@ -383,7 +376,7 @@ TEST(RenderRefusal, SignatureAndTruncation)
     };
     for (const Case& row : cases) {
         SCOPED_TRACE(row.label);
-        RenderResult r = render(row.file, "dir/IN.MAC");
+        RenderResult r = render_bytes(row.file, "dir/IN.MAC");
         EXPECT_FALSE(r.ok);
         EXPECT_EQ(r.printed, row.message);
         EXPECT_EQ(r.text, "");
@@ -399,7 +392,7 @@ TEST(RenderRefusal, ShortestFilesThatPass)
 TEST(RenderRefusal, MessageCarriesTheWholeName)
 {
     const std::string name(300, 'n');
-    RenderResult r = render("XY", name);
+    RenderResult r = render_bytes("XY", name);
     EXPECT_EQ(r.printed, text_not_macro_file(name));
 }
 

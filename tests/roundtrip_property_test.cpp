@@ -19,11 +19,10 @@
 
 #include "bytes.h"
 #include "char_table.h"
-#include "compile.h"
 #include "key_names.h"
 #include "macro_file.h"
 #include "macro_files.h"
-#include "render_file.h"
+#include "pipeline.h"
 
 namespace {
 
@@ -374,38 +373,6 @@ const GeneratedRun& generated_run()
     return run;
 }
 
-CompileResult compile(const std::string& source)
-{
-    return compile_source(reinterpret_cast<const unsigned char*>(source.data()), source.size());
-}
-
-// The source compiles to the expected file without a report, the file renders without a
-// message, and the text compiles to the same file without a report.
-testing::AssertionResult round_trip(const Generated& g)
-{
-    const CompileResult first = compile(g.source);
-    if (!first.ok || !first.printed.empty())
-        return testing::AssertionFailure()
-               << "the source does not compile cleanly: " << first.printed;
-    const std::string wrong = describe_difference(g.file, as_string(first.file));
-    if (!wrong.empty())
-        return testing::AssertionFailure() << "the source compiles to other bytes:\n" << wrong;
-    const RenderResult text = render_file(first.file.data(), first.file.size(), "GEN.MAC");
-    if (!text.ok || !text.printed.empty())
-        return testing::AssertionFailure() << "the file does not render: " << text.printed;
-    const CompileResult second = compile(text.text);
-    if (!second.ok || !second.printed.empty())
-        return testing::AssertionFailure()
-               << "the text does not compile cleanly: " << second.printed << "\ntext:\n"
-               << text.text;
-    const std::string back = describe_difference(as_string(first.file), as_string(second.file));
-    if (!back.empty())
-        return testing::AssertionFailure() << "the text compiles to other bytes:\n"
-                                           << back << "\ntext:\n"
-                                           << text.text;
-    return testing::AssertionSuccess();
-}
-
 }  // namespace
 
 TEST(RoundTripProperty, GeneratedSourcesCompileRenderAndCompileBackToTheSameBytes)
@@ -414,7 +381,8 @@ TEST(RoundTripProperty, GeneratedSourcesCompileRenderAndCompileBackToTheSameByte
     ASSERT_GE(run.sources.size(), static_cast<std::size_t>(SOURCE_COUNT) * 9 / 10);
     int failures = 0;
     for (std::size_t i = 0; i < run.sources.size() && failures < 3; ++i) {
-        const testing::AssertionResult result = round_trip(run.sources[i]);
+        const testing::AssertionResult result =
+            round_trip_from(run.sources[i].file, run.sources[i].source, "GEN.MAC");
         EXPECT_TRUE(result) << "generated source " << i << " (seed " << SEED << "):\n"
                             << run.sources[i].source;
         failures += result ? 0 : 1;
@@ -461,12 +429,12 @@ TEST(RoundTripProperty, LargestFileRendersCompletelyAndCompilesBackToItself)
     const std::string expected = macro_file(slots);
     ASSERT_EQ(expected.size(), 5684u);
 
-    const CompileResult first = compile(source);
+    const Compiled first = compile_text(source);
     ASSERT_TRUE(first.ok) << first.printed;
     EXPECT_EQ(first.printed, "");
-    ASSERT_EQ(describe_difference(expected, as_string(first.file)), "");
+    ASSERT_EQ(describe_difference(expected, first.file), "");
 
-    const RenderResult text = render_file(first.file.data(), first.file.size(), "BIG.MAC");
+    const RenderResult text = render_bytes(first.file, "BIG.MAC");
     ASSERT_TRUE(text.ok) << text.printed;
     std::size_t at = 0;
     for (std::size_t slot = 1; slot <= MACRO_SLOT_COUNT; ++slot) {
@@ -479,8 +447,8 @@ TEST(RoundTripProperty, LargestFileRendersCompletelyAndCompilesBackToItself)
     ASSERT_GE(text.text.size(), 4u);
     EXPECT_EQ(text.text.substr(text.text.size() - 4), "\r\n\r\n") << "the last macro is complete";
 
-    const CompileResult second = compile(text.text);
+    const Compiled second = compile_text(text.text);
     ASSERT_TRUE(second.ok) << second.printed;
     EXPECT_EQ(second.printed, "");
-    EXPECT_EQ(describe_difference(as_string(first.file), as_string(second.file)), "");
+    EXPECT_EQ(describe_difference(first.file, second.file), "");
 }

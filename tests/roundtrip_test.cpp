@@ -7,36 +7,12 @@
 #include <vector>
 
 #include "bytes.h"
-#include "compile.h"
 #include "folder.h"
 #include "key_names.h"
-#include "render_file.h"
+#include "pipeline.h"
 #include "run.h"
 
 namespace {
-
-CompileResult compile(const std::string& source)
-{
-    return compile_source(reinterpret_cast<const unsigned char*>(source.data()), source.size());
-}
-
-// Compiles the source, renders the file, compiles the text: both files must be equal, and
-// neither compile may report anything.
-void expect_round_trip(const std::string& source)
-{
-    CompileResult first = compile(source);
-    ASSERT_TRUE(first.ok) << first.printed;
-    ASSERT_EQ(first.printed, "");
-    RenderResult text = render_file(first.file.data(), first.file.size(), "RT.MAC");
-    ASSERT_TRUE(text.ok) << text.printed;
-    ASSERT_EQ(text.printed, "");
-    CompileResult second = compile(text.text);
-    ASSERT_TRUE(second.ok) << second.printed << "\nrendered text:\n" << text.text;
-    EXPECT_EQ(second.printed, "");
-    EXPECT_EQ(describe_difference(as_string(first.file), as_string(second.file)), "")
-        << "rendered text:\n"
-        << text.text;
-}
 
 struct Case {
     const char* label;
@@ -126,7 +102,7 @@ TEST(RoundTrip, EveryKindOfItem)
     };
     for (const Case& row : cases) {
         SCOPED_TRACE(row.label);
-        expect_round_trip(row.source);
+        EXPECT_TRUE(round_trip(row.source));
     }
 }
 
@@ -136,10 +112,10 @@ TEST(RoundTrip, LargestFileIs5684Bytes)
     for (int n = 1; n <= 10; ++n)
         source += "{Fn+F" + std::to_string(n) + "}=\"" + std::string(55, 't') + "\"," +
                   std::string(255, 'q') + "\r\n";
-    CompileResult file = compile(source);
+    Compiled file = compile_text(source);
     ASSERT_TRUE(file.ok);
     EXPECT_EQ(file.file.size(), 5684u);
-    expect_round_trip(source);
+    EXPECT_TRUE(round_trip(source));
 }
 
 // The README's main job through the built programs: the example compiled, rendered, compiled.

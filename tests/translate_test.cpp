@@ -4,9 +4,10 @@
 
 #include <string>
 
+#include "bytes.h"
 #include "expected_messages.h"
-#include "kastrel_expect.h"
 #include "macro_files.h"
+#include "pipeline.h"
 
 namespace {
 
