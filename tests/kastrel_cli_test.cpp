@@ -14,9 +14,8 @@
 
 #include "bytes.h"
 #include "expected_messages.h"
-#include "folder.h"
 #include "macro_files.h"
-#include "run.h"
+#include "program_test.h"
 
 namespace fs = std::filesystem;
 
@@ -24,38 +23,9 @@ namespace {
 
 const std::string OLD_OUTPUT = "former contents of the output";
 
-class KastrelCli : public ::testing::Test {
+class KastrelCli : public ProgramTest {
 protected:
-    std::string path(const std::string& name) const { return folder.file(name); }
-    void put(const std::string& name, const std::string& bytes) const
-    {
-        write_file(path(name), bytes);
-    }
-    RunResult run(const std::vector<std::string>& args, const RunOptions& options = {}) const
-    {
-        return run_program(kastrel_path(), args, folder.path, options);
-    }
-    Files files() const { return folder_files(folder.path); }
-
-    // Runs and checks stdout, status and the whole folder afterwards.
-    void expect_run(const std::vector<std::string>& args, const std::string& out, int status,
-                    const Files& after, const RunOptions& options = {}) const
-    {
-        RunResult r = run(args, options);
-        EXPECT_EQ(r.out, out);
-        EXPECT_EQ(r.status, status);
-        Files got = files();
-        EXPECT_EQ(got.size(), after.size());
-        for (const auto& [name, bytes] : after) {
-            SCOPED_TRACE(name);
-            ASSERT_EQ(got.count(name), 1u) << "missing file";
-            EXPECT_EQ(describe_difference(bytes, got[name]), "");
-        }
-        for (const auto& entry : got)
-            EXPECT_EQ(after.count(entry.first), 1u) << "unexpected file " << entry.first;
-    }
-
-    TempFolder folder;
+    KastrelCli() : ProgramTest(kastrel_path()) {}
 };
 
 TEST_F(KastrelCli, BannersAndFlags)

@@ -10,52 +10,26 @@
 
 #include "bytes.h"
 #include "expected_messages.h"
-#include "folder.h"
 #include "macro_files.h"
-#include "run.h"
+#include "program_test.h"
 
 namespace {
 
 const std::string EMPTY_MAC = hex_bytes("53 4D 0B 0E") + std::string(30, '\0');
 const std::string OLD = "former output\n";
 
-struct Case {
-    const char* label;
-    Files before;                   // files written into the folder first
-    std::vector<std::string> args;  // after the program name
-    std::string out;                // standard output, every byte
-    int status;
-    Files after;  // every regular file in the folder afterwards
+class MirvaneCli : public ProgramTest {
+protected:
+    MirvaneCli() : ProgramTest(mirvane_path()) {}
 };
-
-void run_case(const Case& row, const RunOptions& options = {})
-{
-    SCOPED_TRACE(row.label);
-    const TempFolder folder;
-    for (const auto& [name, bytes] : row.before)
-        write_file(folder.file(name), bytes);
-    RunResult run = run_program(mirvane_path(), row.args, folder.path, options);
-    EXPECT_EQ(describe_difference(row.out, run.out), "");
-    EXPECT_EQ(run.status, row.status);
-    Files after = folder_files(folder.path);
-    EXPECT_EQ(after.size(), row.after.size());
-    for (const auto& [name, bytes] : row.after) {
-        SCOPED_TRACE(name);
-        auto found = after.find(name);
-        ASSERT_NE(found, after.end()) << "missing";
-        EXPECT_EQ(describe_difference(bytes, found->second), "");
-    }
-    for (const auto& [name, bytes] : after)
-        EXPECT_TRUE(row.after.count(name) == 1) << "unexpected file " << name;
-}
 
 }  // namespace
 
-TEST(MirvaneCli, FlagsAndArgumentCount)
+TEST_F(MirvaneCli, FlagsAndArgumentCount)
 {
     const std::string usage = TEXT_MIRVANE_USAGE;
     ASSERT_EQ(usage.size(), 88u);
-    const std::vector<Case> cases = {
+    const std::vector<FolderCase> cases = {
         {"--help", {}, {"--help"}, usage, 0, {}},
         {"-h", {}, {"-h"}, usage, 0, {}},
         {"--version", {}, {"--version"}, TEXT_MIRVANE_VERSION, 0, {}},
@@ -69,14 +43,14 @@ TEST(MirvaneCli, FlagsAndArgumentCount)
         {"--help with a second name is a file name", {}, {"--help", "x"}, TEXT_NOT_FOUND, 1, {}},
         {"--verbose is a file name", {}, {"--verbose"}, TEXT_NOT_FOUND, 1, {}},
     };
-    for (const Case& row : cases)
-        run_case(row);
+    for (const FolderCase& row : cases)
+        expect_case(row);
 }
 
-TEST(MirvaneCli, NamingAndOutput)
+TEST_F(MirvaneCli, NamingAndOutput)
 {
     const std::string longName(120, 'L');
-    const std::vector<Case> cases = {
+    const std::vector<FolderCase> cases = {
         {"WORK reads WORK.MAC, writes WORK.TXT",
          {{"WORK.MAC", TWO_MACRO_FILE}},
          {"WORK"},
@@ -132,15 +106,15 @@ TEST(MirvaneCli, NamingAndOutput)
          0,
          {{"w.mac", TWO_MACRO_FILE}, {"w.TXT", TWO_MACRO_TEXT}}},
     };
-    for (const Case& row : cases)
-        run_case(row);
+    for (const FolderCase& row : cases)
+        expect_case(row);
 }
 
-TEST(MirvaneCli, RunEndingDiagnostics)
+TEST_F(MirvaneCli, RunEndingDiagnostics)
 {
     const std::string notMacro = "hello, this is text\r\n";
     const std::string truncated = TWO_MACRO_FILE.substr(0, TWO_MACRO_FILE.size() - 1);
-    const std::vector<Case> cases = {
+    const std::vector<FolderCase> cases = {
         {"input missing", {}, {"NONE"}, TEXT_NOT_FOUND, 1, {}},
         {"input missing, output kept",
          {{"NONE.TXT", OLD}},
@@ -203,83 +177,80 @@ TEST(MirvaneCli, RunEndingDiagnostics)
          1,
          {{"T.MAC", "SM\x0B\x0E"}}},
     };
-    for (const Case& row : cases)
-        run_case(row);
+    for (const FolderCase& row : cases)
+        expect_case(row);
 }
 
-TEST(MirvaneCli, HardLinkIsTheSameFile)
+TEST_F(MirvaneCli, HardLinkIsTheSameFile)
 {
-    const TempFolder folder;
-    write_file(folder.file("IN.MAC"), TWO_MACRO_FILE);
-    ASSERT_EQ(link(folder.file("IN.MAC").c_str(), folder.file("OTHER").c_str()), 0);
-    RunResult run = run_program(mirvane_path(), {"IN", "OTHER"}, folder.path);
-    EXPECT_EQ(run.out, TEXT_SAME_FILE);
-    EXPECT_EQ(run.status, 1);
-    EXPECT_EQ(read_file(folder.file("IN.MAC")), TWO_MACRO_FILE);
-    EXPECT_EQ(folder_files(folder.path).size(), 2u);
+    put("IN.MAC", TWO_MACRO_FILE);
+    ASSERT_EQ(link(path("IN.MAC").c_str(), path("OTHER").c_str()), 0);
+    RunResult result = run({"IN", "OTHER"});
+    EXPECT_EQ(result.out, TEXT_SAME_FILE);
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(read_file(path("IN.MAC")), TWO_MACRO_FILE);
+    EXPECT_EQ(files().size(), 2u);
 }
 
-TEST(MirvaneCli, FolderAsInputOrOutput)
+TEST_F(MirvaneCli, FolderAsInputOrOutput)
 {
-    const TempFolder folder;
-    std::filesystem::create_directory(folder.file("D.MAC"));
-    std::filesystem::create_directory(folder.file("OUT"));
-    write_file(folder.file("IN.MAC"), TWO_MACRO_FILE);
+    std::filesystem::create_directory(path("D.MAC"));
+    std::filesystem::create_directory(path("OUT"));
+    put("IN.MAC", TWO_MACRO_FILE);
 
-    RunResult read = run_program(mirvane_path(), {"D"}, folder.path);
+    RunResult read = run({"D"});
     EXPECT_EQ(read.out, TEXT_CANNOT_READ);
     EXPECT_EQ(read.status, 1);
-    EXPECT_FALSE(file_exists(folder.file("D.TXT")));
+    EXPECT_FALSE(file_exists(path("D.TXT")));
 
-    RunResult write = run_program(mirvane_path(), {"IN", "OUT"}, folder.path);
+    RunResult write = run({"IN", "OUT"});
     EXPECT_EQ(write.out, TEXT_CANNOT_CREATE);
     EXPECT_EQ(write.status, 1);
-    EXPECT_TRUE(std::filesystem::is_directory(folder.file("OUT")));
+    EXPECT_TRUE(std::filesystem::is_directory(path("OUT")));
 
-    Files files = folder_files(folder.path);
-    EXPECT_EQ(files.size(), 3u);  // D.MAC, OUT and IN.MAC, no temporary
+    EXPECT_EQ(files().size(), 3u);  // D.MAC, OUT and IN.MAC, no temporary
 }
 
-TEST(MirvaneCli, EmptyOutputNameCannotBeCreated)
+TEST_F(MirvaneCli, EmptyOutputNameCannotBeCreated)
 {
-    run_case({"empty second name, before the signature test",
-              {{"NOTMAC.MAC", "XY"}},
-              {"NOTMAC", ""},
-              TEXT_CANNOT_CREATE,
-              1,
-              {{"NOTMAC.MAC", "XY"}}});
+    expect_case({"empty second name, before the signature test",
+                 {{"NOTMAC.MAC", "XY"}},
+                 {"NOTMAC", ""},
+                 TEXT_CANNOT_CREATE,
+                 1,
+                 {{"NOTMAC.MAC", "XY"}}});
 }
 
-TEST(MirvaneCli, FailedWriteKeepsTheFormerOutput)
+TEST_F(MirvaneCli, FailedWriteKeepsTheFormerOutput)
 {
-    run_case({"file size limit of 10 bytes",
-              {{"IN.MAC", TWO_MACRO_FILE}, {"IN.TXT", OLD}},
-              {"IN"},
-              TEXT_CANNOT_WRITE,
-              1,
-              {{"IN.MAC", TWO_MACRO_FILE}, {"IN.TXT", OLD}}},
-             RunOptions{10});
+    RunOptions limit;
+    limit.fileSizeLimit = 10;
+    expect_case({"file size limit of 10 bytes",
+                 {{"IN.MAC", TWO_MACRO_FILE}, {"IN.TXT", OLD}},
+                 {"IN"},
+                 TEXT_CANNOT_WRITE,
+                 1,
+                 {{"IN.MAC", TWO_MACRO_FILE}, {"IN.TXT", OLD}}},
+                limit);
 }
 
-TEST(MirvaneCli, DeviceOutputIsWrittenInPlace)
+TEST_F(MirvaneCli, DeviceOutputIsWrittenInPlace)
 {
-    const TempFolder folder;
-    write_file(folder.file("IN.MAC"), TWO_MACRO_FILE);
-    RunResult run = run_program(mirvane_path(), {"IN", "/dev/null"}, folder.path);
-    EXPECT_EQ(run.out, "");
-    EXPECT_EQ(run.status, 0);
-    EXPECT_EQ(folder_files(folder.path).size(), 1u);
+    put("IN.MAC", TWO_MACRO_FILE);
+    RunResult result = run({"IN", "/dev/null"});
+    EXPECT_EQ(result.out, "");
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(files().size(), 1u);
 }
 
-TEST(MirvaneCli, SymbolicLinkOutputIsWrittenThrough)
+TEST_F(MirvaneCli, SymbolicLinkOutputIsWrittenThrough)
 {
-    const TempFolder folder;
-    write_file(folder.file("IN.MAC"), TWO_MACRO_FILE);
-    write_file(folder.file("real.txt"), OLD);
-    std::filesystem::create_symlink("real.txt", folder.file("link.txt"));
-    RunResult run = run_program(mirvane_path(), {"IN", "link.txt"}, folder.path);
-    EXPECT_EQ(run.out, "");
-    EXPECT_EQ(run.status, 0);
-    EXPECT_TRUE(std::filesystem::is_symlink(folder.file("link.txt")));
-    EXPECT_EQ(describe_difference(TWO_MACRO_TEXT, read_file(folder.file("real.txt"))), "");
+    put("IN.MAC", TWO_MACRO_FILE);
+    put("real.txt", OLD);
+    std::filesystem::create_symlink("real.txt", path("link.txt"));
+    RunResult result = run({"IN", "link.txt"});
+    EXPECT_EQ(result.out, "");
+    EXPECT_EQ(result.status, 0);
+    EXPECT_TRUE(std::filesystem::is_symlink(path("link.txt")));
+    EXPECT_EQ(describe_difference(TWO_MACRO_TEXT, read_file(path("real.txt"))), "");
 }
