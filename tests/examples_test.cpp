@@ -1,5 +1,6 @@
-// Every example source compiles with the built kastrel, renders with mirvane, and the rendering
-// compiles back to the same file; the worked examples of the documentation give their bytes.
+// Every shipped example source compiles with the built kastrel, renders with mirvane, and the
+// rendering compiles back to the same file; the examples shown in the README and in kastrel(5)
+// compile to the bytes shown there.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -58,17 +59,17 @@ TEST_P(ExampleTest, CompilesRendersAndCompilesBackToTheSameFile)
 
     auto report = expected_reports.find(name);
     RunResult first = run_program(kastrel_path(), {name, "first.MAC"}, folder.path);
-    EXPECT_EQ(first.status, 0);
+    ASSERT_EQ(first.status, 0) << first.out;
     EXPECT_EQ(first.out, report == expected_reports.end() ? "" : report->second);
 
     RunResult render = run_program(mirvane_path(), {"first.MAC", "rendered.txt"}, folder.path);
-    EXPECT_EQ(render.status, 0);
+    ASSERT_EQ(render.status, 0) << render.out;
     EXPECT_EQ(render.out, "");
     const std::string rendered = read_file(folder.file("rendered.txt"));
     EXPECT_EQ(rendered.compare(0, 5, "{Fn+F"), 0) << rendered;
 
     RunResult second = run_program(kastrel_path(), {"rendered.txt", "second.MAC"}, folder.path);
-    EXPECT_EQ(second.status, 0);
+    ASSERT_EQ(second.status, 0) << second.out;
     EXPECT_EQ(second.out, "");
     EXPECT_EQ(describe_difference(read_file(folder.file("first.MAC")),
                                   read_file(folder.file("second.MAC"))),

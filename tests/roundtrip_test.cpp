@@ -7,10 +7,8 @@
 #include <vector>
 
 #include "bytes.h"
-#include "folder.h"
 #include "key_names.h"
 #include "pipeline.h"
-#include "run.h"
 
 namespace {
 
@@ -116,23 +114,4 @@ TEST(RoundTrip, LargestFileIs5684Bytes)
     ASSERT_TRUE(file.ok);
     EXPECT_EQ(file.file.size(), 5684u);
     EXPECT_TRUE(round_trip(source));
-}
-
-// The README's main job through the built programs: the example compiled, rendered, compiled.
-TEST(RoundTrip, ShippedExampleThroughBothPrograms)
-{
-    const TempFolder folder;
-    write_file(folder.file("macros.txt"), read_file(std::string(EXAMPLES_DIR) + "/macros.txt"));
-    RunResult compiled = run_program(kastrel_path(), {"macros.txt", "FIRST.MAC"}, folder.path);
-    ASSERT_EQ(compiled.status, 0) << compiled.out;
-    EXPECT_EQ(compiled.out, "");
-    RunResult rendered = run_program(mirvane_path(), {"FIRST.MAC", "back.txt"}, folder.path);
-    ASSERT_EQ(rendered.status, 0) << rendered.out;
-    EXPECT_EQ(rendered.out, "");
-    RunResult again = run_program(kastrel_path(), {"back.txt", "SECOND.MAC"}, folder.path);
-    ASSERT_EQ(again.status, 0) << again.out;
-    EXPECT_EQ(again.out, "");
-    EXPECT_EQ(describe_difference(read_file(folder.file("FIRST.MAC")),
-                                  read_file(folder.file("SECOND.MAC"))),
-              "");
 }
