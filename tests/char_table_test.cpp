@@ -82,7 +82,7 @@ std::string byte_label(int b)
     return text;
 }
 
-TEST(CharKeyTable, EveryByteHasTheDocumentedRowOrNone)
+TEST(CharKeyTable, EveryByteHasItsKeyboardRowOrNone)
 {
     const ExpectedScans e = expected_scans();
     int rows = 0;
@@ -104,7 +104,7 @@ TEST(CharKeyTable, EveryByteHasTheDocumentedRowOrNone)
     EXPECT_EQ(rows, 219);
 }
 
-TEST(CharKeyTable, DocumentedPairs)
+TEST(CharKeyTable, ChosenBytesAndTheirScanCodes)
 {
     struct Case {
         const char* label;

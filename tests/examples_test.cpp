@@ -88,7 +88,7 @@ TEST(ExampleLibrary, HoldsEveryListedExampleAndEveryExpectedReportNamesOne)
 }
 
 // The examples of the README and of kastrel(5): their sources and the bytes the pages show.
-TEST(DocumentedExamples, CompileToTheBytesTheyShow)
+TEST(ReadmeAndManualExamples, CompileToTheBytesTheyShow)
 {
     struct Example {
         const char* label;

@@ -25,7 +25,7 @@ void check_body(const BodyCase& c)
     check_compile({c.label, "{Fn+F1}=" + c.body, c.printed, true, {{1, "", c.bodyHex}}});
 }
 
-TEST(NamedKeys, WorkedExampleOfFortyBytes)
+TEST(NamedKeys, MergedBracketsAltTapAndChainCallInOneBody)
 {
     const std::string source = "{Fn+F1}={Shift+Up}{SHIFT+DOWN}{CTRL+A}{ALT}{ALT+F}{HELP}{Alt+x}"
                                "{<NEXT.MAC>Fn+F2}{ENTER}";
@@ -33,7 +33,11 @@ TEST(NamedKeys, WorkedExampleOfFortyBytes)
                                 "08 7E 00 21 00 2D 08 FE 77 77 02 4E 45 58 54 2E 4D 41"
                                 "43 00 0D 1C";
     ASSERT_EQ(hex_bytes(bodyHex).size(), 40u);
-    check_compile({"worked example", source, "skipped : {HELP}\n", true, {{1, "", bodyHex}}});
+    check_compile({"nine key tokens, one of them unknown",
+                   source,
+                   "skipped : {HELP}\n",
+                   true,
+                   {{1, "", bodyHex}}});
 }
 
 TEST(NamedKeys, BracketsAndTheirMerge)

@@ -30,7 +30,7 @@ void check(const Case& c)
     }
 }
 
-TEST(Prepass, WorkedExampleOfThreeLines)
+TEST(Prepass, CommentLineEndsAndSpacesInBracesOverThreeLines)
 {
     const std::string source = "; two macros\r\n"
                                "{Fn+F1}=\"Say hi\",Hi there{ENTER}\r\n"
@@ -38,7 +38,7 @@ TEST(Prepass, WorkedExampleOfThreeLines)
     const std::string expected =
         "{Fn+F1}=\"Say hi\",Hi there{ENTER}{fn+f2}=\"Shift home\",{SHIFT+HOME};";
     ASSERT_EQ(expected.size(), 66u);
-    check({"worked example", source, expected, ""});
+    check({"three lines, the first a comment", source, expected, ""});
 }
 
 TEST(Prepass, CommentsOpenOnlyAtTheStartOfALine)

@@ -68,7 +68,7 @@ TEST(RenderLayout, Slots)
         {"slot 9 has one digit", macro_file({{9, "N", x}}), "{Fn+F9}=\"N\",\nx\r\n\r\n"},
         {"slots 2 and 5 only", macro_file({{2, "Two", x}, {5, "Five", hex_bytes("79 15")}}),
          "{Fn+F2}=\"Two\",\nx\r\n\r\n{Fn+F5}=\"Five\",\ny\r\n\r\n"},
-        {"worked example of the file format", TWO_MACRO_FILE, TWO_MACRO_TEXT},
+        {"the two-macro example file", TWO_MACRO_FILE, TWO_MACRO_TEXT},
         {"bytes 2 and 3 are not examined",
          hex_bytes("53 4D FF 00") + macro_file({{1, "A", x}}).substr(4),
          "{Fn+F1}=\"A\",\nx\r\n\r\n"},

@@ -11,7 +11,7 @@
 
 namespace {
 
-TEST(Translate, DocumentedExamples)
+TEST(Translate, SmallSourcesGiveWholeFiles)
 {
     const CompileCase cases[] = {
         {"two macros with a chain call",
@@ -19,7 +19,7 @@ TEST(Translate, DocumentedExamples)
          "",
          true,
          {{1, "Home", "83 7E 37 47 83 FE 78 2D"}, {3, "Go", "77 77 02 42 2E 4D 41 43 00"}}},
-        {"the road of one macro",
+        {"one macro in slot 2: a Shift bracket and a letter",
          "{Fn+F2}=\"Home\",{SHIFT+HOME}x",
          "",
          true,
@@ -31,7 +31,7 @@ TEST(Translate, DocumentedExamples)
         check_compile(c);
 }
 
-TEST(Translate, WorkedExampleFileBytes)
+TEST(Translate, TwoMacroExampleGivesItsFiftySevenBytes)
 {
     Compiled got = compile_text(TWO_MACRO_SOURCE);
     ASSERT_TRUE(got.ok);
