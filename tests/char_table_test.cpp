@@ -16,6 +16,8 @@ struct ExpectedScans {
     int scan[256];
 };
 
+// By byte value, the order in which the table's rows ascend.
+// ORDER: character rows
 ExpectedScans expected_scans()
 {
     ExpectedScans e;
