@@ -5,15 +5,22 @@
 #include <vector>
 
 struct RunResult {
-    std::string out;  // every byte written to standard output
-    int status = -1;  // exit status, or -1 when the program did not exit normally
+    std::string out;        // every byte written to standard output
+    std::string err;        // every byte written to standard error, kept apart
+    int status = -1;        // exit status; -1 when a signal ended the program
+    int signal = 0;         // the signal that ended the program, or 0
+    bool timedOut = false;  // the time limit ran out and the program was killed
 };
 
 struct RunOptions {
     long fileSizeLimit = -1;  // bytes; >= 0 sets RLIMIT_FSIZE and ignores SIGXFSZ
+    // After this many milliseconds the program and anything it started are killed with
+    // SIGKILL and timedOut is set, so that no test waits for ever; 0 sets no limit.
+    int timeLimitMs = 30000;
 };
 
-// Runs program with args (argv[1]...) in folder, with standard input from /dev/null.
+// Runs program with args (argv[1]...) in folder, with standard input from /dev/null and
+// standard output and standard error each through a pipe of its own, read as they arrive.
 RunResult run_program(const std::string& program, const std::vector<std::string>& args,
                       const std::string& folder, const RunOptions& options = {});
 
