@@ -45,6 +45,58 @@ TEST(RunProgram, ASignalThatEndsTheProgramIsReportedInPlaceOfAStatus)
     EXPECT_FALSE(r.timedOut);
 }
 
+// All 256 byte values over and over, more than a pipe holds, so that a runner writing all the
+// input before reading the output would wait for ever.
+TEST(RunProgram, StandardInputBytesArriveWhileTheOutputIsRead)
+{
+    std::string input;
+    for (int i = 0; i < 4096; ++i)
+        input.push_back(static_cast<char>(i % 256));
+    input = repeat(input, 256);
+    RunOptions options;
+    options.timeLimitMs = 5000;
+    options.stdinBytes = input;
+    const RunResult cat = run_program("/bin/cat", {}, TempFolder().path, options);
+    EXPECT_EQ(cat.status, 0);
+    EXPECT_FALSE(cat.timedOut);
+    EXPECT_EQ(describe_difference(input, cat.out), "");
+
+    const RunResult notReading = run_program("/bin/true", {}, TempFolder().path, options);
+    EXPECT_EQ(notReading.status, 0) << "a program that reads nothing ends the feeding quietly";
+}
+
+TEST(RunProgram, StandardInputIsEmptyByDefault)
+{
+    RunOptions options;
+    options.timeLimitMs = 5000;
+    const RunResult r = run_program("/bin/cat", {}, TempFolder().path, options);
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, "");
+}
+
+// cat waits on its input, which stays open and silent until the signal; where the signal is
+// ignored, the bytes come after it, then the end of input.
+TEST(RunProgram, SignalAfterADelayReachesAProgramWaitingOnItsInput)
+{
+    RunOptions options;
+    options.timeLimitMs = 5000;
+    options.signalAfterMs = 100;
+    options.signalNumber = SIGTERM;
+    options.stdinBytes = "after the signal";
+    const auto start = std::chrono::steady_clock::now();
+    const RunResult waiting = run_program("/bin/cat", {}, TempFolder().path, options);
+    EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(100));
+    EXPECT_EQ(waiting.signal, SIGTERM);
+    EXPECT_EQ(waiting.status, -1);
+    EXPECT_FALSE(waiting.timedOut);
+    EXPECT_EQ(waiting.out, "");
+
+    const RunResult ignoring = run_shell("trap '' TERM; cat", options);
+    EXPECT_EQ(ignoring.signal, 0);
+    EXPECT_EQ(ignoring.status, 0);
+    EXPECT_EQ(ignoring.out, "after the signal");
+}
+
 // Whether the process is still there and not yet ended: absent, or a zombie, counts as ended.
 bool still_running(const std::string& pid)
 {

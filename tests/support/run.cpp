@@ -48,6 +48,7 @@ struct ChildPlan {
     const char* program;
     char* const* argv;
     const char* folder;
+    int inFd;   // becomes standard input; -1 for /dev/null
     int outFd;  // becomes standard output
     int errFd;  // becomes standard error
     const RunOptions* options;
@@ -71,10 +72,14 @@ void set_limit(int resource, long bytes)
     sigset_t none;
     sigemptyset(&none);
     sigprocmask(SIG_SETMASK, &none, nullptr);
-    const int devNull = open("/dev/null", O_RDONLY);
-    if (devNull >= 0 && devNull != 0) {
-        dup2(devNull, 0);
-        close(devNull);
+    if (plan.inFd >= 0) {
+        dup2(plan.inFd, 0);
+    } else {
+        const int devNull = open("/dev/null", O_RDONLY);
+        if (devNull > 0) {
+            dup2(devNull, 0);
+            close(devNull);
+        }
     }
     dup2(plan.outFd, 1);
     dup2(plan.errFd, 2);
@@ -94,6 +99,13 @@ struct Capture {
     std::string* sink;
 };
 
+// Standard input's pipe, written by the parent; fd -1 once closed.
+struct Feed {
+    int fd;
+    const std::string* bytes;
+    std::size_t done;
+};
+
 // Reads what is there; closes the stream at its end or on an error.
 void read_some(Capture& c)
 {
@@ -107,67 +119,125 @@ void read_some(Capture& c)
     }
 }
 
-int ms_until(Clock::time_point now, Clock::time_point then)
+// Writes what the pipe takes of the rest of the input; closes it when the program has stopped
+// reading.
+void feed_some(Feed& f)
 {
-    if (then <= now)
-        return 0;
-    const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(then - now).count();
-    return static_cast<int>(ms + 1);
+    const std::size_t rest = f.bytes->size() - f.done;
+    const ssize_t n = write(f.fd, f.bytes->data() + f.done, rest < 65536 ? rest : 65536);
+    if (n > 0) {
+        f.done += static_cast<std::size_t>(n);
+    } else if (n < 0 && errno != EINTR && errno != EAGAIN) {
+        close(f.fd);
+        f.fd = -1;
+    }
 }
 
-// The parent's side of the run: reads both streams as they arrive until both have ended and
-// the child has ended, and keeps the time limit.
-void collect(pid_t pid, Capture (&streams)[2], const RunOptions& options, RunResult& result)
+// The parent's view of a run in progress; a time point of NEVER is an event that is not due.
+struct Session {
+    pid_t pid;
+    Capture streams[2];  // standard output, standard error
+    Feed feed;
+    Clock::time_point signalAt;
+    Clock::time_point deadline;
+    Clock::time_point giveUp;
+    int status;
+    bool ended;
+};
+
+const Clock::time_point NEVER = Clock::time_point::max();
+
+// The events whose time has come: the signal, after which standard input may be fed and
+// closed; the kill at the time limit; the end of reading a while after it.
+void handle_due(Session& s, const RunOptions& options, RunResult& result, Clock::time_point now)
 {
-    const Clock::time_point start = Clock::now();
-    const bool limited = options.timeLimitMs > 0;
-    const Clock::time_point deadline = start + std::chrono::milliseconds(options.timeLimitMs);
-    Clock::time_point giveUp = Clock::time_point::max();
-    int status = 0;
-    bool ended = false;
-    while (!ended) {
-        const Clock::time_point now = Clock::now();
-        if (limited && !result.timedOut && now >= deadline) {
-            kill(-pid, SIGKILL);
-            result.timedOut = true;
-            giveUp = now + KILL_GRACE;
-        }
-        int timeout = limited && !result.timedOut ? ms_until(now, deadline) : -1;
-        if (result.timedOut)
-            timeout = ms_until(now, giveUp);
-        pollfd fds[2];
-        Capture* polled[2];
-        nfds_t count = 0;
-        for (Capture& c : streams) {
-            if (c.fd < 0)
-                continue;
-            if (now >= giveUp) {
-                close(c.fd);
-                c.fd = -1;
-                continue;
-            }
-            fds[count] = {c.fd, POLLIN, 0};
-            polled[count++] = &c;
-        }
-        if (count == 0) {
-            const pid_t done = waitpid(pid, &status, WNOHANG);
-            if (done < 0 && errno != EINTR)
-                throw std::runtime_error("waitpid failed");
-            ended = done == pid;
-            if (!ended)
-                poll(nullptr, 0, timeout < 0 || timeout > REAP_POLL_MS ? REAP_POLL_MS : timeout);
-            continue;
-        }
-        if (poll(fds, count, timeout) <= 0)
-            continue;
-        for (nfds_t i = 0; i < count; ++i)
-            if (fds[i].revents != 0)
-                read_some(*polled[i]);
+    if (now >= s.signalAt) {
+        kill(s.pid, options.signalNumber);
+        s.signalAt = NEVER;
     }
-    if (WIFEXITED(status)) {
-        result.status = WEXITSTATUS(status);
-    } else if (WIFSIGNALED(status)) {
-        result.signal = WTERMSIG(status);
+    if (now >= s.deadline) {
+        kill(-s.pid, SIGKILL);
+        result.timedOut = true;
+        s.deadline = NEVER;
+        s.giveUp = now + KILL_GRACE;
+    }
+    const bool fedAll = s.signalAt == NEVER && s.feed.done == s.feed.bytes->size();
+    if (s.feed.fd >= 0 && (fedAll || now >= s.giveUp)) {
+        close(s.feed.fd);
+        s.feed.fd = -1;
+    }
+    for (Capture& c : s.streams) {
+        if (c.fd >= 0 && now >= s.giveUp) {
+            close(c.fd);
+            c.fd = -1;
+        }
+    }
+}
+
+// Milliseconds until the next event, or -1 when none is due.
+int next_timeout(const Session& s, Clock::time_point now)
+{
+    Clock::time_point next = NEVER;
+    for (Clock::time_point t : {s.signalAt, s.deadline, s.giveUp})
+        if (t < next)
+            next = t;
+    if (next == NEVER)
+        return -1;
+    if (next <= now)
+        return 0;
+    return static_cast<int>(
+        std::chrono::duration_cast<std::chrono::milliseconds>(next - now).count() + 1);
+}
+
+// Once both streams have ended, whether the child has too; if not, waits a moment.
+void reap(Session& s, int timeout, pollfd* fds, nfds_t count)
+{
+    const pid_t done = waitpid(s.pid, &s.status, WNOHANG);
+    if (done < 0 && errno != EINTR)
+        throw std::runtime_error("waitpid failed");
+    s.ended = done == s.pid;
+    if (!s.ended)
+        poll(fds, count, timeout < 0 || timeout > REAP_POLL_MS ? REAP_POLL_MS : timeout);
+}
+
+// The parent's side of the run: feeds standard input and reads both output streams as they
+// go, sends the signal and keeps the time limit, until the streams and the child have ended.
+void collect(Session& s, const RunOptions& options, RunResult& result)
+{
+    while (!s.ended) {
+        const Clock::time_point now = Clock::now();
+        handle_due(s, options, result, now);
+        pollfd fds[3];
+        Capture* readers[2];
+        nfds_t readerCount = 0;
+        for (Capture& c : s.streams) {
+            if (c.fd >= 0) {
+                fds[readerCount] = {c.fd, POLLIN, 0};
+                readers[readerCount++] = &c;
+            }
+        }
+        nfds_t count = readerCount;
+        const bool feeding = s.feed.fd >= 0 && s.signalAt == NEVER;
+        if (feeding)
+            fds[count++] = {s.feed.fd, POLLOUT, 0};
+        const int timeout = next_timeout(s, now);
+        if (readerCount == 0) {
+            reap(s, timeout, fds, count);
+        } else if (poll(fds, count, timeout) <= 0) {
+            continue;
+        }
+        for (nfds_t i = 0; i < readerCount; ++i)
+            if (fds[i].revents != 0)
+                read_some(*readers[i]);
+        if (feeding && fds[readerCount].revents != 0)
+            feed_some(s.feed);
+    }
+    if (s.feed.fd >= 0)
+        close(s.feed.fd);
+    if (WIFEXITED(s.status)) {
+        result.status = WEXITSTATUS(s.status);
+    } else if (WIFSIGNALED(s.status)) {
+        result.signal = WTERMSIG(s.status);
     }
 }
 
@@ -182,24 +252,49 @@ RunResult run_program(const std::string& program, const std::vector<std::string>
         argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);
 
+    // Standard input is a pipe when there are bytes to feed or a signal to send first.
+    const bool inputPipe = options.stdinBytes.has_value() || options.signalAfterMs > 0;
+    static const std::string NO_BYTES;
+    int inPipe[2] = {-1, -1};
     int outPipe[2];
     int errPipe[2];
+    if (inputPipe)
+        open_pipe(inPipe);
     open_pipe(outPipe);
     open_pipe(errPipe);
-    const ChildPlan plan = {program.c_str(), argv.data(), folder.c_str(),
+    const ChildPlan plan = {program.c_str(), argv.data(), folder.c_str(), inPipe[0],
                             outPipe[1],      errPipe[1],  &options};
+    // A program that stops reading its input must not end the test with SIGPIPE.
+    struct sigaction ignore = {};
+    struct sigaction previous = {};
+    ignore.sa_handler = SIG_IGN;
+    sigaction(SIGPIPE, &ignore, &previous);
     const pid_t pid = fork();
     if (pid < 0)
         throw std::runtime_error("fork failed");
     if (pid == 0)
         start_child(plan);
     setpgid(pid, pid);  // also here, so that a kill at the time limit cannot come before it
-    close(outPipe[1]);
-    close(errPipe[1]);
+    for (int fd : {inPipe[0], outPipe[1], errPipe[1]})
+        if (fd >= 0)
+            close(fd);
+    if (inPipe[1] >= 0)
+        fcntl(inPipe[1], F_SETFL, O_NONBLOCK);
 
     RunResult result;
-    Capture streams[2] = {{outPipe[0], &result.out}, {errPipe[0], &result.err}};
-    collect(pid, streams, options, result);
+    const Clock::time_point start = Clock::now();
+    Session s = {
+        pid,
+        {{outPipe[0], &result.out}, {errPipe[0], &result.err}},
+        {inPipe[1], options.stdinBytes ? &*options.stdinBytes : &NO_BYTES, 0},
+        options.signalAfterMs > 0 ? start + std::chrono::milliseconds(options.signalAfterMs)
+                                  : NEVER,
+        options.timeLimitMs > 0 ? start + std::chrono::milliseconds(options.timeLimitMs) : NEVER,
+        NEVER,
+        0,
+        false};
+    collect(s, options, result);
+    sigaction(SIGPIPE, &previous, nullptr);
     return result;
 }
 

@@ -1,6 +1,9 @@
 // Runs a built program in a folder and captures what it prints.
 #pragma once
 
+#include <signal.h>
+
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -13,14 +16,21 @@ struct RunResult {
 };
 
 struct RunOptions {
+    // Standard input: /dev/null when absent, otherwise a pipe fed with these bytes while the
+    // output is read, then closed.
+    std::optional<std::string> stdinBytes;
+    // With signalAfterMs > 0, standard input is a pipe that stays open and silent; after that
+    // many milliseconds the program gets signalNumber, then stdinBytes and the end of input.
+    int signalAfterMs = 0;
+    int signalNumber = SIGTERM;
     long fileSizeLimit = -1;  // bytes; >= 0 sets RLIMIT_FSIZE and ignores SIGXFSZ
     // After this many milliseconds the program and anything it started are killed with
     // SIGKILL and timedOut is set, so that no test waits for ever; 0 sets no limit.
     int timeLimitMs = 30000;
 };
 
-// Runs program with args (argv[1]...) in folder, with standard input from /dev/null and
-// standard output and standard error each through a pipe of its own, read as they arrive.
+// Runs program with args (argv[1]...) in folder. By default standard input is /dev/null, and
+// standard output and standard error each go through a pipe of their own, read as they come.
 RunResult run_program(const std::string& program, const std::vector<std::string>& args,
                       const std::string& folder, const RunOptions& options = {});
 
