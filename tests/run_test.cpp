@@ -97,6 +97,55 @@ TEST(RunProgram, SignalAfterADelayReachesAProgramWaitingOnItsInput)
     EXPECT_EQ(ignoring.out, "after the signal");
 }
 
+// The shell notes which of its descriptors 0, 1 and 2 are open, on a descriptor of its own.
+TEST(RunProgram, ClosedStandardDescriptorsAreAbsentInTheProgram)
+{
+    struct Case {
+        const char* label;
+        bool in, out, err;
+        std::string open;
+    };
+    const Case cases[] = {
+        {"none closed", false, false, false, "0 1 2 "},
+        {"standard input closed", true, false, false, "1 2 "},
+        {"standard output closed", false, true, false, "0 2 "},
+        {"standard error closed", false, false, true, "0 1 "},
+        {"all three closed", true, true, true, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        const TempFolder folder;
+        RunOptions options;
+        options.timeLimitMs = 5000;
+        options.closeStdin = c.in;
+        options.closeStdout = c.out;
+        options.closeStderr = c.err;
+        const RunResult r = run_program("/bin/sh",
+                                        {"-c", "exec 3> open; for fd in 0 1 2; do"
+                                               " [ -e /proc/$$/fd/$fd ] && printf '%s ' $fd >&3;"
+                                               " done; exit 0"},
+                                        folder.path, options);
+        EXPECT_EQ(r.status, 0);
+        EXPECT_EQ(read_file(folder.file("open")), c.open);
+    }
+}
+
+// Far more than the terminal holds at a time, after the line: nothing may be lost at the end,
+// and no line feed may turn into CR LF.
+TEST(RunProgram, StandardOutputToATerminalArrivesAsWritten)
+{
+    RunOptions options;
+    options.timeLimitMs = 5000;
+    const std::string script = "[ -t 1 ] && printf 'terminal\\n' || printf 'pipe\\n';"
+                               "head -c 100000 /dev/zero; printf end";
+    const std::string rest = std::string(100000, '\0') + "end";
+    EXPECT_EQ(describe_difference("pipe\n" + rest, run_shell(script, options).out), "");
+    options.stdoutTerminal = true;
+    const RunResult r = run_shell(script, options);
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(describe_difference("terminal\n" + rest, r.out), "");
+}
+
 // Whether the process is still there and not yet ended: absent, or a zombie, counts as ended.
 bool still_running(const std::string& pid)
 {

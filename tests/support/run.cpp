@@ -3,9 +3,11 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <pty.h>
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -41,6 +43,25 @@ void open_pipe(int fds[2])
         throw std::runtime_error("pipe failed");
     fds[0] = high_fd(fds[0]);
     fds[1] = high_fd(fds[1]);
+}
+
+// A pseudo-terminal for standard output: the terminal side for the child, the other side for
+// the parent to read. Output processing is turned off, so that a line feed arrives as one.
+void open_terminal(int fds[2])
+{
+    int reader;
+    int terminal;
+    if (openpty(&reader, &terminal, nullptr, nullptr, nullptr) != 0)
+        throw std::runtime_error("openpty failed");
+    struct termios mode;
+    if (tcgetattr(terminal, &mode) == 0) {
+        mode.c_oflag &= ~static_cast<tcflag_t>(OPOST);
+        tcsetattr(terminal, TCSANOW, &mode);
+    }
+    fds[0] = high_fd(reader);
+    fds[1] = high_fd(terminal);
+    fcntl(fds[0], F_SETFD, FD_CLOEXEC);
+    fcntl(fds[1], F_SETFD, FD_CLOEXEC);
 }
 
 // What the child sets up between fork and exec; everything is prepared before the fork.
@@ -83,11 +104,18 @@ void set_limit(int resource, long bytes)
     }
     dup2(plan.outFd, 1);
     dup2(plan.errFd, 2);
+    const RunOptions& o = *plan.options;
+    if (o.closeStdin)
+        close(0);
+    if (o.closeStdout)
+        close(1);
+    if (o.closeStderr)
+        close(2);
     if (chdir(plan.folder) != 0)
         _exit(126);
-    if (plan.options->fileSizeLimit >= 0) {
+    if (o.fileSizeLimit >= 0) {
         signal(SIGXFSZ, SIG_IGN);
-        set_limit(RLIMIT_FSIZE, plan.options->fileSizeLimit);
+        set_limit(RLIMIT_FSIZE, o.fileSizeLimit);
     }
     execv(plan.program, plan.argv);
     _exit(127);
@@ -256,11 +284,14 @@ RunResult run_program(const std::string& program, const std::vector<std::string>
     const bool inputPipe = options.stdinBytes.has_value() || options.signalAfterMs > 0;
     static const std::string NO_BYTES;
     int inPipe[2] = {-1, -1};
-    int outPipe[2];
+    int outPipe[2];  // a pipe, or the pseudo-terminal
     int errPipe[2];
     if (inputPipe)
         open_pipe(inPipe);
-    open_pipe(outPipe);
+    if (options.stdoutTerminal)
+        open_terminal(outPipe);
+    else
+        open_pipe(outPipe);
     open_pipe(errPipe);
     const ChildPlan plan = {program.c_str(), argv.data(), folder.c_str(), inPipe[0],
                             outPipe[1],      errPipe[1],  &options};

@@ -23,6 +23,13 @@ struct RunOptions {
     // many milliseconds the program gets signalNumber, then stdinBytes and the end of input.
     int signalAfterMs = 0;
     int signalNumber = SIGTERM;
+    // Descriptors closed in the child just before exec, so that the program starts without.
+    bool closeStdin = false;
+    bool closeStdout = false;
+    bool closeStderr = false;
+    // Standard output to a pseudo-terminal in place of a pipe. Output processing is off, so
+    // out holds the bytes as the program wrote them.
+    bool stdoutTerminal = false;
     long fileSizeLimit = -1;  // bytes; >= 0 sets RLIMIT_FSIZE and ignores SIGXFSZ
     // After this many milliseconds the program and anything it started are killed with
     // SIGKILL and timedOut is set, so that no test waits for ever; 0 sets no limit.
