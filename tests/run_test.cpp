@@ -146,6 +146,30 @@ TEST(RunProgram, StandardOutputToATerminalArrivesAsWritten)
     EXPECT_EQ(describe_difference("terminal\n" + rest, r.out), "");
 }
 
+// The shell's ulimit shows the file size in blocks of 512 bytes, the others in KiB.
+TEST(RunProgram, ResourceLimitsApplyInTheProgram)
+{
+    RunOptions options;
+    options.timeLimitMs = 5000;
+    options.fileSizeLimit = 1L << 20;
+    options.addressSpaceLimit = 1L << 30;
+    options.stackLimit = 4L << 20;
+    const RunResult r = run_shell("ulimit -f; ulimit -v; ulimit -s", options);
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, "2048\n1048576\n4096\n");
+}
+
+TEST(RunProgram, ExtraEnvironmentIsAddedOrReplacesAVariableOnce)
+{
+    RunOptions options;
+    options.timeLimitMs = 5000;
+    options.environment = {"KASTREL_TEST_EXTRA=a b=c", "HOME=/nowhere"};
+    const RunResult r = run_shell(
+        "printf '%s|' \"$KASTREL_TEST_EXTRA\" \"$HOME\"; env | grep -c '^HOME='", options);
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, "a b=c|/nowhere|1\n");
+}
+
 // Whether the process is still there and not yet ended: absent, or a zombie, counts as ended.
 bool still_running(const std::string& pid)
 {

@@ -14,6 +14,8 @@
 #include <chrono>
 #include <stdexcept>
 
+extern char** environ;
+
 namespace {
 
 using Clock = std::chrono::steady_clock;
@@ -64,10 +66,33 @@ void open_terminal(int fds[2])
     fcntl(fds[1], F_SETFD, FD_CLOEXEC);
 }
 
+// The test's own environment with the extra "NAME=value" entries; an extra entry replaces one
+// of the same name.
+std::vector<std::string> child_environment(const std::vector<std::string>& extra)
+{
+    std::vector<std::string> env;
+    for (char** e = environ; *e != nullptr; ++e)
+        env.push_back(*e);
+    for (const std::string& entry : extra) {
+        const std::string name = entry.substr(0, entry.find('=') + 1);
+        bool replaced = false;
+        for (std::string& e : env) {
+            if (e.compare(0, name.size(), name) == 0) {
+                e = entry;
+                replaced = true;
+            }
+        }
+        if (!replaced)
+            env.push_back(entry);
+    }
+    return env;
+}
+
 // What the child sets up between fork and exec; everything is prepared before the fork.
 struct ChildPlan {
     const char* program;
     char* const* argv;
+    char* const* envp;
     const char* folder;
     int inFd;   // becomes standard input; -1 for /dev/null
     int outFd;  // becomes standard output
@@ -117,7 +142,11 @@ void set_limit(int resource, long bytes)
         signal(SIGXFSZ, SIG_IGN);
         set_limit(RLIMIT_FSIZE, o.fileSizeLimit);
     }
-    execv(plan.program, plan.argv);
+    if (o.addressSpaceLimit >= 0)
+        set_limit(RLIMIT_AS, o.addressSpaceLimit);
+    if (o.stackLimit >= 0)
+        set_limit(RLIMIT_STACK, o.stackLimit);
+    execve(plan.program, plan.argv, plan.envp);
     _exit(127);
 }
 
@@ -279,6 +308,11 @@ RunResult run_program(const std::string& program, const std::vector<std::string>
     for (const std::string& a : args)
         argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);
+    const std::vector<std::string> env = child_environment(options.environment);
+    std::vector<char*> envp;
+    for (const std::string& e : env)
+        envp.push_back(const_cast<char*>(e.c_str()));
+    envp.push_back(nullptr);
 
     // Standard input is a pipe when there are bytes to feed or a signal to send first.
     const bool inputPipe = options.stdinBytes.has_value() || options.signalAfterMs > 0;
@@ -293,8 +327,8 @@ RunResult run_program(const std::string& program, const std::vector<std::string>
     else
         open_pipe(outPipe);
     open_pipe(errPipe);
-    const ChildPlan plan = {program.c_str(), argv.data(), folder.c_str(), inPipe[0],
-                            outPipe[1],      errPipe[1],  &options};
+    const ChildPlan plan = {program.c_str(), argv.data(), envp.data(), folder.c_str(),
+                            inPipe[0],       outPipe[1],  errPipe[1],  &options};
     // A program that stops reading its input must not end the test with SIGPIPE.
     struct sigaction ignore = {};
     struct sigaction previous = {};

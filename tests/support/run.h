@@ -30,7 +30,12 @@ struct RunOptions {
     // Standard output to a pseudo-terminal in place of a pipe. Output processing is off, so
     // out holds the bytes as the program wrote them.
     bool stdoutTerminal = false;
-    long fileSizeLimit = -1;  // bytes; >= 0 sets RLIMIT_FSIZE and ignores SIGXFSZ
+    // Resource limits in the child, in bytes; -1 leaves a limit as it is.
+    long fileSizeLimit = -1;      // RLIMIT_FSIZE, with SIGXFSZ ignored so that the write fails
+    long addressSpaceLimit = -1;  // RLIMIT_AS; a sanitizer build needs terabytes of it
+    long stackLimit = -1;         // RLIMIT_STACK
+    // Added to the program's environment as "NAME=value"; a name already set takes the value.
+    std::vector<std::string> environment;
     // After this many milliseconds the program and anything it started are killed with
     // SIGKILL and timedOut is set, so that no test waits for ever; 0 sets no limit.
     int timeLimitMs = 30000;
