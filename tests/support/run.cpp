@@ -88,6 +88,16 @@ std::vector<std::string> child_environment(const std::vector<std::string>& extra
     return env;
 }
 
+// The NUL-terminated array execve takes; the pointers point into texts.
+std::vector<char*> c_strings(const std::vector<std::string>& texts)
+{
+    std::vector<char*> pointers;
+    for (const std::string& t : texts)
+        pointers.push_back(const_cast<char*>(t.c_str()));
+    pointers.push_back(nullptr);
+    return pointers;
+}
+
 // What the child sets up between fork and exec; everything is prepared before the fork.
 struct ChildPlan {
     const char* program;
@@ -303,49 +313,49 @@ void collect(Session& s, const RunOptions& options, RunResult& result)
 RunResult run_program(const std::string& program, const std::vector<std::string>& args,
                       const std::string& folder, const RunOptions& options)
 {
-    std::vector<char*> argv;
-    argv.push_back(const_cast<char*>(program.c_str()));
-    for (const std::string& a : args)
-        argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
+    std::vector<std::string> words = {program};
+    words.insert(words.end(), args.begin(), args.end());
+    const std::vector<char*> argv = c_strings(words);
     const std::vector<std::string> env = child_environment(options.environment);
-    std::vector<char*> envp;
-    for (const std::string& e : env)
-        envp.push_back(const_cast<char*>(e.c_str()));
-    envp.push_back(nullptr);
+    const std::vector<char*> envp = c_strings(env);
 
     // Standard input is a pipe when there are bytes to feed or a signal to send first.
-    const bool inputPipe = options.stdinBytes.has_value() || options.signalAfterMs > 0;
-    static const std::string NO_BYTES;
     int inPipe[2] = {-1, -1};
     int outPipe[2];  // a pipe, or the pseudo-terminal
     int errPipe[2];
-    if (inputPipe)
+    if (options.stdinBytes.has_value() || options.signalAfterMs > 0)
         open_pipe(inPipe);
     if (options.stdoutTerminal)
         open_terminal(outPipe);
     else
         open_pipe(outPipe);
     open_pipe(errPipe);
-    const ChildPlan plan = {program.c_str(), argv.data(), envp.data(), folder.c_str(),
-                            inPipe[0],       outPipe[1],  errPipe[1],  &options};
+    const ChildPlan plan = {argv[0],   argv.data(), envp.data(), folder.c_str(),
+                            inPipe[0], outPipe[1],  errPipe[1],  &options};
+
     // A program that stops reading its input must not end the test with SIGPIPE.
     struct sigaction ignore = {};
     struct sigaction previous = {};
     ignore.sa_handler = SIG_IGN;
     sigaction(SIGPIPE, &ignore, &previous);
     const pid_t pid = fork();
-    if (pid < 0)
-        throw std::runtime_error("fork failed");
     if (pid == 0)
         start_child(plan);
-    setpgid(pid, pid);  // also here, so that a kill at the time limit cannot come before it
     for (int fd : {inPipe[0], outPipe[1], errPipe[1]})
         if (fd >= 0)
             close(fd);
+    if (pid < 0) {
+        for (int fd : {inPipe[1], outPipe[0], errPipe[0]})
+            if (fd >= 0)
+                close(fd);
+        sigaction(SIGPIPE, &previous, nullptr);
+        throw std::runtime_error("fork failed");
+    }
+    setpgid(pid, pid);  // also here, so that a kill at the time limit cannot come before it
     if (inPipe[1] >= 0)
         fcntl(inPipe[1], F_SETFL, O_NONBLOCK);
 
+    static const std::string NO_BYTES;
     RunResult result;
     const Clock::time_point start = Clock::now();
     Session s = {
