@@ -16,6 +16,8 @@ struct ExpectedScans {
     int scan[256];
 };
 
+// By byte value, the order in which the table's rows ascend.
+// ORDER: character rows
 ExpectedScans expected_scans()
 {
     ExpectedScans e;
@@ -82,7 +84,7 @@ std::string byte_label(int b)
     return text;
 }
 
-TEST(CharKeyTable, EveryByteHasTheDocumentedRowOrNone)
+TEST(CharKeyTable, EveryByteHasItsKeyboardRowOrNone)
 {
     const ExpectedScans e = expected_scans();
     int rows = 0;
@@ -104,7 +106,7 @@ TEST(CharKeyTable, EveryByteHasTheDocumentedRowOrNone)
     EXPECT_EQ(rows, 219);
 }
 
-TEST(CharKeyTable, DocumentedPairs)
+TEST(CharKeyTable, ChosenBytesAndTheirScanCodes)
 {
     struct Case {
         const char* label;

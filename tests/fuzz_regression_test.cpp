@@ -3,9 +3,9 @@
 
 #include <string>
 
-#include "kastrel_expect.h"
-#include "render_file.h"
-#include "run.h"
+#include "bytes.h"
+#include "macro_files.h"
+#include "pipeline.h"
 
 // fuzz/corpus/compile/key-token-cut-after-brace.txt: a quoted stretch puts a NUL right after a
 // key token's '{'; the name then ends at the NUL, and the report holds the brace alone.
@@ -35,8 +35,7 @@ TEST(FuzzRegression, BracketsKeptApartByAnUntypeableCharacterMergeWhenReadBack)
                                   first.file),
               "");
 
-    const auto* bytes = reinterpret_cast<const unsigned char*>(first.file.data());
-    const RenderResult text = render_file(bytes, first.file.size(), "RT.MAC");
+    const RenderResult text = render_bytes(first.file, "RT.MAC");
     ASSERT_TRUE(text.ok) << text.printed;
     EXPECT_EQ(text.text, "{Fn+F1}=\"m\",\n{Shift+Up}{Shift+Down}\r\n\r\n");
 

@@ -12,74 +12,28 @@
 #include <string>
 #include <vector>
 
-#include "run.h"
+#include "bytes.h"
+#include "expected_messages.h"
+#include "macro_files.h"
+#include "program_test.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-const std::string USAGE = "kastrel 1.0 macro compiler  written by its authors\n\n"
-                          "   usage: kastrel infile [outfile]\n\n";
-const std::string NOT_FOUND = "read file not be found\n";
-const std::string CANNOT_READ = "read file cannot be read\n";
-const std::string CANNOT_CREATE = "write file cannot be created\n";
-const std::string CANNOT_WRITE = "write file cannot be written\n";
-const std::string SAME_FILE = "read file and write file are the same\n";
-
-// The two-macro source and the 57 bytes it compiles to.
-const std::string SOURCE = "{Fn+F1}=\"Home\",{SHIFT+HOME}x\r\n{Fn+F3}=\"Go\",{<B.MAC>Fn+F2}\r\n";
-const std::string SOURCE_FILE = hex_bytes("53 4D 0B 0E  04 08 00  00 00 00  02 09 00"
-                                          "00 00 00 00 00 00 00 00 00 00 00 00 00 00 00"
-                                          "00 00 00 00 00 00"
-                                          "48 6F 6D 65  83 7E 37 47 83 FE 78 2D"
-                                          "47 6F  77 77 02 42 2E 4D 41 43 00");
 const std::string OLD_OUTPUT = "former contents of the output";
 
-using Files = std::map<std::string, std::string>;
-
-class KastrelCli : public ::testing::Test {
+class KastrelCli : public ProgramTest {
 protected:
-    void SetUp() override { folder = make_temp_folder(); }
-    void TearDown() override { remove_folder(folder); }
-
-    std::string path(const std::string& name) const { return folder + "/" + name; }
-    void put(const std::string& name, const std::string& bytes) const
-    {
-        write_file(path(name), bytes);
-    }
-    RunResult run(const std::vector<std::string>& args, const RunOptions& options = {}) const
-    {
-        return run_program(kastrel_path(), args, folder, options);
-    }
-    Files files() const { return folder_files(folder); }
-
-    // Runs and checks stdout, status and the whole folder afterwards.
-    void expect_run(const std::vector<std::string>& args, const std::string& out, int status,
-                    const Files& after, const RunOptions& options = {}) const
-    {
-        RunResult r = run(args, options);
-        EXPECT_EQ(r.out, out);
-        EXPECT_EQ(r.status, status);
-        Files got = files();
-        EXPECT_EQ(got.size(), after.size());
-        for (const auto& [name, bytes] : after) {
-            SCOPED_TRACE(name);
-            ASSERT_EQ(got.count(name), 1u) << "missing file";
-            EXPECT_EQ(describe_difference(bytes, got[name]), "");
-        }
-        for (const auto& entry : got)
-            EXPECT_EQ(after.count(entry.first), 1u) << "unexpected file " << entry.first;
-    }
-
-    std::string folder;
+    KastrelCli() : ProgramTest(kastrel_path()) {}
 };
 
 TEST_F(KastrelCli, BannersAndFlags)
 {
-    put("a", SOURCE);
+    put("a", TWO_MACRO_SOURCE);
     put("b", OLD_OUTPUT);
-    put("--help", SOURCE);
-    put("-h", SOURCE);
+    put("--help", TWO_MACRO_SOURCE);
+    put("-h", TWO_MACRO_SOURCE);
     const Files before = files();
     struct Case {
         const char* label;
@@ -88,13 +42,13 @@ TEST_F(KastrelCli, BannersAndFlags)
         int status;
     };
     const Case cases[] = {
-        {"no argument", {}, USAGE, 2},
-        {"three arguments", {"a", "b", "c"}, USAGE, 2},
-        {"four arguments", {"a", "b", "c", "d"}, USAGE, 2},
-        {"--help", {"--help"}, USAGE, 0},
-        {"-h", {"-h"}, USAGE, 0},
-        {"--version", {"--version"}, "kastrel 1.0\n", 0},
-        {"a flag and a second name are two file names", {"--version", "x"}, NOT_FOUND, 1},
+        {"no argument", {}, TEXT_KASTREL_USAGE, 2},
+        {"three arguments", {"a", "b", "c"}, TEXT_KASTREL_USAGE, 2},
+        {"four arguments", {"a", "b", "c", "d"}, TEXT_KASTREL_USAGE, 2},
+        {"--help", {"--help"}, TEXT_KASTREL_USAGE, 0},
+        {"-h", {"-h"}, TEXT_KASTREL_USAGE, 0},
+        {"--version", {"--version"}, TEXT_KASTREL_VERSION, 0},
+        {"a flag and a second name are two file names", {"--version", "x"}, TEXT_NOT_FOUND, 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
@@ -104,8 +58,8 @@ TEST_F(KastrelCli, BannersAndFlags)
 
 TEST_F(KastrelCli, AFlagWithASecondArgumentIsASourceName)
 {
-    put("-h", SOURCE);
-    expect_run({"-h", "out"}, "", 0, {{"-h", SOURCE}, {"out.MAC", SOURCE_FILE}});
+    put("-h", TWO_MACRO_SOURCE);
+    expect_run({"-h", "out"}, "", 0, {{"-h", TWO_MACRO_SOURCE}, {"out.MAC", TWO_MACRO_FILE}});
 }
 
 TEST_F(KastrelCli, OpenFailures)
@@ -117,18 +71,20 @@ TEST_F(KastrelCli, OpenFailures)
     };
     fs::create_directory(path("d.MAC"));
     fs::create_directory(path("src.d"));
-    put("a.txt", SOURCE);
+    put("a.txt", TWO_MACRO_SOURCE);
     put("old.MAC", OLD_OUTPUT);
     const Files before = files();
     const Case cases[] = {
-        {"missing source, one argument", {"missing.txt"}, NOT_FOUND},
-        {"missing source before a missing folder", {"missing.txt", "nodir/out.MAC"}, NOT_FOUND},
-        {"missing source, existing output", {"missing.txt", "old.MAC"}, NOT_FOUND},
-        {"output folder missing", {"a.txt", "nodir/out.MAC"}, CANNOT_CREATE},
-        {"output is a folder", {"a.txt", "d.MAC"}, CANNOT_CREATE},
-        {"source is a folder", {"src.d", "out.MAC"}, CANNOT_READ},
-        {"source is a folder, existing output", {"src.d", "old.MAC"}, CANNOT_READ},
-        {"source is a folder, one argument", {"src.d"}, CANNOT_READ},
+        {"missing source, one argument", {"missing.txt"}, TEXT_NOT_FOUND},
+        {"missing source before a missing folder",
+         {"missing.txt", "nodir/out.MAC"},
+         TEXT_NOT_FOUND},
+        {"missing source, existing output", {"missing.txt", "old.MAC"}, TEXT_NOT_FOUND},
+        {"output folder missing", {"a.txt", "nodir/out.MAC"}, TEXT_CANNOT_CREATE},
+        {"output is a folder", {"a.txt", "d.MAC"}, TEXT_CANNOT_CREATE},
+        {"source is a folder", {"src.d", "out.MAC"}, TEXT_CANNOT_READ},
+        {"source is a folder, existing output", {"src.d", "old.MAC"}, TEXT_CANNOT_READ},
+        {"source is a folder, one argument", {"src.d"}, TEXT_CANNOT_READ},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
@@ -140,8 +96,8 @@ TEST_F(KastrelCli, OpenFailures)
 
 TEST_F(KastrelCli, SameFileIsRefusedByIdentity)
 {
-    put("a.txt", SOURCE);
-    put("m.MAC", SOURCE);
+    put("a.txt", TWO_MACRO_SOURCE);
+    put("m.MAC", TWO_MACRO_SOURCE);
     fs::create_hard_link(path("a.txt"), path("hard.MAC"));
     fs::create_symlink("a.txt", path("soft.MAC"));
     fs::create_directory(path("sub"));
@@ -161,7 +117,7 @@ TEST_F(KastrelCli, SameFileIsRefusedByIdentity)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
-        expect_run(c.args, SAME_FILE, 1, before);
+        expect_run(c.args, TEXT_SAME_FILE, 1, before);
         EXPECT_TRUE(fs::is_symlink(path("soft.MAC")));
         EXPECT_EQ(fs::hard_link_count(path("a.txt")), 2u);
         EXPECT_TRUE(fs::is_empty(path("sub")));
@@ -177,22 +133,19 @@ struct FailingSource {
 const std::vector<FailingSource>& failing_sources()
 {
     static const std::vector<FailingSource> sources = {
-        {"comment too long", ";" + std::string(80, 'c') + "\n{Fn+F1}=a",
-         "comment out is over 80 characters\n"},
-        {"title not closed", "{Fn+F1}=\"abc", "title is not closed by \"\n"},
-        {"title too long", "{Fn+F1}=\"" + std::string(56, 't') + "\",a",
-         "title is over 55 characters\n"},
-        {"no header", "abc", "Fn+F? key is not correctly assigned\n"},
-        {"empty source", "", "Fn+F? key is not correctly assigned\n"},
-        {"bad header", "{Fn+F0}=a", "Fn+F? key is not correctly assigned\n"},
-        {"key name too long", "{Fn+F1}={ABCDEFGHIJKLMNOPQRSTU}",
-         "key name is over 20 characters\n"},
-        {"key name not closed", "{Fn+F1}={ENT", "key name is not closed by }\n"},
+        {"comment too long", ";" + std::string(80, 'c') + "\n{Fn+F1}=a", TEXT_COMMENT_TOO_LONG},
+        {"title not closed", "{Fn+F1}=\"abc", TEXT_TITLE_NOT_CLOSED},
+        {"title too long", "{Fn+F1}=\"" + std::string(56, 't') + "\",a", TEXT_TITLE_TOO_LONG},
+        {"no header", "abc", TEXT_NOT_ASSIGNED},
+        {"empty source", "", TEXT_NOT_ASSIGNED},
+        {"bad header", "{Fn+F0}=a", TEXT_NOT_ASSIGNED},
+        {"key name too long", "{Fn+F1}={ABCDEFGHIJKLMNOPQRSTU}", TEXT_KEY_TOO_LONG},
+        {"key name not closed", "{Fn+F1}={ENT", TEXT_KEY_NOT_CLOSED},
         {"chain name too long", "{Fn+F1}={<" + std::string(40, 'n') + ">Fn+F2}",
-         "chained file name is over 40 characters\n"},
-        {"chain name not closed", "{Fn+F1}={<B.MAC", "chained file name is not closed by >\n"},
+         TEXT_CHAIN_TOO_LONG},
+        {"chain name not closed", "{Fn+F1}={<B.MAC", TEXT_CHAIN_NOT_CLOSED},
         {"body too long after a skipped name", "{Fn+F1}={HELP}" + std::string(256, 'a'),
-         "skipped : {HELP}\ncommand is over 255\n"},
+         "skipped : {HELP}\n" + std::string(TEXT_BODY_TOO_LONG)},
     };
     return sources;
 }
@@ -222,15 +175,16 @@ TEST_F(KastrelCli, FailedRunCreatesNoOutput)
 
 TEST_F(KastrelCli, FailedWriteUnderAFileSizeLimit)
 {
-    put("a.txt", SOURCE);
+    put("a.txt", TWO_MACRO_SOURCE);
     RunOptions limit;
     limit.fileSizeLimit = 40;  // the file is 57 bytes
-    expect_run({"a.txt", "new.MAC"}, CANNOT_WRITE, 1, {{"a.txt", SOURCE}}, limit);
+    expect_run({"a.txt", "new.MAC"}, TEXT_CANNOT_WRITE, 1, {{"a.txt", TWO_MACRO_SOURCE}}, limit);
     put("old.MAC", OLD_OUTPUT);
-    expect_run({"a.txt", "old.MAC"}, CANNOT_WRITE, 1, {{"a.txt", SOURCE}, {"old.MAC", OLD_OUTPUT}},
-               limit);
+    expect_run({"a.txt", "old.MAC"}, TEXT_CANNOT_WRITE, 1,
+               {{"a.txt", TWO_MACRO_SOURCE}, {"old.MAC", OLD_OUTPUT}}, limit);
     limit.fileSizeLimit = 57;  // exactly enough
-    expect_run({"a.txt", "old.MAC"}, "", 0, {{"a.txt", SOURCE}, {"old.MAC", SOURCE_FILE}}, limit);
+    expect_run({"a.txt", "old.MAC"}, "", 0,
+               {{"a.txt", TWO_MACRO_SOURCE}, {"old.MAC", TWO_MACRO_FILE}}, limit);
 }
 
 TEST_F(KastrelCli, OutputNames)
@@ -264,8 +218,8 @@ TEST_F(KastrelCli, OutputNames)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
-        put(c.source, SOURCE);
-        expect_run(c.args, "", 0, {{c.source, SOURCE}, {c.output, SOURCE_FILE}});
+        put(c.source, TWO_MACRO_SOURCE);
+        expect_run(c.args, "", 0, {{c.source, TWO_MACRO_SOURCE}, {c.output, TWO_MACRO_FILE}});
         fs::remove(path(c.source));
         fs::remove(path(c.output));
     }
@@ -278,9 +232,7 @@ TEST_F(KastrelCli, LayoutOfEmittedFiles)
     put("empty.txt", empty);
     expect_run({"empty.txt"}, "", 0, {{"empty.txt", empty}, {"empty.MAC", emptyFile}});
 
-    std::string body300;
-    for (int i = 0; i < 150; ++i)
-        body300 += "61 1E ";
+    const std::string body300 = repeat("61 1E ", 150);
     const std::string three =
         "{Fn+F10}=\"Z\",z\r\n{Fn+F5}=\"Five\",{ENTER}\r\n{Fn+F2}=" + std::string(150, 'a') + "\r\n";
     const std::string threeFile = hex_bytes("53 4D 0B 0E"
@@ -324,36 +276,38 @@ TEST_F(KastrelCli, LongSourceIsCompiledCompletely)
 
 TEST_F(KastrelCli, ExistingOutputIsReplacedAndKeepsItsPermissions)
 {
-    put("a.txt", SOURCE);
+    put("a.txt", TWO_MACRO_SOURCE);
     for (fs::perms mode : {fs::perms(0600), fs::perms(0640), fs::perms(0755)}) {
         SCOPED_TRACE(static_cast<int>(mode));
         put("out.MAC", OLD_OUTPUT);
         fs::permissions(path("out.MAC"), mode);
-        expect_run({"a.txt", "out.MAC"}, "", 0, {{"a.txt", SOURCE}, {"out.MAC", SOURCE_FILE}});
+        expect_run({"a.txt", "out.MAC"}, "", 0,
+                   {{"a.txt", TWO_MACRO_SOURCE}, {"out.MAC", TWO_MACRO_FILE}});
         EXPECT_EQ(fs::status(path("out.MAC")).permissions() & fs::perms::all, mode);
     }
 }
 
 TEST_F(KastrelCli, OutputWithAnotherHardLinkIsWrittenThroughBothNames)
 {
-    put("a.txt", SOURCE);
+    put("a.txt", TWO_MACRO_SOURCE);
     put("out.MAC", OLD_OUTPUT);
     fs::create_hard_link(path("out.MAC"), path("other.MAC"));
-    expect_run({"a.txt", "out.MAC"}, "", 0,
-               {{"a.txt", SOURCE}, {"out.MAC", SOURCE_FILE}, {"other.MAC", SOURCE_FILE}});
+    expect_run(
+        {"a.txt", "out.MAC"}, "", 0,
+        {{"a.txt", TWO_MACRO_SOURCE}, {"out.MAC", TWO_MACRO_FILE}, {"other.MAC", TWO_MACRO_FILE}});
     EXPECT_EQ(fs::hard_link_count(path("out.MAC")), 2u);
 }
 
 TEST_F(KastrelCli, NewOutputGetsTheUsualPermissions)
 {
-    put("a.txt", SOURCE);
+    put("a.txt", TWO_MACRO_SOURCE);
     for (mode_t mask : {mode_t(022), mode_t(077)}) {
         SCOPED_TRACE(mask);
         mode_t saved = umask(mask);
         RunResult r = run({"a.txt", "new.MAC"});
         umask(saved);
         EXPECT_EQ(r.status, 0);
-        EXPECT_EQ(read_file(path("new.MAC")), SOURCE_FILE);
+        EXPECT_EQ(read_file(path("new.MAC")), TWO_MACRO_FILE);
         EXPECT_EQ(fs::status(path("new.MAC")).permissions() & fs::perms::all,
                   fs::perms(0666 & ~mask));
         fs::remove(path("new.MAC"));
@@ -362,7 +316,7 @@ TEST_F(KastrelCli, NewOutputGetsTheUsualPermissions)
 
 TEST_F(KastrelCli, SymbolicLinkOutputIsWrittenThrough)
 {
-    put("a.txt", SOURCE);
+    put("a.txt", TWO_MACRO_SOURCE);
     put("bad.txt", "{Fn+F1}=\"open");
     fs::create_directory(path("sub"));
     put("sub/real.MAC", OLD_OUTPUT);
@@ -370,7 +324,7 @@ TEST_F(KastrelCli, SymbolicLinkOutputIsWrittenThrough)
     fs::create_symlink("new.MAC", path("dangling.MAC"));
 
     RunResult failed = run({"bad.txt", "link.MAC"});
-    EXPECT_EQ(failed.out, "title is not closed by \"\n");
+    EXPECT_EQ(failed.out, TEXT_TITLE_NOT_CLOSED);
     EXPECT_EQ(failed.status, 1);
     EXPECT_EQ(folder_files(path("sub")), (Files{{"real.MAC", OLD_OUTPUT}}));
 
@@ -379,14 +333,14 @@ TEST_F(KastrelCli, SymbolicLinkOutputIsWrittenThrough)
     EXPECT_EQ(r.status, 0);
     ASSERT_TRUE(fs::is_symlink(path("link.MAC")));
     EXPECT_EQ(fs::read_symlink(path("link.MAC")), fs::path("sub/real.MAC"));
-    EXPECT_EQ(folder_files(path("sub")), (Files{{"real.MAC", SOURCE_FILE}}));
+    EXPECT_EQ(folder_files(path("sub")), (Files{{"real.MAC", TWO_MACRO_FILE}}));
 
     RunResult d = run({"a.txt", "dangling.MAC"});
     EXPECT_EQ(d.out, "");
     EXPECT_EQ(d.status, 0);
     ASSERT_TRUE(fs::is_symlink(path("dangling.MAC")));
     EXPECT_EQ(fs::read_symlink(path("dangling.MAC")), fs::path("new.MAC"));
-    EXPECT_EQ(read_file(path("new.MAC")), SOURCE_FILE);
+    EXPECT_EQ(read_file(path("new.MAC")), TWO_MACRO_FILE);
 }
 
 // Everything a reader holding the FIFO open without blocking can read now.
@@ -404,21 +358,21 @@ std::string drain(int fd)
 
 TEST_F(KastrelCli, FifoOutputIsWrittenInPlaceOnSuccessOnly)
 {
-    put("a.txt", SOURCE);
+    put("a.txt", TWO_MACRO_SOURCE);
     put("bad.txt", "abc");
     ASSERT_EQ(mkfifo(path("pipe.MAC").c_str(), 0644), 0);
     int fd = open(path("pipe.MAC").c_str(), O_RDONLY | O_NONBLOCK);
     ASSERT_GE(fd, 0);
 
     RunResult failed = run({"bad.txt", "pipe.MAC"});
-    EXPECT_EQ(failed.out, "Fn+F? key is not correctly assigned\n");
+    EXPECT_EQ(failed.out, TEXT_NOT_ASSIGNED);
     EXPECT_EQ(failed.status, 1);
     EXPECT_EQ(drain(fd), "");
 
     RunResult r = run({"a.txt", "pipe.MAC"});
     EXPECT_EQ(r.out, "");
     EXPECT_EQ(r.status, 0);
-    EXPECT_EQ(describe_difference(SOURCE_FILE, drain(fd)), "");
+    EXPECT_EQ(describe_difference(TWO_MACRO_FILE, drain(fd)), "");
     close(fd);
     EXPECT_TRUE(fs::is_fifo(path("pipe.MAC")));
     EXPECT_EQ(files().size(), 3u);
@@ -432,7 +386,7 @@ TEST_F(KastrelCli, UnwritableOutputsAreRefusedBeforeTheCompile)
     fs::create_symlink("l2.MAC", path("l1.MAC"));
     fs::create_symlink("l1.MAC", path("l2.MAC"));
     RunResult loop = run({"bad.txt", "l1.MAC"});
-    EXPECT_EQ(loop.out, CANNOT_CREATE);
+    EXPECT_EQ(loop.out, TEXT_CANNOT_CREATE);
     EXPECT_EQ(loop.status, 1);
     EXPECT_TRUE(fs::is_symlink(path("l1.MAC")));
     EXPECT_EQ(fs::read_symlink(path("l1.MAC")), fs::path("l2.MAC"));
@@ -446,7 +400,7 @@ TEST_F(KastrelCli, UnwritableOutputsAreRefusedBeforeTheCompile)
     socketPath.copy(address.sun_path, socketPath.size());
     ASSERT_EQ(bind(sock, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
     RunResult socketRun = run({"bad.txt", "sock.MAC"});
-    EXPECT_EQ(socketRun.out, CANNOT_CREATE);
+    EXPECT_EQ(socketRun.out, TEXT_CANNOT_CREATE);
     EXPECT_EQ(socketRun.status, 1);
     EXPECT_TRUE(fs::is_socket(path("sock.MAC")));
     close(sock);
@@ -454,10 +408,10 @@ TEST_F(KastrelCli, UnwritableOutputsAreRefusedBeforeTheCompile)
 
 TEST_F(KastrelCli, DeviceOutputIsWrittenInPlace)
 {
-    put("a.txt", SOURCE);
+    put("a.txt", TWO_MACRO_SOURCE);
     RunResult out = run({"a.txt", "/dev/./stdout"});
     EXPECT_EQ(out.status, 0);
-    EXPECT_EQ(describe_difference(SOURCE_FILE, out.out), "");
+    EXPECT_EQ(describe_difference(TWO_MACRO_FILE, out.out), "");
 
     RunResult null = run({"a.txt", "/dev/./null"});
     EXPECT_EQ(null.status, 0);
@@ -465,8 +419,8 @@ TEST_F(KastrelCli, DeviceOutputIsWrittenInPlace)
 
     RunResult full = run({"a.txt", "/dev/./full"});
     EXPECT_EQ(full.status, 1);
-    EXPECT_EQ(full.out, CANNOT_WRITE);
-    EXPECT_EQ(files(), (Files{{"a.txt", SOURCE}}));
+    EXPECT_EQ(full.out, TEXT_CANNOT_WRITE);
+    EXPECT_EQ(files(), (Files{{"a.txt", TWO_MACRO_SOURCE}}));
 }
 
 }  // namespace

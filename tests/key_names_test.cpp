@@ -18,6 +18,7 @@ struct Row {
 };
 
 // The 180 named rows written out independently of the table, from the key layout.
+// ORDER: key rows
 std::vector<Row> expected_rows()
 {
     std::vector<Row> rows;
@@ -158,6 +159,7 @@ TEST(FindKey, NamesLookedUpExactly)
         const char* token;
         int row;
     };
+    // ORDER: key rows (the row numbers)
     const Case cases[] = {
         {"first row", "{F1}", 0},
         {"last named row", "{ALT+MENU}", 179},
@@ -195,6 +197,7 @@ TEST(FindKey, PairsLookedUpExactly)
         unsigned char second;
         int row;
     };
+    // ORDER: key rows (the row numbers)
     const Case cases[] = {
         {"00 00 stops at the end marker", 0x00, 0x00, KEY_NOT_FOUND},
         {"01 00 is Fn+F1", 0x01, 0x00, 40},

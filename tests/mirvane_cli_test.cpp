@@ -8,123 +8,85 @@
 #include <string>
 #include <vector>
 
-#include "print.h"
-#include "run.h"
+#include "bytes.h"
+#include "expected_messages.h"
+#include "macro_files.h"
+#include "program_test.h"
 
 namespace {
 
-using Files = std::map<std::string, std::string>;
-
-// Slot 1 titled Home with {Shift+Home}x, slot 3 titled Go with a chain call.
-const std::string EXAMPLE_MAC =
-    hex_bytes("53 4D 0B 0E 04 08 00 00 00 00 02 09 00"
-              "00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00"
-              "48 6F 6D 65 83 7E 37 47 83 FE 78 2D 47 6F 77 77 02 42 2E 4D 41 43 00");
-const std::string EXAMPLE_TXT =
-    "{Fn+F1}=\"Home\",\n{Shift+Home}x\r\n\r\n{Fn+F3}=\"Go\",\n{<B.MAC>Fn+F2}\r\n\r\n";
 const std::string EMPTY_MAC = hex_bytes("53 4D 0B 0E") + std::string(30, '\0');
 const std::string OLD = "former output\n";
 
-struct Case {
-    const char* label;
-    Files before;                   // files written into the folder first
-    std::vector<std::string> args;  // after the program name
-    std::string out;                // standard output, every byte
-    int status;
-    Files after;  // every regular file in the folder afterwards
+class MirvaneCli : public ProgramTest {
+protected:
+    MirvaneCli() : ProgramTest(mirvane_path()) {}
 };
-
-void run_case(const Case& row, const RunOptions& options = {})
-{
-    SCOPED_TRACE(row.label);
-    std::string folder = make_temp_folder();
-    for (const auto& [name, bytes] : row.before)
-        write_file(folder + "/" + name, bytes);
-    RunResult run = run_program(mirvane_path(), row.args, folder, options);
-    EXPECT_EQ(describe_difference(row.out, run.out), "");
-    EXPECT_EQ(run.status, row.status);
-    Files after = folder_files(folder);
-    EXPECT_EQ(after.size(), row.after.size());
-    for (const auto& [name, bytes] : row.after) {
-        SCOPED_TRACE(name);
-        auto found = after.find(name);
-        ASSERT_NE(found, after.end()) << "missing";
-        EXPECT_EQ(describe_difference(bytes, found->second), "");
-    }
-    for (const auto& [name, bytes] : after)
-        EXPECT_TRUE(row.after.count(name) == 1) << "unexpected file " << name;
-    remove_folder(folder);
-}
 
 }  // namespace
 
-TEST(MirvaneCli, FlagsAndArgumentCount)
+TEST_F(MirvaneCli, FlagsAndArgumentCount)
 {
-    const std::string usage = MIRVANE_USAGE;
+    const std::string usage = TEXT_MIRVANE_USAGE;
     ASSERT_EQ(usage.size(), 88u);
-    const std::vector<Case> cases = {
+    const std::vector<FolderCase> cases = {
         {"--help", {}, {"--help"}, usage, 0, {}},
         {"-h", {}, {"-h"}, usage, 0, {}},
-        {"--version", {}, {"--version"}, "mirvane 1.0\n", 0, {}},
+        {"--version", {}, {"--version"}, TEXT_MIRVANE_VERSION, 0, {}},
         {"no file name", {}, {}, usage, 2, {}},
         {"three file names",
-         {{"A.MAC", EXAMPLE_MAC}},
+         {{"A.MAC", TWO_MACRO_FILE}},
          {"A.MAC", "B", "C"},
          usage,
          2,
-         {{"A.MAC", EXAMPLE_MAC}}},
-        {"--help with a second name is a file name",
-         {},
-         {"--help", "x"},
-         "read file not be found\n",
-         1,
-         {}},
-        {"--verbose is a file name", {}, {"--verbose"}, "read file not be found\n", 1, {}},
+         {{"A.MAC", TWO_MACRO_FILE}}},
+        {"--help with a second name is a file name", {}, {"--help", "x"}, TEXT_NOT_FOUND, 1, {}},
+        {"--verbose is a file name", {}, {"--verbose"}, TEXT_NOT_FOUND, 1, {}},
     };
-    for (const Case& row : cases)
-        run_case(row);
+    for (const FolderCase& row : cases)
+        expect_case(row);
 }
 
-TEST(MirvaneCli, NamingAndOutput)
+TEST_F(MirvaneCli, NamingAndOutput)
 {
     const std::string longName(120, 'L');
-    const std::vector<Case> cases = {
+    const std::vector<FolderCase> cases = {
         {"WORK reads WORK.MAC, writes WORK.TXT",
-         {{"WORK.MAC", EXAMPLE_MAC}},
+         {{"WORK.MAC", TWO_MACRO_FILE}},
          {"WORK"},
          "",
          0,
-         {{"WORK.MAC", EXAMPLE_MAC}, {"WORK.TXT", EXAMPLE_TXT}}},
+         {{"WORK.MAC", TWO_MACRO_FILE}, {"WORK.TXT", TWO_MACRO_TEXT}}},
         {"WORK.MAC",
-         {{"WORK.MAC", EXAMPLE_MAC}},
+         {{"WORK.MAC", TWO_MACRO_FILE}},
          {"WORK.MAC"},
          "",
          0,
-         {{"WORK.MAC", EXAMPLE_MAC}, {"WORK.TXT", EXAMPLE_TXT}}},
+         {{"WORK.MAC", TWO_MACRO_FILE}, {"WORK.TXT", TWO_MACRO_TEXT}}},
         {"WORK. drops its dot",
-         {{"WORK.MAC", EXAMPLE_MAC}},
+         {{"WORK.MAC", TWO_MACRO_FILE}},
          {"WORK."},
          "",
          0,
-         {{"WORK.MAC", EXAMPLE_MAC}, {"WORK.TXT", EXAMPLE_TXT}}},
+         {{"WORK.MAC", TWO_MACRO_FILE}, {"WORK.TXT", TWO_MACRO_TEXT}}},
         {"A.B. reads A.B, writes A.TXT",
-         {{"A.B", EXAMPLE_MAC}},
+         {{"A.B", TWO_MACRO_FILE}},
          {"A.B."},
          "",
          0,
-         {{"A.B", EXAMPLE_MAC}, {"A.TXT", EXAMPLE_TXT}}},
+         {{"A.B", TWO_MACRO_FILE}, {"A.TXT", TWO_MACRO_TEXT}}},
         {"two names: the second exactly",
-         {{"IN.MAC", EXAMPLE_MAC}},
+         {{"IN.MAC", TWO_MACRO_FILE}},
          {"IN", "out"},
          "",
          0,
-         {{"IN.MAC", EXAMPLE_MAC}, {"out", EXAMPLE_TXT}}},
+         {{"IN.MAC", TWO_MACRO_FILE}, {"out", TWO_MACRO_TEXT}}},
         {"an existing output is replaced",
-         {{"IN.MAC", EXAMPLE_MAC}, {"IN.TXT", OLD}},
+         {{"IN.MAC", TWO_MACRO_FILE}, {"IN.TXT", OLD}},
          {"IN"},
          "",
          0,
-         {{"IN.MAC", EXAMPLE_MAC}, {"IN.TXT", EXAMPLE_TXT}}},
+         {{"IN.MAC", TWO_MACRO_FILE}, {"IN.TXT", TWO_MACRO_TEXT}}},
         {"all slots empty give an empty output",
          {{"E.MAC", EMPTY_MAC}},
          {"E"},
@@ -132,170 +94,163 @@ TEST(MirvaneCli, NamingAndOutput)
          0,
          {{"E.MAC", EMPTY_MAC}, {"E.TXT", ""}}},
         {"names longer than 39 characters",
-         {{longName + ".MAC", EXAMPLE_MAC}},
+         {{longName + ".MAC", TWO_MACRO_FILE}},
          {longName},
          "",
          0,
-         {{longName + ".MAC", EXAMPLE_MAC}, {longName + ".TXT", EXAMPLE_TXT}}},
+         {{longName + ".MAC", TWO_MACRO_FILE}, {longName + ".TXT", TWO_MACRO_TEXT}}},
         {"the input opened is a lower-case .mac as given",
-         {{"w.mac", EXAMPLE_MAC}},
+         {{"w.mac", TWO_MACRO_FILE}},
          {"w.mac"},
          "",
          0,
-         {{"w.mac", EXAMPLE_MAC}, {"w.TXT", EXAMPLE_TXT}}},
+         {{"w.mac", TWO_MACRO_FILE}, {"w.TXT", TWO_MACRO_TEXT}}},
     };
-    for (const Case& row : cases)
-        run_case(row);
+    for (const FolderCase& row : cases)
+        expect_case(row);
 }
 
-TEST(MirvaneCli, RunEndingDiagnostics)
+TEST_F(MirvaneCli, RunEndingDiagnostics)
 {
     const std::string notMacro = "hello, this is text\r\n";
-    const std::string truncated = EXAMPLE_MAC.substr(0, EXAMPLE_MAC.size() - 1);
-    const std::vector<Case> cases = {
-        {"input missing", {}, {"NONE"}, "read file not be found\n", 1, {}},
+    const std::string truncated = TWO_MACRO_FILE.substr(0, TWO_MACRO_FILE.size() - 1);
+    const std::vector<FolderCase> cases = {
+        {"input missing", {}, {"NONE"}, TEXT_NOT_FOUND, 1, {}},
         {"input missing, output kept",
          {{"NONE.TXT", OLD}},
          {"NONE"},
-         "read file not be found\n",
+         TEXT_NOT_FOUND,
          1,
          {{"NONE.TXT", OLD}}},
         {"WORK.TXT names the same file",
-         {{"WORK.TXT", EXAMPLE_MAC}},
+         {{"WORK.TXT", TWO_MACRO_FILE}},
          {"WORK.TXT"},
-         "read file and write file are the same\n",
+         TEXT_SAME_FILE,
          1,
-         {{"WORK.TXT", EXAMPLE_MAC}}},
+         {{"WORK.TXT", TWO_MACRO_FILE}}},
         {"two spellings of one file",
-         {{"IN.MAC", EXAMPLE_MAC}},
+         {{"IN.MAC", TWO_MACRO_FILE}},
          {"IN.MAC", "./IN.MAC"},
-         "read file and write file are the same\n",
+         TEXT_SAME_FILE,
          1,
-         {{"IN.MAC", EXAMPLE_MAC}}},
+         {{"IN.MAC", TWO_MACRO_FILE}}},
         {"output folder missing",
-         {{"IN.MAC", EXAMPLE_MAC}},
+         {{"IN.MAC", TWO_MACRO_FILE}},
          {"IN", "nowhere/out.txt"},
-         "write file cannot be created\n",
+         TEXT_CANNOT_CREATE,
          1,
-         {{"IN.MAC", EXAMPLE_MAC}}},
+         {{"IN.MAC", TWO_MACRO_FILE}}},
         {"not a system macro file",
          {{"X.MAC", notMacro}},
          {"X"},
-         "X.MAC : this is not system macro file\n",
+         text_not_macro_file("X.MAC"),
          1,
          {{"X.MAC", notMacro}}},
         {"not a system macro file, output kept",
          {{"X.MAC", notMacro}, {"X.TXT", OLD}},
          {"X"},
-         "X.MAC : this is not system macro file\n",
+         text_not_macro_file("X.MAC"),
          1,
          {{"X.MAC", notMacro}, {"X.TXT", OLD}}},
         {"empty input",
          {{"Z.MAC", ""}},
          {"Z.MAC", "out"},
-         "Z.MAC : this is not system macro file\n",
+         text_not_macro_file("Z.MAC"),
          1,
          {{"Z.MAC", ""}}},
         {"the name as given when it has an extension",
          {{"x.bin", notMacro}},
          {"x.bin"},
-         "x.bin : this is not system macro file\n",
+         text_not_macro_file("x.bin"),
          1,
          {{"x.bin", notMacro}}},
         {"truncated file, output kept",
          {{"T.MAC", truncated}, {"T.TXT", OLD}},
          {"T"},
-         "T.MAC : this system macro file is truncated\n",
+         text_truncated("T.MAC"),
          1,
          {{"T.MAC", truncated}, {"T.TXT", OLD}}},
         {"header cut short",
          {{"T.MAC", "SM\x0B\x0E"}},
          {"T"},
-         "T.MAC : this system macro file is truncated\n",
+         text_truncated("T.MAC"),
          1,
          {{"T.MAC", "SM\x0B\x0E"}}},
     };
-    for (const Case& row : cases)
-        run_case(row);
+    for (const FolderCase& row : cases)
+        expect_case(row);
 }
 
-TEST(MirvaneCli, HardLinkIsTheSameFile)
+TEST_F(MirvaneCli, HardLinkIsTheSameFile)
 {
-    std::string folder = make_temp_folder();
-    write_file(folder + "/IN.MAC", EXAMPLE_MAC);
-    ASSERT_EQ(link((folder + "/IN.MAC").c_str(), (folder + "/OTHER").c_str()), 0);
-    RunResult run = run_program(mirvane_path(), {"IN", "OTHER"}, folder);
-    EXPECT_EQ(run.out, "read file and write file are the same\n");
-    EXPECT_EQ(run.status, 1);
-    EXPECT_EQ(read_file(folder + "/IN.MAC"), EXAMPLE_MAC);
-    EXPECT_EQ(folder_files(folder).size(), 2u);
-    remove_folder(folder);
+    put("IN.MAC", TWO_MACRO_FILE);
+    ASSERT_EQ(link(path("IN.MAC").c_str(), path("OTHER").c_str()), 0);
+    RunResult result = run({"IN", "OTHER"});
+    EXPECT_EQ(result.out, TEXT_SAME_FILE);
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(read_file(path("IN.MAC")), TWO_MACRO_FILE);
+    EXPECT_EQ(files().size(), 2u);
 }
 
-TEST(MirvaneCli, FolderAsInputOrOutput)
+TEST_F(MirvaneCli, FolderAsInputOrOutput)
 {
-    std::string folder = make_temp_folder();
-    std::filesystem::create_directory(folder + "/D.MAC");
-    std::filesystem::create_directory(folder + "/OUT");
-    write_file(folder + "/IN.MAC", EXAMPLE_MAC);
+    std::filesystem::create_directory(path("D.MAC"));
+    std::filesystem::create_directory(path("OUT"));
+    put("IN.MAC", TWO_MACRO_FILE);
 
-    RunResult read = run_program(mirvane_path(), {"D"}, folder);
-    EXPECT_EQ(read.out, "read file cannot be read\n");
+    RunResult read = run({"D"});
+    EXPECT_EQ(read.out, TEXT_CANNOT_READ);
     EXPECT_EQ(read.status, 1);
-    EXPECT_FALSE(file_exists(folder + "/D.TXT"));
+    EXPECT_FALSE(file_exists(path("D.TXT")));
 
-    RunResult write = run_program(mirvane_path(), {"IN", "OUT"}, folder);
-    EXPECT_EQ(write.out, "write file cannot be created\n");
+    RunResult write = run({"IN", "OUT"});
+    EXPECT_EQ(write.out, TEXT_CANNOT_CREATE);
     EXPECT_EQ(write.status, 1);
-    EXPECT_TRUE(std::filesystem::is_directory(folder + "/OUT"));
+    EXPECT_TRUE(std::filesystem::is_directory(path("OUT")));
 
-    Files files = folder_files(folder);
-    EXPECT_EQ(files.size(), 3u);  // D.MAC, OUT and IN.MAC, no temporary
-    remove_folder(folder);
+    EXPECT_EQ(files().size(), 3u);  // D.MAC, OUT and IN.MAC, no temporary
 }
 
-TEST(MirvaneCli, EmptyOutputNameCannotBeCreated)
+TEST_F(MirvaneCli, EmptyOutputNameCannotBeCreated)
 {
-    run_case({"empty second name, before the signature test",
-              {{"NOTMAC.MAC", "XY"}},
-              {"NOTMAC", ""},
-              "write file cannot be created\n",
-              1,
-              {{"NOTMAC.MAC", "XY"}}});
+    expect_case({"empty second name, before the signature test",
+                 {{"NOTMAC.MAC", "XY"}},
+                 {"NOTMAC", ""},
+                 TEXT_CANNOT_CREATE,
+                 1,
+                 {{"NOTMAC.MAC", "XY"}}});
 }
 
-TEST(MirvaneCli, FailedWriteKeepsTheFormerOutput)
+TEST_F(MirvaneCli, FailedWriteKeepsTheFormerOutput)
 {
-    run_case({"file size limit of 10 bytes",
-              {{"IN.MAC", EXAMPLE_MAC}, {"IN.TXT", OLD}},
-              {"IN"},
-              "write file cannot be written\n",
-              1,
-              {{"IN.MAC", EXAMPLE_MAC}, {"IN.TXT", OLD}}},
-             RunOptions{10});
+    RunOptions limit;
+    limit.fileSizeLimit = 10;
+    expect_case({"file size limit of 10 bytes",
+                 {{"IN.MAC", TWO_MACRO_FILE}, {"IN.TXT", OLD}},
+                 {"IN"},
+                 TEXT_CANNOT_WRITE,
+                 1,
+                 {{"IN.MAC", TWO_MACRO_FILE}, {"IN.TXT", OLD}}},
+                limit);
 }
 
-TEST(MirvaneCli, DeviceOutputIsWrittenInPlace)
+TEST_F(MirvaneCli, DeviceOutputIsWrittenInPlace)
 {
-    std::string folder = make_temp_folder();
-    write_file(folder + "/IN.MAC", EXAMPLE_MAC);
-    RunResult run = run_program(mirvane_path(), {"IN", "/dev/null"}, folder);
-    EXPECT_EQ(run.out, "");
-    EXPECT_EQ(run.status, 0);
-    EXPECT_EQ(folder_files(folder).size(), 1u);
-    remove_folder(folder);
+    put("IN.MAC", TWO_MACRO_FILE);
+    RunResult result = run({"IN", "/dev/null"});
+    EXPECT_EQ(result.out, "");
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(files().size(), 1u);
 }
 
-TEST(MirvaneCli, SymbolicLinkOutputIsWrittenThrough)
+TEST_F(MirvaneCli, SymbolicLinkOutputIsWrittenThrough)
 {
-    std::string folder = make_temp_folder();
-    write_file(folder + "/IN.MAC", EXAMPLE_MAC);
-    write_file(folder + "/real.txt", OLD);
-    std::filesystem::create_symlink("real.txt", folder + "/link.txt");
-    RunResult run = run_program(mirvane_path(), {"IN", "link.txt"}, folder);
-    EXPECT_EQ(run.out, "");
-    EXPECT_EQ(run.status, 0);
-    EXPECT_TRUE(std::filesystem::is_symlink(folder + "/link.txt"));
-    EXPECT_EQ(describe_difference(EXAMPLE_TXT, read_file(folder + "/real.txt")), "");
-    remove_folder(folder);
+    put("IN.MAC", TWO_MACRO_FILE);
+    put("real.txt", OLD);
+    std::filesystem::create_symlink("real.txt", path("link.txt"));
+    RunResult result = run({"IN", "link.txt"});
+    EXPECT_EQ(result.out, "");
+    EXPECT_EQ(result.status, 0);
+    EXPECT_TRUE(std::filesystem::is_symlink(path("link.txt")));
+    EXPECT_EQ(describe_difference(TWO_MACRO_TEXT, read_file(path("real.txt"))), "");
 }

@@ -5,12 +5,12 @@
 #include <cstdio>
 #include <string>
 
-#include "kastrel_expect.h"
+#include "bytes.h"
+#include "expected_messages.h"
 #include "key_names.h"
+#include "pipeline.h"
 
 namespace {
-
-const char* const NOT_ASSIGNED = "Fn+F? key is not correctly assigned\n";
 
 // A case whose source is the body of Fn+F1, title empty.
 struct BodyCase {
@@ -25,7 +25,7 @@ void check_body(const BodyCase& c)
     check_compile({c.label, "{Fn+F1}=" + c.body, c.printed, true, {{1, "", c.bodyHex}}});
 }
 
-TEST(NamedKeys, WorkedExampleOfFortyBytes)
+TEST(NamedKeys, MergedBracketsAltTapAndChainCallInOneBody)
 {
     const std::string source = "{Fn+F1}={Shift+Up}{SHIFT+DOWN}{CTRL+A}{ALT}{ALT+F}{HELP}{Alt+x}"
                                "{<NEXT.MAC>Fn+F2}{ENTER}";
@@ -33,7 +33,11 @@ TEST(NamedKeys, WorkedExampleOfFortyBytes)
                                 "08 7E 00 21 00 2D 08 FE 77 77 02 4E 45 58 54 2E 4D 41"
                                 "43 00 0D 1C";
     ASSERT_EQ(hex_bytes(bodyHex).size(), 40u);
-    check_compile({"worked example", source, "skipped : {HELP}\n", true, {{1, "", bodyHex}}});
+    check_compile({"nine key tokens, one of them unknown",
+                   source,
+                   "skipped : {HELP}\n",
+                   true,
+                   {{1, "", bodyHex}}});
 }
 
 TEST(NamedKeys, BracketsAndTheirMerge)
@@ -140,10 +144,10 @@ TEST(NamedKeys, ChainCalls)
 TEST(NamedKeys, KeysBeforeTheFirstHeader)
 {
     const CompileCase cases[] = {
-        {"a key from the table", "{ENTER}{Fn+F1}=", NOT_ASSIGNED, false, {}},
-        {"a bracketed key", "{SHIFT+UP}{Fn+F1}=", NOT_ASSIGNED, false, {}},
-        {"the Alt tap", "{ALT}{Fn+F1}=", NOT_ASSIGNED, false, {}},
-        {"a chain call", "{FN+F2}{Fn+F1}=", NOT_ASSIGNED, false, {}},
+        {"a key from the table", "{ENTER}{Fn+F1}=", TEXT_NOT_ASSIGNED, false, {}},
+        {"a bracketed key", "{SHIFT+UP}{Fn+F1}=", TEXT_NOT_ASSIGNED, false, {}},
+        {"the Alt tap", "{ALT}{Fn+F1}=", TEXT_NOT_ASSIGNED, false, {}},
+        {"a chain call", "{FN+F2}{Fn+F1}=", TEXT_NOT_ASSIGNED, false, {}},
         {"an unknown name is only reported",
          "{HELP}{Fn+F1}=a",
          "skipped : {HELP}\n",
@@ -151,7 +155,7 @@ TEST(NamedKeys, KeysBeforeTheFirstHeader)
          {{1, "", "61 1E"}}},
         {"an unknown name, then a key",
          "{HELP}{ENTER}",
-         "skipped : {HELP}\n" + std::string(NOT_ASSIGNED),
+         "skipped : {HELP}\n" + std::string(TEXT_NOT_ASSIGNED),
          false,
          {}},
     };

@@ -6,7 +6,7 @@
 
 #include "mirvane_naming.h"
 
-TEST(MirvaneNaming, ExamplesOfThePart)
+TEST(MirvaneNaming, InputAndOutputNamesFromOneArgument)
 {
     struct Case {
         std::string argument;

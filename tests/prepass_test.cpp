@@ -3,14 +3,11 @@
 
 #include <string>
 
+#include "bytes.h"
+#include "expected_messages.h"
 #include "prepass.h"
-#include "run.h"
 
 namespace {
-
-const char* const TITLE_NOT_CLOSED = "title is not closed by \"\n";
-const char* const TITLE_TOO_LONG = "title is over 55 characters\n";
-const char* const COMMENT_TOO_LONG = "comment out is over 80 characters\n";
 
 struct Case {
     const char* label;
@@ -18,18 +15,6 @@ struct Case {
     std::string filtered;  // expected text when the pre-pass completes
     std::string printed;   // expected run-ending message; empty when it completes
 };
-
-// A literal with NUL bytes inside, all of it.
-template <std::size_t N>
-std::string with_nul(const char (&text)[N])
-{
-    return std::string(text, N - 1);
-}
-
-std::string repeat(char c, std::size_t n)
-{
-    return std::string(n, c);
-}
 
 void check(const Case& c)
 {
@@ -45,7 +30,7 @@ void check(const Case& c)
     }
 }
 
-TEST(Prepass, WorkedExampleOfThreeLines)
+TEST(Prepass, CommentLineEndsAndSpacesInBracesOverThreeLines)
 {
     const std::string source = "; two macros\r\n"
                                "{Fn+F1}=\"Say hi\",Hi there{ENTER}\r\n"
@@ -53,7 +38,7 @@ TEST(Prepass, WorkedExampleOfThreeLines)
     const std::string expected =
         "{Fn+F1}=\"Say hi\",Hi there{ENTER}{fn+f2}=\"Shift home\",{SHIFT+HOME};";
     ASSERT_EQ(expected.size(), 66u);
-    check({"worked example", source, expected, ""});
+    check({"three lines, the first a comment", source, expected, ""});
 }
 
 TEST(Prepass, CommentsOpenOnlyAtTheStartOfALine)
@@ -84,16 +69,16 @@ TEST(Prepass, CommentsOpenOnlyAtTheStartOfALine)
 TEST(Prepass, CommentLengthLimit)
 {
     const Case cases[] = {
-        {"79 characters then LF", ";" + repeat('c', 79) + "\nx", "x", ""},
-        {"80 characters then LF", ";" + repeat('c', 80) + "\nx", "", COMMENT_TOO_LONG},
-        {"78 characters then CRLF", ";" + repeat('c', 78) + "\r\nx", "x", ""},
-        {"79 characters then CRLF", ";" + repeat('c', 79) + "\r\nx", "", COMMENT_TOO_LONG},
-        {"79 characters at the end", ";" + repeat('c', 79), "", ""},
-        {"80 characters at the end", ";" + repeat('c', 80), "", COMMENT_TOO_LONG},
-        {"far too long", ";" + repeat('c', 200) + "\n", "", COMMENT_TOO_LONG},
-        {"a later line counts on its own", ";" + repeat('c', 79) + "\n;" + repeat('d', 79) + "\nz",
+        {"79 characters then LF", ";" + repeat("c", 79) + "\nx", "x", ""},
+        {"80 characters then LF", ";" + repeat("c", 80) + "\nx", "", TEXT_COMMENT_TOO_LONG},
+        {"78 characters then CRLF", ";" + repeat("c", 78) + "\r\nx", "x", ""},
+        {"79 characters then CRLF", ";" + repeat("c", 79) + "\r\nx", "", TEXT_COMMENT_TOO_LONG},
+        {"79 characters at the end", ";" + repeat("c", 79), "", ""},
+        {"80 characters at the end", ";" + repeat("c", 80), "", TEXT_COMMENT_TOO_LONG},
+        {"far too long", ";" + repeat("c", 200) + "\n", "", TEXT_COMMENT_TOO_LONG},
+        {"a later line counts on its own", ";" + repeat("c", 79) + "\n;" + repeat("d", 79) + "\nz",
          "z", ""},
-        {"a quote inside a long comment is no title", ";\"" + repeat('c', 78) + "\nx", "x", ""},
+        {"a quote inside a long comment is no title", ";\"" + repeat("c", 78) + "\nx", "x", ""},
     };
     for (const Case& c : cases)
         check(c);
@@ -120,7 +105,7 @@ TEST(Prepass, SpacesAndBraces)
 
 TEST(Prepass, TitlesAreCopiedVerbatim)
 {
-    const std::string title55 = repeat('t', 55);
+    const std::string title55 = repeat("t", 55);
     const Case cases[] = {
         {"empty title", "\"\"", "\"\"", ""},
         {"line ends and tabs kept", "\"a\r\n\tb\"", "\"a\r\n\tb\"", ""},
@@ -128,11 +113,12 @@ TEST(Prepass, TitlesAreCopiedVerbatim)
         {"NUL kept", with_nul("\"a\0b\""), with_nul("\"a\0b\""), ""},
         {"semicolon at line start inside a title", "\";x\"", "\";x\"", ""},
         {"55 characters accepted", "\"" + title55 + "\"", "\"" + title55 + "\"", ""},
-        {"56 characters refused", "\"" + title55 + "t\"", "", TITLE_TOO_LONG},
-        {"56 characters at the end refused as too long", "\"" + title55 + "t", "", TITLE_TOO_LONG},
-        {"55 characters at the end not closed", "\"" + title55, "", TITLE_NOT_CLOSED},
-        {"unclosed title", "{Fn+F1}=\"abc", "", TITLE_NOT_CLOSED},
-        {"a lone quote", "\"", "", TITLE_NOT_CLOSED},
+        {"56 characters refused", "\"" + title55 + "t\"", "", TEXT_TITLE_TOO_LONG},
+        {"56 characters at the end refused as too long", "\"" + title55 + "t", "",
+         TEXT_TITLE_TOO_LONG},
+        {"55 characters at the end not closed", "\"" + title55, "", TEXT_TITLE_NOT_CLOSED},
+        {"unclosed title", "{Fn+F1}=\"abc", "", TEXT_TITLE_NOT_CLOSED},
+        {"a lone quote", "\"", "", TEXT_TITLE_NOT_CLOSED},
         {"comment cannot follow a title directly", "\"t\";c", "\"t\";c", ""},
         {"line start set again after a title", "\"t\"\n;c\nx", "\"t\"x", ""},
     };
@@ -172,22 +158,23 @@ TEST(Prepass, LongSourceIsFilteredCompletely)
     std::string source;
     std::string expected;
     for (int line = 0; line < 400; ++line) {
-        source += ";" + repeat('c', 60) + "\r\n";
+        source += ";" + repeat("c", 60) + "\r\n";
         source += "ab {X Y}\r\n";
         expected += "ab {XY}";
     }
-    source += "\"" + repeat('t', 55) + "\"";
-    expected += "\"" + repeat('t', 55) + "\"";
+    source += "\"" + repeat("t", 55) + "\"";
+    expected += "\"" + repeat("t", 55) + "\"";
     ASSERT_GT(source.size(), 25000u);
     check({"about 28000 bytes", source, expected, ""});
-    check({"6000 copied bytes", repeat('a', 6000), repeat('a', 6000), ""});
+    check({"6000 copied bytes", repeat("a", 6000), repeat("a", 6000), ""});
 }
 
 TEST(Prepass, TitleFarIntoALongSourceIsStillScanned)
 {
-    check({"6000 letters then an unclosed title", repeat('a', 6000) + "\"x", "", TITLE_NOT_CLOSED});
-    check({"6000 letters then a long comment", repeat('a', 6000) + "\n;" + repeat('c', 80), "",
-           COMMENT_TOO_LONG});
+    check({"6000 letters then an unclosed title", repeat("a", 6000) + "\"x", "",
+           TEXT_TITLE_NOT_CLOSED});
+    check({"6000 letters then a long comment", repeat("a", 6000) + "\n;" + repeat("c", 80), "",
+           TEXT_COMMENT_TOO_LONG});
 }
 
 }  // namespace

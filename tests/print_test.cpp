@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "expected_messages.h"
 #include "print.h"
 
 namespace {
@@ -60,14 +61,12 @@ TEST(FixedTexts, BannersAndVersions)
 {
     const std::string kastrel = KASTREL_USAGE;
     const std::string mirvane = MIRVANE_USAGE;
-    EXPECT_EQ(kastrel, "kastrel 1.0 macro compiler  written by its authors\n\n"
-                       "   usage: kastrel infile [outfile]\n\n");
-    EXPECT_EQ(mirvane, "mirvane 1.0 macro renderer  written by its authors\n\n"
-                       "   usage: mirvane infile [outfile]\n\n");
+    EXPECT_EQ(kastrel, TEXT_KASTREL_USAGE);
+    EXPECT_EQ(mirvane, TEXT_MIRVANE_USAGE);
     EXPECT_EQ(kastrel.size(), 88u);
     EXPECT_EQ(mirvane.size(), 88u);
-    EXPECT_STREQ(KASTREL_VERSION, "kastrel 1.0\n");
-    EXPECT_STREQ(MIRVANE_VERSION, "mirvane 1.0\n");
+    EXPECT_STREQ(KASTREL_VERSION, TEXT_KASTREL_VERSION);
+    EXPECT_STREQ(MIRVANE_VERSION, TEXT_MIRVANE_VERSION);
 }
 
 }  // namespace

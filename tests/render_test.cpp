@@ -4,42 +4,15 @@
 #include <string>
 #include <vector>
 
+#include "bytes.h"
+#include "expected_messages.h"
 #include "key_names.h"
+#include "macro_files.h"
+#include "pipeline.h"
 #include "render_body.h"
 #include "render_file.h"
-#include "run.h"
 
 namespace {
-
-struct Slot {
-    std::size_t number;  // 1 to 10
-    std::string title;
-    std::string body;  // raw bytes
-};
-
-// A system macro file with the given slots (in slot order), then extra bytes.
-std::string macro_file(const std::vector<Slot>& slots, const std::string& extra = "")
-{
-    std::string file = hex_bytes("53 4D 0B 0E");
-    std::string entries(30, '\0');
-    std::string data;
-    for (const Slot& s : slots) {
-        std::size_t at = 3 * (s.number - 1);
-        entries[at] = static_cast<char>(s.title.size());
-        entries[at + 1] = static_cast<char>(s.body.size() & 0xFF);
-        entries[at + 2] = static_cast<char>(s.body.size() >> 8);
-        data += s.title + s.body;
-    }
-    return file + entries + data + extra;
-}
-
-// The bytes are copied into a buffer of exactly their size, so that the sanitizer build
-// catches any read past the end of the file.
-RenderResult render(const std::string& file, const std::string& name = "IN.MAC")
-{
-    std::vector<unsigned char> bytes(file.begin(), file.end());
-    return render_file(bytes.data(), bytes.size(), name);
-}
 
 // The text of one macro in slot 1 with the title T.
 std::string macro_text(const std::string& bodyText, std::size_t number = 1,
@@ -50,7 +23,7 @@ std::string macro_text(const std::string& bodyText, std::size_t number = 1,
 
 void expect_text(const std::string& file, const std::string& expected)
 {
-    RenderResult r = render(file);
+    RenderResult r = render_bytes(file);
     EXPECT_TRUE(r.ok);
     EXPECT_EQ(r.printed, "");
     EXPECT_EQ(describe_difference(expected, r.text), "");
@@ -86,9 +59,7 @@ TEST(RenderLayout, Slots)
     };
     const std::string x = hex_bytes("78 2D");
     const std::string oddTitle = std::string("{\r\n;") + '\0' + "\xFF\"}";
-    std::string body300;
-    for (int i = 0; i < 150; ++i)
-        body300 += hex_bytes("61 1E");
+    const std::string body300 = repeat(hex_bytes("61 1E"), 150);
     const std::vector<Case> cases = {
         {"all slots empty", macro_file({}), ""},
         {"title and empty body", macro_file({{1, "Hi", ""}}), "{Fn+F1}=\"Hi\",\n\r\n\r\n"},
@@ -97,11 +68,7 @@ TEST(RenderLayout, Slots)
         {"slot 9 has one digit", macro_file({{9, "N", x}}), "{Fn+F9}=\"N\",\nx\r\n\r\n"},
         {"slots 2 and 5 only", macro_file({{2, "Two", x}, {5, "Five", hex_bytes("79 15")}}),
          "{Fn+F2}=\"Two\",\nx\r\n\r\n{Fn+F5}=\"Five\",\ny\r\n\r\n"},
-        {"worked example of the file format",
-         hex_bytes("53 4D 0B 0E 04 08 00 00 00 00 02 09 00"
-                   "00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00"
-                   "48 6F 6D 65 83 7E 37 47 83 FE 78 2D 47 6F 77 77 02 42 2E 4D 41 43 00"),
-         "{Fn+F1}=\"Home\",\n{Shift+Home}x\r\n\r\n{Fn+F3}=\"Go\",\n{<B.MAC>Fn+F2}\r\n\r\n"},
+        {"the two-macro example file", TWO_MACRO_FILE, TWO_MACRO_TEXT},
         {"bytes 2 and 3 are not examined",
          hex_bytes("53 4D FF 00") + macro_file({{1, "A", x}}).substr(4),
          "{Fn+F1}=\"A\",\nx\r\n\r\n"},
@@ -176,7 +143,7 @@ TEST(RenderBody, ModifierStateLastsAcrossMacros)
 {
     struct Case {
         const char* label;
-        std::vector<Slot> slots;
+        std::vector<FileSlot> slots;
         std::string text;
     };
     const std::vector<Case> cases = {
@@ -208,21 +175,21 @@ TEST(RenderBody, LookupClassBoundaries)
         {"00 00 is never found", "00 00", ""},
         {"0D 00 is in no row", "0D 00", ""},
         {"F0 1C is in no row", "F0 1C", ""},
-        {"F0 1D falls to rule 11", "F0 1D", byte(0xF0)},
-        {"EF 1C falls to rule 11", "EF 1C", byte(0xEF)},
+        {"F0 1D is written as its plain byte", "F0 1D", byte(0xF0)},
+        {"EF 1C is written as its plain byte", "EF 1C", byte(0xEF)},
         {"7F 0E is Ctrl+BackSp", "7F 0E", "{Ctrl+BackSp}"},
-        {"7F 0F falls to rule 11", "7F 0F", byte(0x7F)},
-        {"7F 00 falls to rule 11", "7F 00", byte(0x7F)},
+        {"7F 0F is written as its plain byte", "7F 0F", byte(0x7F)},
+        {"7F 00 is written as its plain byte", "7F 00", byte(0x7F)},
         {"0x20 is outside the class", "20 41", " "},
         {"0x21 with c 0x41: in the class, in no row", "21 41", ""},
-        {"0x21 with c 0x40: rule 11", "21 40", "!"},
+        {"0x21 with c 0x40: the plain byte", "21 40", "!"},
         {"0x2E with c 0x53: Shift+Del", "2E 53", "{Shift+Del}"},
         {"0x30 with c 0x52: Shift+Ins", "30 52", "{Shift+Ins}"},
         {"0x31 with c 0x4F: Shift+End", "31 4F", "{Shift+End}"},
         {"0x39 with c 0x49: Shift+PgUp", "39 49", "{Shift+PgUp}"},
-        {"0x39 with c 0x40: rule 11", "39 40", "9"},
+        {"0x39 with c 0x40: the plain byte", "39 40", "9"},
         {"0x39 with c 0xFF: in no row", "39 FF", ""},
-        {"0x3A with c 0x49: rule 11", "3A 49", ":"},
+        {"0x3A with c 0x49: the plain byte", "3A 49", ":"},
         {"0x37 with c 0x08 (typed 7)", "37 08", "7"},
         {"typed letter a", "61 1E", "a"},
         {"77 11 is the letter w", "77 11", "w"},
@@ -305,7 +272,7 @@ TEST(RenderBody, EveryRowNamesItselfAgain)
             body = hex_bytes("04 7E") + pair + hex_bytes("04 FE");
         else if (name.compare(0, 4, "{ALT") == 0)
             body = hex_bytes("08 7E") + pair + hex_bytes("08 FE");
-        RenderResult r = render(macro_file({{1, "", body}}));
+        RenderResult r = render_bytes(macro_file({{1, "", body}}));
         ASSERT_TRUE(r.ok);
         std::string prefix = "{Fn+F1}=\"\",\n";
         std::string written = r.text.substr(prefix.size(), r.text.size() - prefix.size() - 4);
@@ -324,12 +291,7 @@ TEST(RenderBody, ChainRecords)
 {
     const std::string a39(39, 'A');
     const std::string a40(40, 'A');
-    const std::string hexA39 = [&] {
-        std::string h;
-        for (int i = 0; i < 39; ++i)
-            h += "41 ";
-        return h;
-    }();
+    const std::string hexA39 = repeat("41 ", 39);
     expect_bodies({
         {"without a name", "77 77 03 00", "{Fn+F3}"},
         {"Fn+F10 without a name", "77 77 0A 00", "{Fn+F10}"},
@@ -352,29 +314,23 @@ TEST(RenderBody, OddLengthAndItemsPastTheBodyEnd)
         std::string file;
         std::string text;
     };
-    // Directory entries written by hand: slot 1 then slot 2.
-    auto two_slots = [](const char* entry1, const char* entry2, const char* data) {
-        return hex_bytes(std::string("53 4D 0B 0E") + entry1 + entry2 +
-                         "00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00" +
-                         data);
-    };
     const std::vector<Case> cases = {
         {"odd-length body of whole items",
          macro_file({{1, "A", hex_bytes("77 77 02 41 42 43 00")}, {2, "B", hex_bytes("61 1E")}}),
          macro_text("{<ABC>Fn+F2}", 1, "A") + macro_text("a", 2, "B")},
         {"a pair that starts on the last body byte",
-         two_slots("00 01 00", "01 02 00", "61 1E 54 62 30"),
+         file_with_directory("00 01 00  01 02 00", "61 1E 54 62 30"),
          macro_text("a", 1, "") + macro_text("b", 2, "T")},
         {"an Alt tap whose close pair is past the body end",
-         two_slots("00 02 00", "01 02 00", "08 7E 08 FE 54 62 30"),
+         file_with_directory("00 02 00  01 02 00", "08 7E 08 FE 54 62 30"),
          macro_text("{Alt}", 1, "") + macro_text("b", 2, "T")},
         {"a chain record whose number and terminator are past the body end",
-         two_slots("00 02 00", "01 02 00", "77 77 03 00 54 62 30"),
+         file_with_directory("00 02 00  01 02 00", "77 77 03 00 54 62 30"),
          macro_text("{Fn+F3}", 1, "") + macro_text("b", 2, "T")},
         {"an Alt open pair at the end of the file sees no Alt tap",
-         two_slots("00 02 00", "00 00 00", "08 7E"), macro_text("", 1, "")},
+         file_with_directory("00 02 00  00 00 00", "08 7E"), macro_text("", 1, "")},
         {"an Alt open pair with one byte after it in the file",
-         two_slots("00 02 00", "00 00 00", "08 7E 08"), macro_text("", 1, "")},
+         file_with_directory("00 02 00  00 00 00", "08 7E 08"), macro_text("", 1, "")},
     };
     for (const Case& row : cases) {
         SCOPED_TRACE(row.label);
@@ -387,23 +343,12 @@ TEST(RenderRefusal, SignatureAndTruncation)
     struct Case {
         const char* label;
         std::string file;
-        const char* message;
+        std::string message;
     };
-    const char* notMacro = "dir/IN.MAC : this is not system macro file\n";
-    const char* truncated = "dir/IN.MAC : this system macro file is truncated\n";
+    const std::string notMacro = text_not_macro_file("dir/IN.MAC");
+    const std::string truncated = text_truncated("dir/IN.MAC");
     const std::string good = macro_file({{1, "A", hex_bytes("61 1E")}});
-    auto with_data = [](const char* entry, const char* data) {
-        return hex_bytes(std::string("53 4D 0B 0E") + entry +
-                         "00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 "
-                         "00 00 00" +
-                         data);
-    };
-    const std::string name40 = [] {
-        std::string h;
-        for (int i = 0; i < 40; ++i)
-            h += "41 ";
-        return h;
-    }();
+    const std::string name40 = repeat("41 ", 40);
     const std::vector<Case> cases = {
         {"empty file", "", notMacro},
         {"one byte S", "S", notMacro},
@@ -413,15 +358,17 @@ TEST(RenderRefusal, SignatureAndTruncation)
         {"a text file", "{Fn+F1}=\"A\",\r\na\r\n", notMacro},
         {"signature only", "SM", truncated},
         {"33 bytes", good.substr(0, 33), truncated},
-        {"title past the end", with_data("05 00 00", "41 42 43"), truncated},
-        {"body past the end", with_data("01 04 00", "41 61 1E 62"), truncated},
-        {"high byte of the body length", with_data("00 00 01", "61 1E"), truncated},
-        {"a pair needs a byte past the end", with_data("00 01 00", "61"), truncated},
-        {"a chain record without its number", with_data("00 02 00", "77 77"), truncated},
-        {"a chain record without its terminator", with_data("00 03 00", "77 77 03"), truncated},
-        {"a chain name running to the end", with_data("00 05 00", "77 77 03 41 42"), truncated},
+        {"title past the end", file_with_directory("05 00 00", "41 42 43"), truncated},
+        {"body past the end", file_with_directory("01 04 00", "41 61 1E 62"), truncated},
+        {"high byte of the body length", file_with_directory("00 00 01", "61 1E"), truncated},
+        {"a pair needs a byte past the end", file_with_directory("00 01 00", "61"), truncated},
+        {"a chain record without its number", file_with_directory("00 02 00", "77 77"), truncated},
+        {"a chain record without its terminator", file_with_directory("00 03 00", "77 77 03"),
+         truncated},
+        {"a chain name running to the end", file_with_directory("00 05 00", "77 77 03 41 42"),
+         truncated},
         {"a 40-byte chain name without the byte after it",
-         with_data("00 2B 00", ("77 77 03 " + name40).c_str()), truncated},
+         file_with_directory("00 2B 00", "77 77 03 " + name40), truncated},
         {"a later slot past the end after a good one",
          hex_bytes("53 4D 0B 0E 01 02 00 01 02 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00"
                    "00 00 00 00 00 00 00 00 00 00 41 61 1E 42 62"),
@@ -429,7 +376,7 @@ TEST(RenderRefusal, SignatureAndTruncation)
     };
     for (const Case& row : cases) {
         SCOPED_TRACE(row.label);
-        RenderResult r = render(row.file, "dir/IN.MAC");
+        RenderResult r = render_bytes(row.file, "dir/IN.MAC");
         EXPECT_FALSE(r.ok);
         EXPECT_EQ(r.printed, row.message);
         EXPECT_EQ(r.text, "");
@@ -445,8 +392,8 @@ TEST(RenderRefusal, ShortestFilesThatPass)
 TEST(RenderRefusal, MessageCarriesTheWholeName)
 {
     const std::string name(300, 'n');
-    RenderResult r = render("XY", name);
-    EXPECT_EQ(r.printed, name + " : this is not system macro file\n");
+    RenderResult r = render_bytes("XY", name);
+    EXPECT_EQ(r.printed, text_not_macro_file(name));
 }
 
 TEST(AppendText, StopsAtNulOrAfterFortyCharacters)
@@ -468,15 +415,11 @@ TEST(AppendText, StopsAtNulOrAfterFortyCharacters)
 TEST(RenderLargeText, TenFullMacrosAreWrittenComplete)
 {
     // Each body: a Ctrl bracket around 253 Ctrl+BackSp pairs, 510 bytes, 13 characters a key.
-    std::string body = hex_bytes("04 7E");
-    for (int i = 0; i < 253; ++i)
-        body += hex_bytes("7F 0E");
-    body += hex_bytes("04 FE");
-    std::vector<Slot> slots;
+    const std::string body =
+        hex_bytes("04 7E") + repeat(hex_bytes("7F 0E"), 253) + hex_bytes("04 FE");
+    std::vector<FileSlot> slots;
     std::string expected;
-    std::string keys;
-    for (int i = 0; i < 253; ++i)
-        keys += "{Ctrl+BackSp}";
+    const std::string keys = repeat("{Ctrl+BackSp}", 253);
     for (std::size_t n = 1; n <= 10; ++n) {
         slots.push_back({n, std::string(55, 't'), body});
         expected += macro_text(keys, n, std::string(55, 't'));

@@ -17,12 +17,12 @@
 #include <string>
 #include <vector>
 
+#include "bytes.h"
 #include "char_table.h"
-#include "compile.h"
 #include "key_names.h"
-#include "render_file.h"
 #include "macro_file.h"
-#include "run.h"
+#include "macro_files.h"
+#include "pipeline.h"
 
 namespace {
 
@@ -300,7 +300,7 @@ BodyBuilder make_body(std::size_t target, bool evenNames, Vocabulary& v, Coverag
 
 struct Generated {
     std::string source;
-    std::vector<unsigned char> file;  // what the compiler must write for it
+    std::string file;  // what the compiler must write for it
 };
 
 // A source defining the given slots in the given order, each with a title of the next length
@@ -308,8 +308,7 @@ struct Generated {
 Generated make_source(const std::vector<std::size_t>& order, std::size_t bodyLimit, Vocabulary& v,
                       Coverage& cover, Random& random)
 {
-    std::string titles[MACRO_SLOT_COUNT];
-    std::vector<unsigned char> bodies[MACRO_SLOT_COUNT];
+    std::vector<FileSlot> slots;
     Generated g;
     if (random.chance(20))
         g.source += "; generated macro source\r\n";
@@ -334,22 +333,12 @@ Generated make_source(const std::vector<std::size_t>& order, std::size_t bodyLim
         }
         g.source += body.source;
         g.source += random.chance(50) ? "\r\n" : "";
-        titles[slot - 1] = title;
-        bodies[slot - 1] = body.bytes;
+        slots.push_back({slot, title, as_string(body.bytes)});
         cover.slots.insert(slot);
         cover.titleLengths.insert(length);
         cover.fullBody = cover.fullBody || body.bytes.size() == MAX_BODY_LENGTH;
     }
-    g.file = {SIGNATURE_FIRST, SIGNATURE_SECOND, HEADER_THIRD, HEADER_FOURTH};
-    for (std::size_t i = 0; i < MACRO_SLOT_COUNT; ++i) {
-        g.file.push_back(static_cast<unsigned char>(titles[i].size()));
-        g.file.push_back(static_cast<unsigned char>(bodies[i].size() & 0xFF));
-        g.file.push_back(static_cast<unsigned char>(bodies[i].size() >> 8));
-    }
-    for (std::size_t i = 0; i < MACRO_SLOT_COUNT; ++i) {
-        g.file.insert(g.file.end(), titles[i].begin(), titles[i].end());
-        g.file.insert(g.file.end(), bodies[i].begin(), bodies[i].end());
-    }
+    g.file = macro_file(slots);
     return g;
 }
 
@@ -384,43 +373,6 @@ const GeneratedRun& generated_run()
     return run;
 }
 
-std::string as_string(const std::vector<unsigned char>& bytes)
-{
-    return std::string(bytes.begin(), bytes.end());
-}
-
-CompileResult compile(const std::string& source)
-{
-    return compile_source(reinterpret_cast<const unsigned char*>(source.data()), source.size());
-}
-
-// The source compiles to the expected file without a report, the file renders without a
-// message, and the text compiles to the same file without a report.
-testing::AssertionResult round_trip(const Generated& g)
-{
-    const CompileResult first = compile(g.source);
-    if (!first.ok || !first.printed.empty())
-        return testing::AssertionFailure()
-               << "the source does not compile cleanly: " << first.printed;
-    const std::string wrong = describe_difference(as_string(g.file), as_string(first.file));
-    if (!wrong.empty())
-        return testing::AssertionFailure() << "the source compiles to other bytes:\n" << wrong;
-    const RenderResult text = render_file(first.file.data(), first.file.size(), "GEN.MAC");
-    if (!text.ok || !text.printed.empty())
-        return testing::AssertionFailure() << "the file does not render: " << text.printed;
-    const CompileResult second = compile(text.text);
-    if (!second.ok || !second.printed.empty())
-        return testing::AssertionFailure()
-               << "the text does not compile cleanly: " << second.printed << "\ntext:\n"
-               << text.text;
-    const std::string back = describe_difference(as_string(first.file), as_string(second.file));
-    if (!back.empty())
-        return testing::AssertionFailure() << "the text compiles to other bytes:\n"
-                                           << back << "\ntext:\n"
-                                           << text.text;
-    return testing::AssertionSuccess();
-}
-
 }  // namespace
 
 TEST(RoundTripProperty, GeneratedSourcesCompileRenderAndCompileBackToTheSameBytes)
@@ -429,7 +381,8 @@ TEST(RoundTripProperty, GeneratedSourcesCompileRenderAndCompileBackToTheSameByte
     ASSERT_GE(run.sources.size(), static_cast<std::size_t>(SOURCE_COUNT) * 9 / 10);
     int failures = 0;
     for (std::size_t i = 0; i < run.sources.size() && failures < 3; ++i) {
-        const testing::AssertionResult result = round_trip(run.sources[i]);
+        const testing::AssertionResult result =
+            round_trip_from(run.sources[i].file, run.sources[i].source, "GEN.MAC");
         EXPECT_TRUE(result) << "generated source " << i << " (seed " << SEED << "):\n"
                             << run.sources[i].source;
         failures += result ? 0 : 1;
@@ -465,28 +418,23 @@ TEST(RoundTripProperty, LargestFileRendersCompletelyAndCompilesBackToItself)
     v.rows = key_rows(random);
     Coverage cover;
     std::string source;
-    std::vector<unsigned char> expected = {SIGNATURE_FIRST, SIGNATURE_SECOND, HEADER_THIRD,
-                                           HEADER_FOURTH};
-    std::string data;
+    std::vector<FileSlot> slots;
     for (std::size_t slot = 1; slot <= MACRO_SLOT_COUNT; ++slot) {
         const std::string title(MAX_TITLE_LENGTH, static_cast<char>('A' + slot));
         const BodyBuilder body = make_body(MAX_BODY_LENGTH, true, v, cover, random);
         ASSERT_EQ(body.bytes.size(), MAX_BODY_LENGTH) << "slot " << slot;
         source += "{Fn+F" + std::to_string(slot) + "}=\"" + title + "\"," + body.source + "\r\n";
-        expected.push_back(static_cast<unsigned char>(MAX_TITLE_LENGTH));
-        expected.push_back(static_cast<unsigned char>(MAX_BODY_LENGTH & 0xFF));
-        expected.push_back(static_cast<unsigned char>(MAX_BODY_LENGTH >> 8));
-        data += title + as_string(body.bytes);
+        slots.push_back({slot, title, as_string(body.bytes)});
     }
-    expected.insert(expected.end(), data.begin(), data.end());
+    const std::string expected = macro_file(slots);
     ASSERT_EQ(expected.size(), 5684u);
 
-    const CompileResult first = compile(source);
+    const Compiled first = compile_text(source);
     ASSERT_TRUE(first.ok) << first.printed;
     EXPECT_EQ(first.printed, "");
-    ASSERT_EQ(describe_difference(as_string(expected), as_string(first.file)), "");
+    ASSERT_EQ(describe_difference(expected, first.file), "");
 
-    const RenderResult text = render_file(first.file.data(), first.file.size(), "BIG.MAC");
+    const RenderResult text = render_bytes(first.file, "BIG.MAC");
     ASSERT_TRUE(text.ok) << text.printed;
     std::size_t at = 0;
     for (std::size_t slot = 1; slot <= MACRO_SLOT_COUNT; ++slot) {
@@ -499,8 +447,8 @@ TEST(RoundTripProperty, LargestFileRendersCompletelyAndCompilesBackToItself)
     ASSERT_GE(text.text.size(), 4u);
     EXPECT_EQ(text.text.substr(text.text.size() - 4), "\r\n\r\n") << "the last macro is complete";
 
-    const CompileResult second = compile(text.text);
+    const Compiled second = compile_text(text.text);
     ASSERT_TRUE(second.ok) << second.printed;
     EXPECT_EQ(second.printed, "");
-    EXPECT_EQ(describe_difference(as_string(first.file), as_string(second.file)), "");
+    EXPECT_EQ(describe_difference(first.file, second.file), "");
 }

@@ -6,40 +6,11 @@
 #include <string>
 #include <vector>
 
-#include "compile.h"
+#include "bytes.h"
 #include "key_names.h"
-#include "render_file.h"
-#include "run.h"
+#include "pipeline.h"
 
 namespace {
-
-std::string as_string(const std::vector<unsigned char>& bytes)
-{
-    return std::string(bytes.begin(), bytes.end());
-}
-
-CompileResult compile(const std::string& source)
-{
-    return compile_source(reinterpret_cast<const unsigned char*>(source.data()), source.size());
-}
-
-// Compiles the source, renders the file, compiles the text: both files must be equal, and
-// neither compile may report anything.
-void expect_round_trip(const std::string& source)
-{
-    CompileResult first = compile(source);
-    ASSERT_TRUE(first.ok) << first.printed;
-    ASSERT_EQ(first.printed, "");
-    RenderResult text = render_file(first.file.data(), first.file.size(), "RT.MAC");
-    ASSERT_TRUE(text.ok) << text.printed;
-    ASSERT_EQ(text.printed, "");
-    CompileResult second = compile(text.text);
-    ASSERT_TRUE(second.ok) << second.printed << "\nrendered text:\n" << text.text;
-    EXPECT_EQ(second.printed, "");
-    EXPECT_EQ(describe_difference(as_string(first.file), as_string(second.file)), "")
-        << "rendered text:\n"
-        << text.text;
-}
 
 struct Case {
     const char* label;
@@ -93,9 +64,7 @@ TEST(RoundTrip, EveryKindOfItem)
 {
     const std::string title55(55, 'T');
     const std::string full255(255, 'b');
-    std::string fullKeys;
-    for (int i = 0; i < 253; ++i)
-        fullKeys += "{Ctrl+BackSp}";
+    const std::string fullKeys = repeat("{Ctrl+BackSp}", 253);
     std::string tenFull;
     for (int n = 1; n <= 10; ++n)
         tenFull += "{Fn+F" + std::to_string(n) + "}=\"" + title55 + "\"," + fullKeys + "\r\n";
@@ -131,7 +100,7 @@ TEST(RoundTrip, EveryKindOfItem)
     };
     for (const Case& row : cases) {
         SCOPED_TRACE(row.label);
-        expect_round_trip(row.source);
+        EXPECT_TRUE(round_trip(row.source));
     }
 }
 
@@ -141,28 +110,8 @@ TEST(RoundTrip, LargestFileIs5684Bytes)
     for (int n = 1; n <= 10; ++n)
         source += "{Fn+F" + std::to_string(n) + "}=\"" + std::string(55, 't') + "\"," +
                   std::string(255, 'q') + "\r\n";
-    CompileResult file = compile(source);
+    Compiled file = compile_text(source);
     ASSERT_TRUE(file.ok);
     EXPECT_EQ(file.file.size(), 5684u);
-    expect_round_trip(source);
-}
-
-// The README's main job through the built programs: the example compiled, rendered, compiled.
-TEST(RoundTrip, ShippedExampleThroughBothPrograms)
-{
-    std::string folder = make_temp_folder();
-    write_file(folder + "/macros.txt", read_file(std::string(EXAMPLES_DIR) + "/macros.txt"));
-    RunResult compiled = run_program(kastrel_path(), {"macros.txt", "FIRST.MAC"}, folder);
-    ASSERT_EQ(compiled.status, 0) << compiled.out;
-    EXPECT_EQ(compiled.out, "");
-    RunResult rendered = run_program(mirvane_path(), {"FIRST.MAC", "back.txt"}, folder);
-    ASSERT_EQ(rendered.status, 0) << rendered.out;
-    EXPECT_EQ(rendered.out, "");
-    RunResult again = run_program(kastrel_path(), {"back.txt", "SECOND.MAC"}, folder);
-    ASSERT_EQ(again.status, 0) << again.out;
-    EXPECT_EQ(again.out, "");
-    EXPECT_EQ(
-        describe_difference(read_file(folder + "/FIRST.MAC"), read_file(folder + "/SECOND.MAC")),
-        "");
-    remove_folder(folder);
+    EXPECT_TRUE(round_trip(source));
 }

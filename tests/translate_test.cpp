@@ -4,36 +4,22 @@
 
 #include <string>
 
-#include "kastrel_expect.h"
+#include "bytes.h"
+#include "expected_messages.h"
+#include "macro_files.h"
+#include "pipeline.h"
 
 namespace {
 
-const char* const NOT_ASSIGNED = "Fn+F? key is not correctly assigned\n";
-const char* const BODY_TOO_LONG = "command is over 255\n";
-const char* const KEY_TOO_LONG = "key name is over 20 characters\n";
-const char* const KEY_NOT_CLOSED = "key name is not closed by }\n";
-const char* const CHAIN_TOO_LONG = "chained file name is over 40 characters\n";
-const char* const CHAIN_NOT_CLOSED = "chained file name is not closed by >\n";
-const char* const TITLE_NOT_CLOSED = "title is not closed by \"\n";
-const char* const TITLE_TOO_LONG = "title is over 55 characters\n";
-
-std::string repeat(const std::string& s, std::size_t n)
-{
-    std::string out;
-    for (std::size_t i = 0; i < n; ++i)
-        out += s;
-    return out;
-}
-
-TEST(Translate, DocumentedExamples)
+TEST(Translate, SmallSourcesGiveWholeFiles)
 {
     const CompileCase cases[] = {
         {"two macros with a chain call",
-         "{Fn+F1}=\"Home\",{SHIFT+HOME}x\r\n{Fn+F3}=\"Go\",{<B.MAC>Fn+F2}\r\n",
+         TWO_MACRO_SOURCE,
          "",
          true,
          {{1, "Home", "83 7E 37 47 83 FE 78 2D"}, {3, "Go", "77 77 02 42 2E 4D 41 43 00"}}},
-        {"the road of one macro",
+        {"one macro in slot 2: a Shift bracket and a letter",
          "{Fn+F2}=\"Home\",{SHIFT+HOME}x",
          "",
          true,
@@ -45,18 +31,12 @@ TEST(Translate, DocumentedExamples)
         check_compile(c);
 }
 
-TEST(Translate, WorkedExampleFileBytes)
+TEST(Translate, TwoMacroExampleGivesItsFiftySevenBytes)
 {
-    Compiled got =
-        compile_text("{Fn+F1}=\"Home\",{SHIFT+HOME}x\r\n{Fn+F3}=\"Go\",{<B.MAC>Fn+F2}\r\n");
+    Compiled got = compile_text(TWO_MACRO_SOURCE);
     ASSERT_TRUE(got.ok);
-    const std::string expected = hex_bytes("53 4D 0B 0E  04 08 00  00 00 00  02 09 00"
-                                           "00 00 00 00 00 00 00 00 00 00 00 00 00 00 00"
-                                           "00 00 00 00 00 00"
-                                           "48 6F 6D 65  83 7E 37 47 83 FE 78 2D"
-                                           "47 6F  77 77 02 42 2E 4D 41 43 00");
-    ASSERT_EQ(expected.size(), 57u);
-    EXPECT_EQ(describe_difference(expected, got.file), "");
+    ASSERT_EQ(TWO_MACRO_FILE.size(), 57u);
+    EXPECT_EQ(describe_difference(TWO_MACRO_FILE, got.file), "");
 }
 
 TEST(Translate, DefinitionHeaders)
@@ -72,18 +52,22 @@ TEST(Translate, DefinitionHeaders)
     }
     const CompileCase cases[] = {
         {"every slot", everySlot, "", true, everySlotFile},
-        {"Fn+F0 refused", "{FN+F0}=x", NOT_ASSIGNED, false, {}},
+        {"Fn+F0 refused", "{FN+F0}=x", TEXT_NOT_ASSIGNED, false, {}},
         {"Fn+F20 selects slot 10", "{FN+F20}=x", "", true, {{10, "", "78 2D"}}},
         {"Fn+F11 selects slot 1", "{FN+F11}=x", "", true, {{1, "", "78 2D"}}},
         {"any name with a digit at position 5", "{ABCD5}=x", "", true, {{5, "", "78 2D"}}},
         {"a colon at position 5 is 9 past '1'", "{ABCD:}=x", "", true, {{10, "", "78 2D"}}},
         {"a zero at position 6 wins", "{ABCDE0}=x", "", true, {{10, "", "78 2D"}}},
-        {"a letter at position 5", "{FN+FA}=x", NOT_ASSIGNED, false, {}},
-        {"a sign below '1' at position 5", "{FN+F!}=x", NOT_ASSIGNED, false, {}},
-        {"name of four characters", "{F1}=x", NOT_ASSIGNED, false, {}},
-        {"name of five characters", "{F10}=x", NOT_ASSIGNED, false, {}},
-        {"name of six characters", "{FN+F}=x", NOT_ASSIGNED, false, {}},
-        {"second header refused after a good one", "{Fn+F1}=a{Fn+F0}=b", NOT_ASSIGNED, false, {}},
+        {"a letter at position 5", "{FN+FA}=x", TEXT_NOT_ASSIGNED, false, {}},
+        {"a sign below '1' at position 5", "{FN+F!}=x", TEXT_NOT_ASSIGNED, false, {}},
+        {"name of four characters", "{F1}=x", TEXT_NOT_ASSIGNED, false, {}},
+        {"name of five characters", "{F10}=x", TEXT_NOT_ASSIGNED, false, {}},
+        {"name of six characters", "{FN+F}=x", TEXT_NOT_ASSIGNED, false, {}},
+        {"second header refused after a good one",
+         "{Fn+F1}=a{Fn+F0}=b",
+         TEXT_NOT_ASSIGNED,
+         false,
+         {}},
         {"title without a comma", "{Fn+F1}=\"T\"x", "", true, {{1, "T", "78 2D"}}},
         {"a comma without a title is typed", "{Fn+F1}=,x", "", true, {{1, "", "2C 33 78 2D"}}},
         {"only one comma is consumed", "{Fn+F1}=\"T\",,x", "", true, {{1, "T", "2C 33 78 2D"}}},
@@ -132,7 +116,7 @@ TEST(Translate, DefinitionHeaders)
          {{1, "", "61 1E 77 77 03 00"}}},
         {"any key token followed by '=' is a header",
          "{Fn+F1}=a{ENTER}=b",
-         NOT_ASSIGNED,
+         TEXT_NOT_ASSIGNED,
          false,
          {}},
     };
@@ -148,10 +132,14 @@ TEST(Translate, HeaderTitlesInTheTranslation)
     const CompileCase cases[] = {
         {"title runs to the end of the text",
          "{Fn+F1}=a\"{FN+F2}=\"bc",
-         TITLE_NOT_CLOSED,
+         TEXT_TITLE_NOT_CLOSED,
          false,
          {}},
-        {"title of 56 bytes", "{Fn+F1}=a\"{FN+F2}=\"" + b55 + "b\"\"", TITLE_TOO_LONG, false, {}},
+        {"title of 56 bytes",
+         "{Fn+F1}=a\"{FN+F2}=\"" + b55 + "b\"\"",
+         TEXT_TITLE_TOO_LONG,
+         false,
+         {}},
         {"title of 55 bytes",
          "{Fn+F1}=a\"{FN+F2}=\"" + b55 + "\"\"",
          "",
@@ -165,22 +153,26 @@ TEST(Translate, HeaderTitlesInTheTranslation)
 TEST(Translate, TextBeforeTheFirstHeader)
 {
     const CompileCase cases[] = {
-        {"a typeable letter", "x{Fn+F1}=", NOT_ASSIGNED, false, {}},
-        {"a typeable space", " {Fn+F1}=", NOT_ASSIGNED, false, {}},
+        {"a typeable letter", "x{Fn+F1}=", TEXT_NOT_ASSIGNED, false, {}},
+        {"a typeable space", " {Fn+F1}=", TEXT_NOT_ASSIGNED, false, {}},
         {"an untypeable brace", "}{Fn+F1}=a", "skipped : }\n", true, {{1, "", "61 1E"}}},
         {"an untypeable control byte",
          "\x01{Fn+F1}=a",
          "skipped : \x01\n",
          true,
          {{1, "", "61 1E"}}},
-        {"empty source", "", NOT_ASSIGNED, false, {}},
-        {"only a comment", ";nothing here\n", NOT_ASSIGNED, false, {}},
+        {"empty source", "", TEXT_NOT_ASSIGNED, false, {}},
+        {"only a comment", ";nothing here\n", TEXT_NOT_ASSIGNED, false, {}},
         {"only untypeable text",
          "}}",
-         "skipped : }\nskipped : }\n" + std::string(NOT_ASSIGNED),
+         "skipped : }\nskipped : }\n" + std::string(TEXT_NOT_ASSIGNED),
          false,
          {}},
-        {"typeable after skipped", "}a", "skipped : }\n" + std::string(NOT_ASSIGNED), false, {}},
+        {"typeable after skipped",
+         "}a",
+         "skipped : }\n" + std::string(TEXT_NOT_ASSIGNED),
+         false,
+         {}},
     };
     for (const CompileCase& c : cases)
         check_compile(c);
@@ -191,15 +183,15 @@ TEST(Translate, BodyLimitIsCheckedWhenTheBodyCloses)
     const std::string a255 = repeat("61 1E ", 255);
     const CompileCase cases[] = {
         {"510 bytes", "{Fn+F1}=" + std::string(255, 'a'), "", true, {{1, "", a255}}},
-        {"512 bytes at the end", "{Fn+F1}=" + std::string(256, 'a'), BODY_TOO_LONG, false, {}},
+        {"512 bytes at the end", "{Fn+F1}=" + std::string(256, 'a'), TEXT_BODY_TOO_LONG, false, {}},
         {"skipped reports of the body come first",
          "{Fn+F1}=" + std::string(256, 'a') + "}}",
-         "skipped : }\nskipped : }\n" + std::string(BODY_TOO_LONG),
+         "skipped : }\nskipped : }\n" + std::string(TEXT_BODY_TOO_LONG),
          false,
          {}},
         {"512 bytes closed by the next header",
          "{Fn+F1}=" + std::string(256, 'a') + "}{Fn+F2}=}",
-         "skipped : }\n" + std::string(BODY_TOO_LONG),
+         "skipped : }\n" + std::string(TEXT_BODY_TOO_LONG),
          false,
          {}},
         {"a withdrawn lead pair brings 512 back to 510",
@@ -209,22 +201,22 @@ TEST(Translate, BodyLimitIsCheckedWhenTheBodyCloses)
          {{1, "", a255}}},
         {"the long body is refused before a bad header is seen",
          "{Fn+F1}=" + std::string(256, 'a') + "{Fn+F0}=",
-         BODY_TOO_LONG,
+         TEXT_BODY_TOO_LONG,
          false,
          {}},
         {"a later definition does not excuse a long body",
          "{Fn+F1}=" + std::string(300, 'a') + "{Fn+F1}=b",
-         BODY_TOO_LONG,
+         TEXT_BODY_TOO_LONG,
          false,
          {}},
         {"a length a 16-bit count would wrap to 2",
          "{Fn+F1}=" + std::string(32769, 'a'),
-         BODY_TOO_LONG,
+         TEXT_BODY_TOO_LONG,
          false,
          {}},
         {"the same length closed by a header",
          "{Fn+F1}=" + std::string(32769, 'a') + "{Fn+F2}=",
-         BODY_TOO_LONG,
+         TEXT_BODY_TOO_LONG,
          false,
          {}},
         {"300 bytes",
@@ -320,7 +312,7 @@ TEST(Translate, DoubleByteCharacters)
          true,
          {{1, "", "46 21 6E 31 2B 0D 46 21 32 03 3D 0D 61 1E"}}},
         {"lead as the last byte", "{Fn+F1}=\x81", "", true, {{1, "", "81 FF"}}},
-        {"lead before the first header", "\x81\x01{Fn+F1}=a", NOT_ASSIGNED, false, {}},
+        {"lead before the first header", "\x81\x01{Fn+F1}=a", TEXT_NOT_ASSIGNED, false, {}},
         {"untypeable lead and trail before the first header",
          "\xF0\x01{Fn+F1}=a",
          "skipped : \xF0\nskipped : \xF0\x01\n",
@@ -368,23 +360,31 @@ TEST(Translate, KeyTokenAndChainNameLimits)
          "skipped : {ABCDEFGHIJKLMNOPQR}\n",
          true,
          {{1, "", ""}}},
-        {"key name of 21 characters", "{Fn+F1}={ABCDEFGHIJKLMNOPQRS}", KEY_TOO_LONG, false, {}},
+        {"key name of 21 characters",
+         "{Fn+F1}={ABCDEFGHIJKLMNOPQRS}",
+         TEXT_KEY_TOO_LONG,
+         false,
+         {}},
         {"key name raised to upper case",
          "{Fn+F1}={help}",
          "skipped : {HELP}\n",
          true,
          {{1, "", ""}}},
-        {"key name ends with the text", "{Fn+F1}={ENT", KEY_NOT_CLOSED, false, {}},
-        {"only a brace at the end", "{Fn+F1}=a{", KEY_NOT_CLOSED, false, {}},
+        {"key name ends with the text", "{Fn+F1}={ENT", TEXT_KEY_NOT_CLOSED, false, {}},
+        {"only a brace at the end", "{Fn+F1}=a{", TEXT_KEY_NOT_CLOSED, false, {}},
         {"18 characters then the end",
          "{Fn+F1}={" + std::string(18, 'A'),
-         KEY_NOT_CLOSED,
+         TEXT_KEY_NOT_CLOSED,
          false,
          {}},
-        {"19 characters then the end", "{Fn+F1}={" + std::string(19, 'A'), KEY_TOO_LONG, false, {}},
+        {"19 characters then the end",
+         "{Fn+F1}={" + std::string(19, 'A'),
+         TEXT_KEY_TOO_LONG,
+         false,
+         {}},
         {"key name too long before the first header",
          "{ABCDEFGHIJKLMNOPQRS}",
-         KEY_TOO_LONG,
+         TEXT_KEY_TOO_LONG,
          false,
          {}},
         {"chain name of 39 bytes",
@@ -392,15 +392,19 @@ TEST(Translate, KeyTokenAndChainNameLimits)
          "",
          true,
          {{1, "", "77 77 02 " + repeat("4E ", 39) + "00"}}},
-        {"chain name of 40 bytes", "{Fn+F1}={<" + n39 + "N>Fn+F2}", CHAIN_TOO_LONG, false, {}},
-        {"chain name not closed", "{Fn+F1}={<AB", CHAIN_NOT_CLOSED, false, {}},
-        {"chain name of 39 bytes then the end", "{Fn+F1}={<" + n39, CHAIN_NOT_CLOSED, false, {}},
-        {"chain name of 40 bytes then the end",
-         "{Fn+F1}={<" + n39 + "N",
-         CHAIN_TOO_LONG,
+        {"chain name of 40 bytes", "{Fn+F1}={<" + n39 + "N>Fn+F2}", TEXT_CHAIN_TOO_LONG, false, {}},
+        {"chain name not closed", "{Fn+F1}={<AB", TEXT_CHAIN_NOT_CLOSED, false, {}},
+        {"chain name of 39 bytes then the end",
+         "{Fn+F1}={<" + n39,
+         TEXT_CHAIN_NOT_CLOSED,
          false,
          {}},
-        {"chain name closed, key name not", "{Fn+F1}={<A>FN+F2", KEY_NOT_CLOSED, false, {}},
+        {"chain name of 40 bytes then the end",
+         "{Fn+F1}={<" + n39 + "N",
+         TEXT_CHAIN_TOO_LONG,
+         false,
+         {}},
+        {"chain name closed, key name not", "{Fn+F1}={<A>FN+F2", TEXT_KEY_NOT_CLOSED, false, {}},
         {"chain name does not count towards the key name",
          "{Fn+F1}={<" + n39 + ">ABCDEFGHIJKLMNOPQR}",
          "skipped : {ABCDEFGHIJKLMNOPQR}\n",

@@ -1,39 +1,50 @@
-// Runs a built program in a folder and captures what it prints; temp folders and file helpers.
+// Runs a built program in a folder and captures what it prints.
 #pragma once
 
-#include <map>
+#include <signal.h>
+
+#include <optional>
 #include <string>
 #include <vector>
 
 struct RunResult {
-    std::string out;  // every byte written to standard output
-    int status = -1;  // exit status, or -1 when the program did not exit normally
+    std::string out;        // every byte written to standard output
+    std::string err;        // every byte written to standard error, kept apart
+    int status = -1;        // exit status; -1 when a signal ended the program
+    int signal = 0;         // the signal that ended the program, or 0
+    bool timedOut = false;  // the time limit ran out and the program was killed
 };
 
 struct RunOptions {
-    long fileSizeLimit = -1;  // bytes; >= 0 sets RLIMIT_FSIZE and ignores SIGXFSZ
+    // Standard input: /dev/null when absent, otherwise a pipe fed with these bytes while the
+    // output is read, then closed.
+    std::optional<std::string> stdinBytes;
+    // With signalAfterMs > 0, standard input is a pipe that stays open and silent; after that
+    // many milliseconds the program gets signalNumber, then stdinBytes and the end of input.
+    int signalAfterMs = 0;
+    int signalNumber = SIGTERM;
+    // Descriptors closed in the child just before exec, so that the program starts without.
+    bool closeStdin = false;
+    bool closeStdout = false;
+    bool closeStderr = false;
+    // Standard output to a pseudo-terminal in place of a pipe. Output processing is off, so
+    // out holds the bytes as the program wrote them.
+    bool stdoutTerminal = false;
+    // Resource limits in the child, in bytes; -1 leaves a limit as it is.
+    long fileSizeLimit = -1;      // RLIMIT_FSIZE, with SIGXFSZ ignored so that the write fails
+    long addressSpaceLimit = -1;  // RLIMIT_AS; a sanitizer build needs terabytes of it
+    long stackLimit = -1;         // RLIMIT_STACK
+    // Added to the program's environment as "NAME=value"; a name already set takes the value.
+    std::vector<std::string> environment;
+    // After this many milliseconds the program and anything it started are killed with
+    // SIGKILL and timedOut is set, so that no test waits for ever; 0 sets no limit.
+    int timeLimitMs = 30000;
 };
 
-// Runs program with args (argv[1]...) in folder, with standard input from /dev/null.
+// Runs program with args (argv[1]...) in folder. By default standard input is /dev/null, and
+// standard output and standard error each go through a pipe of their own, read as they come.
 RunResult run_program(const std::string& program, const std::vector<std::string>& args,
                       const std::string& folder, const RunOptions& options = {});
-
-// A new empty folder under the system's temporary folder, removed by remove_folder.
-std::string make_temp_folder();
-void remove_folder(const std::string& folder);
-
-void write_file(const std::string& path, const std::string& bytes);
-std::string read_file(const std::string& path);
-bool file_exists(const std::string& path);
-
-// Every regular file directly in folder, by name, with its bytes.
-std::map<std::string, std::string> folder_files(const std::string& folder);
-
-// Empty when equal; otherwise the first differing offset and a hex dump around it.
-std::string describe_difference(const std::string& expected, const std::string& actual);
-
-// Bytes from hexadecimal text such as "53 4D 0B 0E"; spaces and line ends are ignored.
-std::string hex_bytes(const std::string& hex);
 
 // Paths of the built programs.
 const std::string& kastrel_path();

@@ -1,0 +1,42 @@
+// Every fixed text the two programs print, as the tests expect it. Written out here on its own,
+// not taken from the programs' message headers, so that a changed or mistyped text fails a test.
+#pragma once
+
+#include <string>
+
+// The usage banners and version lines.
+constexpr const char* TEXT_KASTREL_USAGE = "kastrel 1.0 macro compiler  written by its authors\n\n"
+                                           "   usage: kastrel infile [outfile]\n\n";
+constexpr const char* TEXT_MIRVANE_USAGE = "mirvane 1.0 macro renderer  written by its authors\n\n"
+                                           "   usage: mirvane infile [outfile]\n\n";
+constexpr const char* TEXT_KASTREL_VERSION = "kastrel 1.0\n";
+constexpr const char* TEXT_MIRVANE_VERSION = "mirvane 1.0\n";
+
+// The file messages of both programs.
+constexpr const char* TEXT_NOT_FOUND = "read file not be found\n";
+constexpr const char* TEXT_CANNOT_READ = "read file cannot be read\n";
+constexpr const char* TEXT_CANNOT_CREATE = "write file cannot be created\n";
+constexpr const char* TEXT_CANNOT_WRITE = "write file cannot be written\n";
+constexpr const char* TEXT_SAME_FILE = "read file and write file are the same\n";
+
+// kastrel's run-ending diagnostics.
+constexpr const char* TEXT_COMMENT_TOO_LONG = "comment out is over 80 characters\n";
+constexpr const char* TEXT_TITLE_NOT_CLOSED = "title is not closed by \"\n";
+constexpr const char* TEXT_TITLE_TOO_LONG = "title is over 55 characters\n";
+constexpr const char* TEXT_NOT_ASSIGNED = "Fn+F? key is not correctly assigned\n";
+constexpr const char* TEXT_KEY_TOO_LONG = "key name is over 20 characters\n";
+constexpr const char* TEXT_KEY_NOT_CLOSED = "key name is not closed by }\n";
+constexpr const char* TEXT_CHAIN_TOO_LONG = "chained file name is over 40 characters\n";
+constexpr const char* TEXT_CHAIN_NOT_CLOSED = "chained file name is not closed by >\n";
+constexpr const char* TEXT_BODY_TOO_LONG = "command is over 255\n";
+
+// mirvane's refusals of a file, which name the input as it was opened.
+inline std::string text_not_macro_file(const std::string& name)
+{
+    return name + " : this is not system macro file\n";
+}
+
+inline std::string text_truncated(const std::string& name)
+{
+    return name + " : this system macro file is truncated\n";
+}
