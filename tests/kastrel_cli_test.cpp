@@ -45,10 +45,11 @@ TEST_F(KastrelCli, BannersAndFlags)
         {"no argument", {}, TEXT_KASTREL_USAGE, 2},
         {"three arguments", {"a", "b", "c"}, TEXT_KASTREL_USAGE, 2},
         {"four arguments", {"a", "b", "c", "d"}, TEXT_KASTREL_USAGE, 2},
-        {"--help", {"--help"}, TEXT_KASTREL_USAGE, 0},
-        {"-h", {"-h"}, TEXT_KASTREL_USAGE, 0},
+        {"--help", {"--help"}, text_kastrel_help(), 0},
+        {"-h", {"-h"}, text_kastrel_help(), 0},
         {"--version", {"--version"}, TEXT_KASTREL_VERSION, 0},
-        {"a flag and a second name are two file names", {"--version", "x"}, TEXT_NOT_FOUND, 1},
+        {"--version wins over a file name", {"--version", "x"}, TEXT_KASTREL_VERSION, 0},
+        {"-h wins over file names that exist", {"a", "-h", "b"}, text_kastrel_help(), 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
@@ -56,10 +57,10 @@ TEST_F(KastrelCli, BannersAndFlags)
     }
 }
 
-TEST_F(KastrelCli, AFlagWithASecondArgumentIsASourceName)
+TEST_F(KastrelCli, AfterADoubleDashANameLikeAnOptionIsASourceName)
 {
     put("-h", TWO_MACRO_SOURCE);
-    expect_run({"-h", "out"}, "", 0, {{"-h", TWO_MACRO_SOURCE}, {"out.MAC", TWO_MACRO_FILE}});
+    expect_run({"--", "-h", "out"}, "", 0, {{"-h", TWO_MACRO_SOURCE}, {"out.MAC", TWO_MACRO_FILE}});
 }
 
 TEST_F(KastrelCli, OpenFailures)
@@ -287,15 +288,17 @@ TEST_F(KastrelCli, ExistingOutputIsReplacedAndKeepsItsPermissions)
     }
 }
 
-TEST_F(KastrelCli, OutputWithAnotherHardLinkIsWrittenThroughBothNames)
+// A file with other links is replaced like any other: the other names keep the former bytes.
+TEST_F(KastrelCli, OutputWithAnotherHardLinkIsReplacedUnderItsOwnNameOnly)
 {
     put("a.txt", TWO_MACRO_SOURCE);
     put("out.MAC", OLD_OUTPUT);
     fs::create_hard_link(path("out.MAC"), path("other.MAC"));
     expect_run(
         {"a.txt", "out.MAC"}, "", 0,
-        {{"a.txt", TWO_MACRO_SOURCE}, {"out.MAC", TWO_MACRO_FILE}, {"other.MAC", TWO_MACRO_FILE}});
-    EXPECT_EQ(fs::hard_link_count(path("out.MAC")), 2u);
+        {{"a.txt", TWO_MACRO_SOURCE}, {"out.MAC", TWO_MACRO_FILE}, {"other.MAC", OLD_OUTPUT}});
+    EXPECT_EQ(fs::hard_link_count(path("out.MAC")), 1u);
+    EXPECT_EQ(fs::hard_link_count(path("other.MAC")), 1u);
 }
 
 TEST_F(KastrelCli, NewOutputGetsTheUsualPermissions)

@@ -30,8 +30,8 @@ TEST_F(MirvaneCli, FlagsAndArgumentCount)
     const std::string usage = TEXT_MIRVANE_USAGE;
     ASSERT_EQ(usage.size(), 88u);
     const std::vector<FolderCase> cases = {
-        {"--help", {}, {"--help"}, usage, 0, {}},
-        {"-h", {}, {"-h"}, usage, 0, {}},
+        {"--help", {}, {"--help"}, text_mirvane_help(), 0, {}},
+        {"-h", {}, {"-h"}, text_mirvane_help(), 0, {}},
         {"--version", {}, {"--version"}, TEXT_MIRVANE_VERSION, 0, {}},
         {"no file name", {}, {}, usage, 2, {}},
         {"three file names",
@@ -40,8 +40,13 @@ TEST_F(MirvaneCli, FlagsAndArgumentCount)
          usage,
          2,
          {{"A.MAC", TWO_MACRO_FILE}}},
-        {"--help with a second name is a file name", {}, {"--help", "x"}, TEXT_NOT_FOUND, 1, {}},
-        {"--verbose is a file name", {}, {"--verbose"}, TEXT_NOT_FOUND, 1, {}},
+        {"--help wins over a file name", {}, {"--help", "x"}, text_mirvane_help(), 0, {}},
+        {"--verbose is an unknown option",
+         {},
+         {"--verbose"},
+         text_unknown_option("--verbose") + usage,
+         2,
+         {}},
     };
     for (const FolderCase& row : cases)
         expect_case(row);

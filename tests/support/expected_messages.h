@@ -12,6 +12,46 @@ constexpr const char* TEXT_MIRVANE_USAGE = "mirvane 1.0 macro renderer  written 
 constexpr const char* TEXT_KASTREL_VERSION = "kastrel 1.0\n";
 constexpr const char* TEXT_MIRVANE_VERSION = "mirvane 1.0\n";
 
+// --help: the usage banner, then one line for each option.
+inline std::string text_kastrel_help()
+{
+    return std::string(TEXT_KASTREL_USAGE) +
+           "  --check           compile and report, write no file\n"
+           "  --code-page=CP    read a UTF-8 source, typed in code page CP (437, 850, 932)\n"
+           "  --help, -h        show this help\n"
+           "  --list-keys       list every key name and its keystroke pair\n"
+           "  --locate          begin each diagnostic with FILE:LINE:COLUMN:\n"
+           "  --strict          end the run at the first skipped character or key name\n"
+           "  --version         show the version\n";
+}
+
+inline std::string text_mirvane_help()
+{
+    return std::string(TEXT_MIRVANE_USAGE) +
+           "  --code-page=CP    write the text in UTF-8, read from code page CP (437, 850, 932)\n"
+           "  --dump            write an annotated listing of the file instead of the text\n"
+           "  --help, -h        show this help\n"
+           "  --version         show the version\n";
+}
+
+// The command-line messages of both programs, with the option or value as given.
+inline std::string text_unknown_option(const std::string& option)
+{
+    return "unknown option " + option + "\n";
+}
+
+inline std::string text_needs_value(const std::string& option)
+{
+    return "option " + option + " needs a value\n";
+}
+
+inline std::string text_unknown_value(const std::string& value, const std::string& option)
+{
+    return "unknown value " + value + " for option " + option + "\n";
+}
+
+constexpr const char* TEXT_NO_MEMORY = "not enough memory\n";
+
 // The file messages of both programs.
 constexpr const char* TEXT_NOT_FOUND = "read file not be found\n";
 constexpr const char* TEXT_CANNOT_READ = "read file cannot be read\n";
@@ -29,6 +69,21 @@ constexpr const char* TEXT_KEY_NOT_CLOSED = "key name is not closed by }\n";
 constexpr const char* TEXT_CHAIN_TOO_LONG = "chained file name is over 40 characters\n";
 constexpr const char* TEXT_CHAIN_NOT_CLOSED = "chained file name is not closed by >\n";
 constexpr const char* TEXT_BODY_TOO_LONG = "command is over 255\n";
+
+// kastrel's messages for a UTF-8 source, with a code page.
+constexpr const char* TEXT_NOT_UTF8 = "source is not UTF-8\n";
+inline std::string text_cannot_type(const std::string& codePoint, int codePage)
+{
+    return "character U+" + codePoint + " cannot be typed in code page " +
+           std::to_string(codePage) + "\n";
+}
+
+// mirvane's message for a byte of the text that the code page has no character for.
+inline std::string text_no_character(const std::string& hexByte, int codePage)
+{
+    return "byte 0x" + hexByte + " has no character in code page " + std::to_string(codePage) +
+           "\n";
+}
 
 // mirvane's refusals of a file, which name the input as it was opened.
 inline std::string text_not_macro_file(const std::string& name)
