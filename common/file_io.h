@@ -5,10 +5,17 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <vector>
 
-using ByteBuffer = std::vector<unsigned char>;
+// Bytes read from a file. They are not cleared before the read fills them.
+struct ByteBuffer {
+    std::unique_ptr<unsigned char[]> bytes;
+    std::size_t size = 0;
+
+    const unsigned char* data() const { return bytes.get(); }
+};
 
 // Called first in main, with the program's name (which the names of temporaries carry): descriptors
 // 0, 1 and 2 that are closed are opened on the null device (so no file the run opens can take their

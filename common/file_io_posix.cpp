@@ -268,17 +268,19 @@ bool read_input(InputFile& in, std::size_t limit, ByteBuffer& bytes, bool& more)
     // A regular file is read straight into place; anything else (or a file that grew) in
     // chunks put together at the end, so that no buffer is ever much larger than what arrived.
     more = false;
-    bytes.clear();
+    bytes = ByteBuffer();
+    std::size_t known = 0;
     if (in.regular && in.size > 0) {
-        std::size_t want = in.size < limit ? static_cast<std::size_t>(in.size) : limit;
-        bytes.resize(want);
-        std::size_t got = std::fread(bytes.data(), 1, want, in.stream);
-        bytes.resize(got);
-        if (got < want)
+        known = in.size < limit ? static_cast<std::size_t>(in.size) : limit;
+        bytes.bytes.reset(new unsigned char[known]);
+        bytes.size = std::fread(bytes.bytes.get(), 1, known, in.stream);
+        if (bytes.size < known)
             return !std::ferror(in.stream);
     }
-    std::vector<ByteBuffer> chunks;
-    std::size_t total = bytes.size();
+    constexpr std::size_t CHUNK = 1 << 16;
+    std::vector<std::unique_ptr<unsigned char[]>> chunks;
+    std::size_t total = bytes.size;
+    std::size_t lastChunk = 0;  // bytes in the last chunk
     for (;;) {
         int next = std::fgetc(in.stream);  // one byte first: most inputs end here
         if (next == EOF)
@@ -287,20 +289,29 @@ bool read_input(InputFile& in, std::size_t limit, ByteBuffer& bytes, bool& more)
             more = true;
             break;
         }
-        std::size_t piece = limit - total < (1u << 16) ? limit - total : (1u << 16);
-        ByteBuffer chunk(piece);
+        std::size_t piece = limit - total < CHUNK ? limit - total : CHUNK;
+        std::unique_ptr<unsigned char[]> chunk(new unsigned char[CHUNK]);
         chunk[0] = static_cast<unsigned char>(next);
-        std::size_t got = 1 + std::fread(chunk.data() + 1, 1, piece - 1, in.stream);
-        chunk.resize(got);
-        total += got;
+        lastChunk = 1 + std::fread(chunk.get() + 1, 1, piece - 1, in.stream);
+        total += lastChunk;
         chunks.push_back(std::move(chunk));
+        if (lastChunk < piece)
+            break;
     }
     if (std::ferror(in.stream))
         return false;
     if (!chunks.empty()) {
-        bytes.reserve(total);
-        for (const ByteBuffer& chunk : chunks)
-            bytes.insert(bytes.end(), chunk.begin(), chunk.end());
+        ByteBuffer whole;
+        whole.bytes.reset(new unsigned char[total]);
+        if (bytes.size > 0)
+            std::memcpy(whole.bytes.get(), bytes.data(), bytes.size);
+        whole.size = bytes.size;
+        for (std::size_t i = 0; i < chunks.size(); ++i) {
+            std::size_t count = i + 1 < chunks.size() ? CHUNK : lastChunk;
+            std::memcpy(whole.bytes.get() + whole.size, chunks[i].get(), count);
+            whole.size += count;
+        }
+        bytes = std::move(whole);
     }
     return true;
 }

@@ -321,12 +321,11 @@ constexpr std::size_t text_length(const char* text)
 }
 
 // Eight bytes as one number, the first byte lowest, on every machine.
-constexpr std::uint64_t word_at(const unsigned char* bytes)
+constexpr std::uint64_t word_at(const unsigned char* b)
 {
-    std::uint64_t word = 0;
-    for (int i = 7; i >= 0; --i)
-        word = (word << 8) | bytes[i];
-    return word;
+    return std::uint64_t(b[0]) | std::uint64_t(b[1]) << 8 | std::uint64_t(b[2]) << 16 |
+           std::uint64_t(b[3]) << 24 | std::uint64_t(b[4]) << 32 | std::uint64_t(b[5]) << 40 |
+           std::uint64_t(b[6]) << 48 | std::uint64_t(b[7]) << 56;
 }
 
 // Names as two words each, zero bytes after the name, so that a comparison is two compares.
@@ -352,8 +351,8 @@ constexpr PaddedNames padded_names = build_padded_names();
 
 constexpr std::size_t hash_words(std::uint64_t first, std::uint64_t second)
 {
-    return static_cast<std::size_t>(
-        ((first * 0x9E3779B97F4A7C15u) ^ (second * 0xC2B2AE3D27D4EB4Fu)) >> 54);
+    std::uint64_t h = (first ^ (second * 0xC2B2AE3D27D4EB4Fu)) * 0x9E3779B97F4A7C15u;
+    return static_cast<std::size_t>((h ^ (h >> 29)) >> 54);
 }
 
 constexpr std::size_t hash_pair(unsigned char charCode, unsigned char scanCode)
@@ -381,6 +380,29 @@ constexpr RowIndex build_index(bool byName)
 
 constexpr RowIndex name_index = build_index(true);
 constexpr RowIndex pair_index = build_index(false);
+
+// The longest walk a probe for a named row takes in an index, so that the hashes stay good.
+constexpr std::size_t longest_probe(const RowIndex& index, bool byName)
+{
+    std::size_t longest = 0;
+    for (std::size_t row = 0; row < KEY_NAME_COUNT; ++row) {
+        const KeyNameEntry& entry = key_name_table[row];
+        std::size_t slot =
+            (byName ? hash_words(padded_names.word[row][0], padded_names.word[row][1])
+                    : hash_pair(entry.charCode, entry.scanCode)) &
+            (INDEX_SLOTS - 1);
+        std::size_t steps = 1;
+        while (index.row[slot] != row) {
+            slot = (slot + 1) & (INDEX_SLOTS - 1);
+            ++steps;
+        }
+        longest = steps > longest ? steps : longest;
+    }
+    return longest;
+}
+
+static_assert(longest_probe(name_index, true) <= 3, "names spread over the index");
+static_assert(longest_probe(pair_index, false) <= 3, "pairs spread over the index");
 
 constexpr std::size_t longest_name()
 {

@@ -74,7 +74,7 @@ int run(int argc, char** argv)
     options.locate = line.given[OPTION_LOCATE];
     options.sourceName = sourceName;
     options.reportStream = channel;  // the reports come out as they arise, before the file
-    CompileResult result = compile_source(source.data(), source.size(), options);
+    CompileResult result = compile_source(source.data(), source.size, options);
     source = ByteBuffer();
     if (!result.ok)
         return EXIT_RUN_FAILED;

@@ -1,6 +1,7 @@
 // Source pre-pass: the lexical level of macro source text.
 #include "prepass.h"
 
+#include <cstdint>
 #include <cstring>
 
 #include "delimited_field.h"
@@ -50,6 +51,38 @@ constexpr ByteClasses build_byte_classes()
 
 constexpr ByteClasses byte_classes = build_byte_classes();
 
+constexpr std::uint64_t ONES = 0x0101010101010101u;
+constexpr std::uint64_t HIGHS = 0x8080808080808080u;
+
+// Whether any byte of the word is below n (n at most 0x80), or equal to b.
+constexpr bool has_byte_below(std::uint64_t word, unsigned char n)
+{
+    return ((word - ONES * n) & ~word & HIGHS) != 0;
+}
+
+constexpr bool has_byte(std::uint64_t word, unsigned char b)
+{
+    return has_byte_below(word ^ (ONES * b), 1);
+}
+
+// The length of the run of bytes from text that continue a copied run outside braces. Eight
+// bytes at a time while none of them can stop it: no byte below 0x0E (the line breaks are
+// among those), no '"' and no '{'; then byte by byte.
+std::size_t outside_run_length(const unsigned char* text, std::size_t size)
+{
+    std::size_t n = 0;
+    while (size - n >= 8) {
+        std::uint64_t word;
+        std::memcpy(&word, text + n, 8);
+        if (has_byte_below(word, 0x0E) || has_byte(word, '"') || has_byte(word, '{'))
+            break;
+        n += 8;
+    }
+    while (n < size && byte_classes.continuesRun[text[n]])
+        ++n;
+    return n;
+}
+
 }  // namespace
 
 bool filter_source(const unsigned char* source, std::size_t size, unsigned char* const start,
@@ -73,8 +106,10 @@ bool filter_source(const unsigned char* source, std::size_t size, unsigned char*
                 while (pos < size && byte_classes.of[source[pos]] == COPIED)
                     *out++ = source[pos++];
             } else {
-                while (pos < size && byte_classes.continuesRun[source[pos]])
-                    *out++ = source[pos++];
+                const std::size_t run = outside_run_length(source + pos, size - pos);
+                std::memmove(out, source + pos, run);
+                out += run;
+                pos += run;
             }
             break;
         case LINE_BREAK:

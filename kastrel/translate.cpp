@@ -187,9 +187,14 @@ std::size_t type_run(const unsigned char* text, std::size_t end, TranslationStat
             const std::size_t fits = (BODY_STORE_LIMIT - st.bodyLength) / 2;
             const std::size_t stop = end - pos < fits ? end : pos + fits;
             unsigned char* out = st.body + st.bodyLength;
+            const TypedPair* const plain = typing.plain;
             const std::size_t from = pos;
-            while (pos < stop && typing.plain[text[pos]].ch != 0) {
-                std::memcpy(out, &typing.plain[text[pos]], 2);
+            while (pos < stop) {
+                const TypedPair pair = plain[text[pos]];
+                if (pair.ch == 0)
+                    break;
+                out[0] = pair.ch;
+                out[1] = pair.scan;
                 out += 2;
                 ++pos;
             }

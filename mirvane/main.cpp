@@ -51,8 +51,8 @@ Names file_names(const std::vector<std::string>& files)
 RenderResult make_text(const ByteBuffer& file, std::uint64_t fileSize, const std::string& name,
                        bool dump, const RenderOptions& options)
 {
-    return dump ? dump_file(file.data(), file.size(), fileSize, name, options)
-                : render_file(file.data(), file.size(), name, options);
+    return dump ? dump_file(file.data(), file.size, fileSize, name, options)
+                : render_file(file.data(), file.size, name, options);
 }
 
 int run(int argc, char** argv)
@@ -79,7 +79,7 @@ int run(int argc, char** argv)
     close_input(input);
     if (!read)
         return fail_run(channel, MSG_READ_FAILED);
-    const std::uint64_t fileSize = input.regular ? input.size : more ? UINT64_MAX : file.size();
+    const std::uint64_t fileSize = input.regular ? input.size : more ? UINT64_MAX : file.size;
 
     const bool dump = line.given[OPTION_DUMP];
     RenderOptions options;
