@@ -45,8 +45,7 @@ void dump_line(TextOut& out, const FileImage& file, std::size_t offset, std::siz
         while (!line.empty() && line.back() == ' ')
             line.pop_back();
         line += '\n';
-        out.block += line;
-        check_text_block(out);
+        append_bytes(out, line.data(), line.size());
         done += piece;
     } while (done < count);
 }
@@ -137,11 +136,12 @@ std::string item_meaning(const FileImage& file, std::size_t pos, const BodyItem&
     Modifier unused = modifier;
     std::size_t at = pos;
     render_body(file, at, item.length, sample, unused);
-    const unsigned char* text = reinterpret_cast<const unsigned char*>(sample.block.data());
+    const std::string& written = finish_text(sample);
+    const unsigned char* text = reinterpret_cast<const unsigned char*>(written.data());
     std::string callee = slot_name(item.chainKey);
     if (item.nameLength > 0)
         callee += " of " + shown(file.bytes + pos + 3, item.nameLength, codePage);
-    return shown(text, sample.block.size(), codePage) + "  calls " + callee;
+    return shown(text, written.size(), codePage) + "  calls " + callee;
 }
 
 // The body of one slot, item by item; false when an item runs past the end of the file.
@@ -211,7 +211,7 @@ bool dump_slots(TextOut& out, const FileImage& file, std::uint64_t fileSize,
     else
         line += "end of the data: " + std::to_string(after) + " more byte" +
                 (after == 1 ? "" : "s") + " not read\n";
-    out.block += line;
+    append_bytes(out, line.data(), line.size());
     return true;
 }
 
@@ -236,7 +236,7 @@ RenderResult dump_file(const unsigned char* bytes, std::size_t size, std::uint64
     out.keepLimit = options.keepLimit;
     out.stream = options.textStream;
     const bool complete = dump_slots(out, file, fileSize, options.codePage);
-    hand_on_text(out, true);
+    finish_text(out);
     if (!complete) {
         print_named(result.printed, MSG_TRUNCATED, inputName);
         return result;

@@ -2,6 +2,8 @@
 // plain bytes.
 #include "render_body.h"
 
+#include <cstring>
+
 #include "key_names.h"
 
 namespace {
@@ -50,42 +52,79 @@ bool read_chain(const FileImage& file, std::size_t pos, BodyItem& item)
     return true;
 }
 
-void write_chain(const FileImage& file, std::size_t pos, const BodyItem& item, TextOut& out)
+// The longest text one item gives: a chain call with a name of 40 bytes, 50 characters.
+constexpr std::size_t ITEM_TEXT_LIMIT = 64;
+
+char* write_chain(const FileImage& file, std::size_t pos, const BodyItem& item, char* at)
 {
-    out.block.push_back('{');
+    *at++ = '{';
     if (item.nameLength > 0) {
-        out.block.push_back('<');
-        out.block.append(reinterpret_cast<const char*>(file.bytes) + pos + CHAIN_NAME_START,
-                         item.nameLength);
-        out.block.push_back('>');
+        *at++ = '<';
+        std::memcpy(at, file.bytes + pos + CHAIN_NAME_START, item.nameLength);
+        at += item.nameLength;
+        *at++ = '>';
     }
-    append_text(out, "Fn+F");
+    std::memcpy(at, "Fn+F", 4);
+    at += 4;
     if (item.chainKey == 10) {
-        append_text(out, "10");
+        *at++ = '1';
+        *at++ = '0';
     } else {
-        out.block.push_back(static_cast<char>(0x30 + item.chainKey));
+        *at++ = static_cast<char>(0x30 + item.chainKey);
     }
-    out.block.push_back('}');
+    *at++ = '}';
+    return at;
 }
+
+// How the first byte of a pair decides its item: always the plain byte, the plain byte when
+// the scan code is not above 0x40 (the first bytes '!' to '9'), or only the item reader knows.
+enum FirstByteKind : unsigned char {
+    FIRST_ANY,
+    FIRST_PLAIN,
+    FIRST_PLAIN_UP_TO_40,
+};
+
+struct FirstByteKinds {
+    FirstByteKind of[256];
+};
+
+constexpr FirstByteKinds build_first_byte_kinds()
+{
+    FirstByteKinds kinds{};
+    for (std::size_t w = 0; w < 256; ++w) {
+        bool special = w <= 0x20 || w == CHAIN_MARK || w == 0x7F || w == 0xF0 || w == MOD_SHIFT;
+        kinds.of[w] = special ? FIRST_ANY : FIRST_PLAIN;
+    }
+    for (std::size_t w = 0x21; w <= 0x39; ++w)
+        kinds.of[w] = FIRST_PLAIN_UP_TO_40;
+    return kinds;
+}
+
+constexpr FirstByteKinds first_byte_kinds = build_first_byte_kinds();
 
 }  // namespace
 
 void append_text(TextOut& out, const char* s)
 {
-    for (std::size_t i = 0; i < APPEND_TEXT_LIMIT && s[i] != '\0'; ++i)
-        out.block.push_back(s[i]);
+    std::size_t length = 0;
+    while (length < APPEND_TEXT_LIMIT && s[length] != '\0')
+        ++length;
+    append_bytes(out, s, length);
 }
 
 // First fit: a bracket pair; an Alt open pair followed by an Alt close pair, the Alt tap;
 // a pair of the lookup class; 77 77, a chain call; 20 39, the space; any other pair.
 bool read_body_item(const FileImage& file, std::size_t pos, BodyItem& item)
 {
-    item = BodyItem{};
     if (!has_bytes(file, pos, 2))
         return false;
     item.w = file.bytes[pos];
     item.c = file.bytes[pos + 1];
     item.length = 2;
+    item.bracket = MODIFIER_NONE;
+    item.row = KEY_NOT_FOUND;
+    item.chainKey = 0;
+    item.nameLength = 0;
     const Modifier bracket = modifier_of_byte(item.w);
     if (bracket != MODIFIER_NONE && (item.c == BRACKET_OPEN || item.c == BRACKET_CLOSE)) {
         // The Alt tap looks at the two bytes after an Alt open pair; past the file there is none.
@@ -131,35 +170,53 @@ bool render_body(const FileImage& file, std::size_t& pos, std::size_t bodyLength
     const std::size_t end = pos + bodyLength;  // the consumed count reaches bodyLength here
     BodyItem item;
     while (pos < end) {
-        check_text_block(out);
+        char* at = text_room(out, ITEM_TEXT_LIMIT);
+        // Typed text first: most pairs are a plain byte whatever follows them.
+        if (pos + 2 <= file.size) {
+            const unsigned char w = file.bytes[pos];
+            const FirstByteKind kind = first_byte_kinds.of[w];
+            if (kind == FIRST_PLAIN ||
+                (kind == FIRST_PLAIN_UP_TO_40 && file.bytes[pos + 1] <= 0x40)) {
+                *at = static_cast<char>(w);  // the scan code is dropped
+                ++out.used;
+                pos += 2;
+                continue;
+            }
+        }
         if (!read_body_item(file, pos, item))
             return false;
+        char* const from = at;
         switch (item.kind) {
         case ITEM_BRACKET_OPEN:
         case ITEM_BRACKET_CLOSE:
         case ITEM_NO_KEY:
             break;
         case ITEM_ALT_TAP:
-            append_text(out, "{Alt}");
+            std::memcpy(at, "{Alt}", 5);
+            at += 5;
             break;
         case ITEM_KEY: {
             const WrittenName& name = written_key_names.row[item.row];
-            out.block.append(name.text, name.length);
+            std::memcpy(at, name.text, WRITTEN_NAME_SIZE);
+            at += name.length;
             break;
         }
         case ITEM_CHAIN:
-            write_chain(file, pos, item, out);
+            at = write_chain(file, pos, item, at);
             break;
         case ITEM_SPACE:
-            if (modifier == MODIFIER_SHIFT)
-                append_text(out, "{Shift+Space}");
-            else
-                out.block.push_back(' ');
+            if (modifier == MODIFIER_SHIFT) {
+                std::memcpy(at, "{Shift+Space}", 13);
+                at += 13;
+            } else {
+                *at++ = ' ';
+            }
             break;
         case ITEM_PLAIN:
-            out.block.push_back(static_cast<char>(item.w));  // the scan code is dropped
+            *at++ = static_cast<char>(item.w);  // the scan code is dropped
             break;
         }
+        out.used += static_cast<std::size_t>(at - from);
         modifier = modifier_after(item, modifier);
         pos += item.length;
     }

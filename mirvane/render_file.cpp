@@ -9,21 +9,22 @@
 
 namespace {
 
+const char* const slot_digits[] = {"0", "1", "2", "3", "4", "5", "6", "7", "8", "9"};
+
 // "{Fn+F", the slot number, "}=\"", the title bytes unchanged, "\",\n".
 bool append_header(const FileImage& file, std::size_t& pos, std::size_t slot,
                    std::size_t titleLength, TextOut& out)
 {
     append_text(out, "{Fn+F");
-    if (slot == 10) {
+    if (slot == 10)
         append_text(out, "10");
-    } else {
-        out.block.push_back(static_cast<char>('0' + slot));
-    }
+    else
+        append_text(out, slot_digits[slot]);
     append_text(out, "}=\"");
     const unsigned char* title = take_bytes(file, pos, titleLength);
     if (title == nullptr)
         return false;
-    out.block.append(reinterpret_cast<const char*>(title), titleLength);
+    append_bytes(out, reinterpret_cast<const char*>(title), titleLength);
     append_text(out, "\",\n");  // a line feed alone ends the header line
     return true;
 }
@@ -87,9 +88,8 @@ RenderResult render_file(const unsigned char* bytes, std::size_t size, const std
     out.codePage = options.codePage;
     out.keepLimit = options.keepLimit;
     out.stream = options.textStream;
-    out.block.reserve(TEXT_BLOCK_SIZE + 256);
     const bool complete = render_slots(file, out);
-    hand_on_text(out, true);
+    finish_text(out);
     if (!complete) {
         print_named(result.printed, MSG_TRUNCATED, inputName);
         return result;

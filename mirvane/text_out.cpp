@@ -14,7 +14,8 @@ void convert_block(TextOut& out, std::string& converted, bool last)
         bytes.push_back(static_cast<char>(out.lead));
         out.leadHeld = false;
     }
-    bytes += out.block;
+    if (out.used > 0)
+        bytes.append(out.block.get(), out.used);
     const unsigned char* text = reinterpret_cast<const unsigned char*>(bytes.data());
     const std::size_t size = bytes.size();
     converted.reserve(size + size / 2);
@@ -40,33 +41,52 @@ void convert_block(TextOut& out, std::string& converted, bool last)
     }
 }
 
-void put(TextOut& out, const std::string& text)
+void put(TextOut& out, const char* text, std::size_t size)
 {
+    if (size == 0)
+        return;
     if (out.stream != nullptr) {
-        if (!text.empty() && std::fwrite(text.data(), 1, text.size(), out.stream) != text.size())
+        if (std::fwrite(text, 1, size, out.stream) != size)
             out.writeFailed = true;
         return;
     }
     if (out.overLimit)
         return;
-    if (out.kept.size() + text.size() > out.keepLimit) {
+    if (out.kept.size() + size > out.keepLimit) {
         out.overLimit = true;
         out.kept = std::string();
         return;
     }
-    out.kept += text;
+    out.kept.append(text, size);
 }
 
 }  // namespace
 
 void hand_on_text(TextOut& out, bool last)
 {
-    if (out.codePage == nullptr) {
-        put(out, out.block);
-    } else {
+    if (out.codePage != nullptr) {
         std::string converted;
         convert_block(out, converted, last);
-        put(out, converted);
+        put(out, converted.data(), converted.size());
+    } else if (out.used > 0) {
+        put(out, out.block.get(), out.used);
     }
-    out.block.clear();
+    out.used = 0;
+}
+
+void append_bytes(TextOut& out, const char* bytes, std::size_t count)
+{
+    while (count > 0) {
+        std::size_t piece = count < TEXT_ROOM_LIMIT ? count : TEXT_ROOM_LIMIT;
+        std::memcpy(text_room(out, piece), bytes, piece);
+        out.used += piece;
+        bytes += piece;
+        count -= piece;
+    }
+}
+
+const std::string& finish_text(TextOut& out)
+{
+    hand_on_text(out, true);
+    return out.kept;
 }

@@ -4,15 +4,20 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <cstdio>
+#include <cstring>
+#include <memory>
 #include <string>
 
 #include "code_page.h"
 
 constexpr std::size_t TEXT_BLOCK_SIZE = 64 * 1024;
+constexpr std::size_t TEXT_ROOM_LIMIT = 256;  // the most text_room hands out at once
 
 struct TextOut {
-    std::string block;                 // bytes made since the last hand-on
+    std::unique_ptr<char[]> block;     // bytes made since the last hand-on
+    std::size_t used = 0;              // of block
     std::string kept;                  // the text, when there is no stream
     std::FILE* stream = nullptr;       // set: each block is written here
     std::size_t keepLimit = SIZE_MAX;  // past this the text is only checked, not kept
@@ -31,9 +36,19 @@ struct TextOut {
 // held has no trail and counts as a byte without a character.
 void hand_on_text(TextOut& out, bool last);
 
-// Called between items: hands the block on once it is full.
-inline void check_text_block(TextOut& out)
+// Room for count bytes (at most TEXT_ROOM_LIMIT) at the end of the block; the caller writes
+// them there and adds what it wrote to used.
+inline char* text_room(TextOut& out, std::size_t count)
 {
-    if (out.block.size() >= TEXT_BLOCK_SIZE)
+    if (out.block == nullptr)
+        out.block.reset(new char[TEXT_BLOCK_SIZE]);
+    else if (out.used + count > TEXT_BLOCK_SIZE)
         hand_on_text(out, false);
+    return out.block.get() + out.used;
 }
+
+// Bytes of any length.
+void append_bytes(TextOut& out, const char* bytes, std::size_t count);
+
+// The whole text of a run kept in memory: hands the last block on and gives back kept.
+const std::string& finish_text(TextOut& out);

@@ -399,17 +399,16 @@ TEST(RenderRefusal, MessageCarriesTheWholeName)
 TEST(AppendText, StopsAtNulOrAfterFortyCharacters)
 {
     TextOut text;
-    text.block = "x";
+    append_text(text, "x");
     append_text(text, "");
-    EXPECT_EQ(text.block, "x");
     append_text(text, "{Alt}");
-    EXPECT_EQ(text.block, "x{Alt}");
+    EXPECT_EQ(finish_text(text), "x{Alt}");
     TextOut t2;
     append_text(t2, std::string(50, 'a').c_str());
-    EXPECT_EQ(t2.block, std::string(40, 'a'));
+    EXPECT_EQ(finish_text(t2), std::string(40, 'a'));
     TextOut t3;
     append_text(t3, std::string(40, 'b').c_str());
-    EXPECT_EQ(t3.block, std::string(40, 'b'));
+    EXPECT_EQ(finish_text(t3), std::string(40, 'b'));
 }
 
 TEST(RenderLargeText, TenFullMacrosAreWrittenComplete)
