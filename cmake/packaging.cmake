@@ -1,12 +1,7 @@
-# Installation of both programs and their manual pages, and the Debian package built by CPack.
-include(GNUInstallDirs)
+# Installation of both programs (the manual pages are installed by man/), and the Debian
+# package built by CPack.
 
-set(KASTREL_PACKAGE_NAME kastrel)
-set(KASTREL_DOC_DIR ${CMAKE_INSTALL_DATAROOTDIR}/doc/${KASTREL_PACKAGE_NAME})
-
-install(TARGETS kastrel mirvane RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-install(FILES man/kastrel.1 man/mirvane.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
-install(FILES man/kastrel.5 DESTINATION ${CMAKE_INSTALL_MANDIR}/man5)
+install(TARGETS kastrel mirvane RUNTIME DESTINATION ${KASTREL_BIN_DIR})
 
 # The changelog is shipped compressed; -n keeps the name and time out of the archive, so the
 # same changelog always gives the same bytes.

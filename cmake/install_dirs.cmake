@@ -1,0 +1,5 @@
+# Where the install puts things.
+include(GNUInstallDirs)
+set(KASTREL_PACKAGE_NAME kastrel)
+set(KASTREL_BIN_DIR ${CMAKE_INSTALL_BINDIR})
+set(KASTREL_DOC_DIR ${CMAKE_INSTALL_DATAROOTDIR}/doc/${KASTREL_PACKAGE_NAME})
