@@ -1,13 +1,36 @@
-# Installation of both programs (the manual pages are installed by man/), and the Debian
-# package built by CPack.
+# Installation of both programs, the examples and the documents (the manual pages are
+# installed by man/), and the Debian package built by CPack.
 
 install(TARGETS kastrel mirvane RUNTIME DESTINATION ${KASTREL_BIN_DIR})
 
+# A stripped install (cmake --install --strip, and every package) also drops the .comment
+# section, which only names the compiler versions, and the .note section, as Debian's own
+# packages are stripped.
+if(CMAKE_EXECUTABLE_FORMAT STREQUAL "ELF" AND CMAKE_STRIP)
+    install(CODE "
+        if(CMAKE_INSTALL_DO_STRIP)
+            foreach(program $<TARGET_FILE_NAME:kastrel> $<TARGET_FILE_NAME:mirvane>)
+                set(installed \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${KASTREL_BIN_DIR}/\${program}\")
+                execute_process(COMMAND \"${CMAKE_STRIP}\" --remove-section=.comment
+                                        --remove-section=.note \"\${installed}\"
+                                RESULT_VARIABLE status)
+                if(NOT status EQUAL 0)
+                    message(FATAL_ERROR \"stripping \${installed} failed: \${status}\")
+                endif()
+            endforeach()
+        endif()")
+endif()
+
+# The example sources and their list.
+file(GLOB example_sources CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/examples/*.txt)
+install(FILES ${example_sources} ${PROJECT_SOURCE_DIR}/examples/README.md
+        DESTINATION ${KASTREL_EXAMPLES_DIR})
+
 # The changelog is shipped compressed; -n keeps the name and time out of the archive, so the
 # same changelog always gives the same bytes.
-set(KASTREL_CHANGELOG_GZ ${CMAKE_CURRENT_BINARY_DIR}/packaging/changelog.gz)
+set(changelog_gz ${CMAKE_CURRENT_BINARY_DIR}/packaging/changelog.gz)
 add_custom_command(
-    OUTPUT ${KASTREL_CHANGELOG_GZ}
+    OUTPUT ${changelog_gz}
     COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_CURRENT_BINARY_DIR}/packaging
     COMMAND ${CMAKE_COMMAND} -E copy ${PROJECT_SOURCE_DIR}/packaging/changelog
             ${CMAKE_CURRENT_BINARY_DIR}/packaging/changelog
@@ -15,24 +38,30 @@ add_custom_command(
     DEPENDS ${PROJECT_SOURCE_DIR}/packaging/changelog
     COMMENT "Compressing the changelog"
     VERBATIM)
-add_custom_target(changelog_gz ALL DEPENDS ${KASTREL_CHANGELOG_GZ})
-install(FILES packaging/copyright ${KASTREL_CHANGELOG_GZ} DESTINATION ${KASTREL_DOC_DIR})
+add_custom_target(changelog_gz ALL DEPENDS ${changelog_gz})
+install(FILES packaging/copyright ${changelog_gz} DESTINATION ${KASTREL_DOC_DIR})
+install(FILES packaging/lintian-overrides DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/lintian/overrides
+        RENAME ${KASTREL_PACKAGE_NAME})
 
-set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME ${KASTREL_PACKAGE_NAME})
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
+set(CPACK_PACKAGE_VENDOR "kastrel developers")
 set(CPACK_PACKAGE_CONTACT "kastrel developers <dev@kastrel.invalid>")
-set(CPACK_DEBIAN_PACKAGE_MAINTAINER "kastrel developers <dev@kastrel.invalid>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "compiler and renderer for palmtop keyboard macro files")
 string(CONCAT CPACK_PACKAGE_DESCRIPTION
     "kastrel compiles macro source text (definition headers, typed characters\n"
     "and key names in braces) into a system macro file: the ten keyboard macros\n"
     "of a palmtop, bound to Fn+F1 to Fn+F10. mirvane renders such a file back\n"
     "into source text that kastrel reads again.")
+set(CPACK_STRIP_FILES ON)
+
+set(CPACK_GENERATOR DEB)
+set(CPACK_DEBIAN_PACKAGE_MAINTAINER "kastrel developers <dev@kastrel.invalid>")
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
-# The programs link the C++ runtime statically; at most the C library is left to share.
-set(CPACK_DEBIAN_PACKAGE_DEPENDS libc6)
+# The dependencies are what dpkg-shlibdeps finds the programs linked against: the C library
+# when the C++ runtime is linked in (KASTREL_LINK=static-runtime), nothing when static.
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
-set(CPACK_STRIP_FILES ON)
 include(CPack)
