@@ -1,5 +1,5 @@
-# Installation of both programs, the examples and the documents (the manual pages are
-# installed by man/), and the Debian package built by CPack.
+# Installation of both programs, the examples, the bash completions and the documents (the
+# manual pages are installed by man/), and the Debian package built by CPack.
 
 install(TARGETS kastrel mirvane RUNTIME DESTINATION ${KASTREL_BIN_DIR})
 
@@ -42,6 +42,30 @@ add_custom_target(changelog_gz ALL DEPENDS ${changelog_gz})
 install(FILES packaging/copyright ${changelog_gz} DESTINATION ${KASTREL_DOC_DIR})
 install(FILES packaging/lintian-overrides DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/lintian/overrides
         RENAME ${KASTREL_PACKAGE_NAME})
+
+# Bash completions go where bash-completion loads them on demand: its completionsdir, taken
+# relative to its prefix so that the install prefix applies, or else the usual folder.
+set(KASTREL_BASH_COMPLETION_DIR "" CACHE STRING
+    "Folder for the bash completions (default: bash-completion's completionsdir)")
+set(completion_dir ${KASTREL_BASH_COMPLETION_DIR})
+if(NOT completion_dir)
+    set(completion_dir ${CMAKE_INSTALL_DATAROOTDIR}/bash-completion/completions)
+    find_package(PkgConfig QUIET)
+    if(PKG_CONFIG_FOUND)
+        pkg_get_variable(found_dir bash-completion completionsdir)
+        pkg_get_variable(found_prefix bash-completion prefix)
+        if(found_dir AND found_prefix)
+            string(LENGTH "${found_prefix}/" prefix_length)
+            string(SUBSTRING "${found_dir}" 0 ${prefix_length} head)
+            if(head STREQUAL "${found_prefix}/")
+                string(SUBSTRING "${found_dir}" ${prefix_length} -1 completion_dir)
+            else()
+                set(completion_dir ${found_dir})
+            endif()
+        endif()
+    endif()
+endif()
+install(FILES completions/kastrel completions/mirvane DESTINATION ${completion_dir})
 
 set(CPACK_PACKAGE_NAME ${KASTREL_PACKAGE_NAME})
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
