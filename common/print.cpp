@@ -42,10 +42,18 @@ const std::string& printed_text(Printed& printed)
     return printed.kept;
 }
 
-// Four lines of 88 characters in all: program line, empty line, usage line, empty line.
+// KASTREL_PROJECT_VERSION is the project's version, defined by the build.
+#ifndef KASTREL_PROJECT_VERSION
+#error "KASTREL_PROJECT_VERSION is defined by common/CMakeLists.txt"
+#endif
+
+// Four lines: program line, empty line, usage line, empty line; 88 characters in all for a
+// three-character version.
 const char* const KASTREL_USAGE =
-    "kastrel 1.0 macro compiler  written by its authors\n\n   usage: kastrel infile [outfile]\n\n";
+    "kastrel " KASTREL_PROJECT_VERSION " macro compiler  written by its authors\n\n"
+    "   usage: kastrel infile [outfile]\n\n";
 const char* const MIRVANE_USAGE =
-    "mirvane 1.0 macro renderer  written by its authors\n\n   usage: mirvane infile [outfile]\n\n";
-const char* const KASTREL_VERSION = "kastrel 1.0\n";
-const char* const MIRVANE_VERSION = "mirvane 1.0\n";
+    "mirvane " KASTREL_PROJECT_VERSION " macro renderer  written by its authors\n\n"
+    "   usage: mirvane infile [outfile]\n\n";
+const char* const KASTREL_VERSION = "kastrel " KASTREL_PROJECT_VERSION "\n";
+const char* const MIRVANE_VERSION = "mirvane " KASTREL_PROJECT_VERSION "\n";
