@@ -38,3 +38,12 @@ foreach(program kastrel mirvane)
         target_link_options(${program} PRIVATE -static-libstdc++ -static-libgcc)
     endif()
 endforeach()
+
+# Release builds optimise across files where the compiler can: the small steps of the
+# translation and the key lookups are then inlined into their loops.
+include(CheckIPOSupported)
+check_ipo_supported(RESULT KASTREL_IPO_SUPPORTED LANGUAGES CXX)
+if(KASTREL_IPO_SUPPORTED AND NOT KASTREL_SANITIZE AND NOT KASTREL_FUZZ AND NOT EMSCRIPTEN)
+    set_property(TARGET common kastrel_core mirvane_core kastrel mirvane
+                 PROPERTY INTERPROCEDURAL_OPTIMIZATION_RELEASE ON)
+endif()

@@ -441,10 +441,8 @@ constexpr KeyModifiers build_modifiers()
 
 constexpr KeyModifiers key_name_modifiers = build_modifiers();
 
-int find_key_by_padded_name(const unsigned char* name)
+int find_key_by_words(std::uint64_t first, std::uint64_t second)
 {
-    const std::uint64_t first = word_at(name);
-    const std::uint64_t second = word_at(name + 8);
     std::size_t slot = hash_words(first, second);
     for (;;) {
         unsigned char row = name_index.row[slot];
@@ -454,6 +452,17 @@ int find_key_by_padded_name(const unsigned char* name)
             return row;
         slot = (slot + 1) & (INDEX_SLOTS - 1);
     }
+}
+
+void padded_name_words(const unsigned char* name, std::uint64_t& first, std::uint64_t& second)
+{
+    first = word_at(name);
+    second = word_at(name + 8);
+}
+
+int find_key_by_padded_name(const unsigned char* name)
+{
+    return find_key_by_words(word_at(name), word_at(name + 8));
 }
 
 int find_key_by_name(const char* token)

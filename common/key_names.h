@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 
 #include "macro_file.h"
 
@@ -28,6 +29,12 @@ int find_key_by_name(const char* token);
 constexpr std::size_t LONGEST_KEY_NAME = 13;
 constexpr std::size_t KEY_NAME_PADDED = 16;
 int find_key_by_padded_name(const unsigned char* name);
+
+// The same for such a name given as two words: its first 8 bytes and the next 8, each with
+// the first byte lowest (as padded_name_words makes them, and as a word read from memory is on
+// a machine that keeps the least significant byte first).
+int find_key_by_words(std::uint64_t first, std::uint64_t second);
+void padded_name_words(const unsigned char* name, std::uint64_t& first, std::uint64_t& second);
 
 // The bracket the compiler puts around each named row's key, from the first four characters
 // of its name: "{SHI" Shift, "{CTR" Ctrl, "{ALT" Alt, anything else none.

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
 #include <vector>
 
@@ -41,11 +42,11 @@ struct TranslationState {
     Modifier lastModifier = MODIFIER_NONE;
     const TypingTable* typing = &typing_with_leads;
     // The current key token: keyName holds it from its '{' to its '}' as read, letters raised
-    // (a NUL from a quoted stretch is a byte like any other here), keyLength bytes, then zero
-    // bytes up to its end.
+    // (a NUL from a quoted stretch is a byte like any other here), keyLength bytes, then a NUL.
     std::size_t tokenPos = 0;  // its '{' in the filtered text
     unsigned char keyName[MAX_KEY_NAME_LENGTH + KEY_NAME_PADDED] = {};
     std::size_t keyLength = 0;
+    std::uint64_t nameWords[2] = {};  // its first 16 bytes padded with zeros, for the lookup
     char chainFileName[MAX_CHAIN_NAME_LENGTH + 1] = {};  // as written, NUL-terminated
 };
 

@@ -32,10 +32,10 @@ bool translate_named_key(TranslationState& st, Diagnostics& diagnostics)
         return true;
     }
 
-    // keyName is zero after the token; a NUL inside ends the name for the lookup and the
-    // report, and no name of the table holds one.
-    int row =
-        st.keyLength <= LONGEST_KEY_NAME ? find_key_by_padded_name(st.keyName) : KEY_NOT_FOUND;
+    // A NUL inside the token ends the name for the lookup and the report; no name of the
+    // table holds one, so the padded words of such a token match none either.
+    int row = st.keyLength <= LONGEST_KEY_NAME ? find_key_by_words(st.nameWords[0], st.nameWords[1])
+                                               : KEY_NOT_FOUND;
     if (row == KEY_NOT_FOUND) {
         const char* name = reinterpret_cast<const char*>(st.keyName);
         print_skipped(diagnostics, st.tokenPos, st.keyName, std::strlen(name));

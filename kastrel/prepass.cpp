@@ -7,6 +7,7 @@
 #include "delimited_field.h"
 #include "kastrel_messages.h"
 #include "macro_file.h"
+#include "word_scan.h"
 
 namespace {
 
@@ -23,9 +24,12 @@ enum ByteClass : unsigned char {
 
 struct ByteClasses {
     ByteClass of[256];
-    // Bytes that continue a run of copied bytes outside braces: once an ordinary byte has
-    // cleared atLineStart, a space, a ';' and a '}' are copied like it and change no flag.
-    bool continuesRun[256];
+    // Once atLineStart is clear, runs of bytes are copied as they are: outside braces every byte
+    // but a line break, a quote and a '{'; inside braces every byte but a line break, a quote, a
+    // space and a '}'. A ';' is then copied like a letter, and so is a '}' outside braces and a
+    // '{' inside them (braces do not nest).
+    bool outside[256];
+    bool inside[256];
 };
 
 constexpr ByteClasses build_byte_classes()
@@ -44,43 +48,94 @@ constexpr ByteClasses build_byte_classes()
     classes.of[static_cast<unsigned char>('}')] = CLOSE_BRACE;
     for (std::size_t c = 0; c < 256; ++c) {
         ByteClass k = classes.of[c];
-        classes.continuesRun[c] = k == COPIED || k == SPACE || k == SEMICOLON || k == CLOSE_BRACE;
+        classes.outside[c] = k != LINE_BREAK && k != QUOTE && k != OPEN_BRACE;
+        classes.inside[c] = k != LINE_BREAK && k != QUOTE && k != SPACE && k != CLOSE_BRACE;
     }
     return classes;
 }
 
 constexpr ByteClasses byte_classes = build_byte_classes();
 
-constexpr std::uint64_t ONES = 0x0101010101010101u;
-constexpr std::uint64_t HIGHS = 0x8080808080808080u;
-
-// Whether any byte of the word is below n (n at most 0x80), or equal to b.
-constexpr bool has_byte_below(std::uint64_t word, unsigned char n)
+// The quick tests of the runs mark every byte that may stop them: outside braces every byte
+// below 0x0E (the line breaks among them), '"' and '{'; inside braces every byte below 0x23
+// (the space, the quote and the line breaks among them) and '}'. A marked byte that does not
+// stop the run is copied, and the scan goes on after it.
+std::uint64_t outside_marks(std::uint64_t w)
 {
-    return ((word - ONES * n) & ~word & HIGHS) != 0;
+    return bytes_below(w, 0x0E) | bytes_equal(w, '"') | bytes_equal(w, '{');
 }
 
-constexpr bool has_byte(std::uint64_t word, unsigned char b)
+std::uint64_t inside_marks(std::uint64_t w)
 {
-    return has_byte_below(word ^ (ONES * b), 1);
+    return bytes_below(w, 0x23) | bytes_equal(w, '}');
 }
 
-// The length of the run of bytes from text that continue a copied run outside braces. Eight
-// bytes at a time while none of them can stop it: no byte below 0x0E (the line breaks are
-// among those), no '"' and no '{'; then byte by byte.
-std::size_t outside_run_length(const unsigned char* text, std::size_t size)
+// Where the filtered text is written, and whether it is a buffer of its own with FILTER_SLACK
+// bytes of room past the source's length, which may take whole words.
+struct Output {
+    unsigned char* start;
+    unsigned char* at;
+    bool ownBuffer;
+};
+
+// Copies the run of bytes from pos that the set lets through, and gives back where it
+// stopped. Into a buffer of its own eight bytes at a time: each word is read before its place
+// is written, and what is written past the run is written over later or lies in the room.
+template <class Marks>
+std::size_t copy_run(Output& out, const unsigned char* source, std::size_t size, std::size_t pos,
+                     Marks marks, const bool* set)
 {
-    std::size_t n = 0;
-    while (size - n >= 8) {
-        std::uint64_t word;
-        std::memcpy(&word, text + n, 8);
-        if (has_byte_below(word, 0x0E) || has_byte(word, '"') || has_byte(word, '{'))
-            break;
-        n += 8;
+    const std::size_t from = pos;
+    bool stopped = false;
+    if (out.ownBuffer && least_significant_first()) {
+        while (!stopped && size - pos >= 8) {
+            const std::uint64_t word = load_word(source + pos);
+            std::memcpy(out.at + (pos - from), &word, 8);
+            const std::uint64_t found = marks(word);
+            if (found == 0) {
+                pos += 8;
+                continue;
+            }
+            pos += first_marked(found);
+            stopped = !set[source[pos]];
+            if (!stopped)
+                ++pos;
+        }
     }
-    while (n < size && byte_classes.continuesRun[text[n]])
-        ++n;
-    return n;
+    if (!stopped) {
+        while (pos < size && set[source[pos]]) {
+            out.at[pos - from] = source[pos];
+            ++pos;
+        }
+    }
+    out.at += pos - from;
+    return pos;
+}
+
+// A key token written as most are, a '{', a name that a run inside braces copies, and a '}',
+// all in its first 16 bytes: copied in two words. Returns its length, or 0 when the token is
+// anything else, or too near the end of the source.
+std::size_t copy_plain_token(Output& out, const unsigned char* source, std::size_t size,
+                             std::size_t pos)
+{
+    if (!out.ownBuffer || !least_significant_first() || size - pos < 16)
+        return 0;
+    const std::uint64_t first = load_word(source + pos);
+    const std::uint64_t second = load_word(source + pos + 8);
+    std::uint64_t found = inside_marks(first);  // the '{' itself is never marked
+    std::size_t stop = found != 0 ? first_marked(found) : 0;
+    if (found == 0) {
+        found = inside_marks(second);
+        if (found == 0)
+            return 0;
+        stop = 8 + first_marked(found);
+    }
+    if (source[pos + stop] != '}')
+        return 0;
+    std::memcpy(out.at, &first, 8);
+    std::memcpy(out.at + 8, &second, 8);
+    out.at += stop + 1;
+    return stop + 1;
 }
 
 }  // namespace
@@ -88,7 +143,7 @@ std::size_t outside_run_length(const unsigned char* text, std::size_t size)
 bool filter_source(const unsigned char* source, std::size_t size, unsigned char* const start,
                    std::size_t& length, Diagnostics& diagnostics, OffsetMap* map)
 {
-    unsigned char* out = start;
+    Output out{start, start, start != source};
     std::size_t pos = 0;
     bool ok = true;
     bool atLineStart = true;
@@ -97,20 +152,13 @@ bool filter_source(const unsigned char* source, std::size_t size, unsigned char*
         const unsigned char c = source[pos];
         switch (byte_classes.of[c]) {
         case COPIED:
-            note_offset(map, static_cast<std::size_t>(out - start), pos);
-            *out++ = c;
-            ++pos;
-            atLineStart = false;
             // Ordinary bytes come in runs; copy the whole run before looking at flags again.
-            if (insideBraces) {
-                while (pos < size && byte_classes.of[source[pos]] == COPIED)
-                    *out++ = source[pos++];
-            } else {
-                const std::size_t run = outside_run_length(source + pos, size - pos);
-                std::memmove(out, source + pos, run);
-                out += run;
-                pos += run;
-            }
+            note_offset(map, static_cast<std::size_t>(out.at - out.start), pos);
+            *out.at++ = c;
+            atLineStart = false;
+            pos = insideBraces
+                      ? copy_run(out, source, size, pos + 1, inside_marks, byte_classes.inside)
+                      : copy_run(out, source, size, pos + 1, outside_marks, byte_classes.outside);
             break;
         case LINE_BREAK:
             atLineStart = true;
@@ -118,8 +166,8 @@ bool filter_source(const unsigned char* source, std::size_t size, unsigned char*
             break;
         case SPACE:
             if (!insideBraces) {
-                note_offset(map, static_cast<std::size_t>(out - start), pos);
-                *out++ = ' ';
+                note_offset(map, static_cast<std::size_t>(out.at - out.start), pos);
+                *out.at++ = ' ';
             }
             ++pos;
             break;
@@ -129,9 +177,9 @@ bool filter_source(const unsigned char* source, std::size_t size, unsigned char*
             std::size_t title = 0;
             switch (read_delimited_field(source, size, pos + 1, '"', MAX_TITLE_LENGTH, title)) {
             case FIELD_CLOSED:
-                note_offset(map, static_cast<std::size_t>(out - start), pos);
-                std::memmove(out, source + pos, title + 2);
-                out += title + 2;
+                note_offset(map, static_cast<std::size_t>(out.at - out.start), pos);
+                std::memmove(out.at, source + pos, title + 2);
+                out.at += title + 2;
                 pos += title + 2;
                 break;
             case FIELD_NOT_CLOSED:
@@ -149,11 +197,11 @@ bool filter_source(const unsigned char* source, std::size_t size, unsigned char*
             if (atLineStart) {
                 // A comment runs to its line feed, which it consumes; the end of the source
                 // ends it too. The 80th character after the ';' ends the run.
-                std::size_t length = 0;
-                switch (
-                    read_delimited_field(source, size, pos + 1, '\n', MAX_COMMENT_LENGTH, length)) {
+                std::size_t comment = 0;
+                switch (read_delimited_field(source, size, pos + 1, '\n', MAX_COMMENT_LENGTH,
+                                             comment)) {
                 case FIELD_CLOSED:
-                    pos += length + 2;
+                    pos += comment + 2;
                     break;
                 case FIELD_NOT_CLOSED:
                     pos = size;
@@ -164,28 +212,41 @@ bool filter_source(const unsigned char* source, std::size_t size, unsigned char*
                     break;
                 }
             } else {
-                note_offset(map, static_cast<std::size_t>(out - start), pos);
-                *out++ = ';';
+                note_offset(map, static_cast<std::size_t>(out.at - out.start), pos);
+                *out.at++ = ';';
                 ++pos;
             }
             break;
-        case OPEN_BRACE:
+        case OPEN_BRACE: {
+            note_offset(map, static_cast<std::size_t>(out.at - out.start), pos);
+            atLineStart = false;
+            const std::size_t token = copy_plain_token(out, source, size, pos);
+            if (token != 0) {  // the braces open and close again
+                pos += token;
+                insideBraces = false;
+                break;
+            }
+            *out.at++ = '{';
+            ++pos;
+            insideBraces = true;
+            break;
+        }
         case CLOSE_BRACE:
-            note_offset(map, static_cast<std::size_t>(out - start), pos);
-            *out++ = c;
+            note_offset(map, static_cast<std::size_t>(out.at - out.start), pos);
+            *out.at++ = '}';
             ++pos;
             atLineStart = false;
-            insideBraces = c == '{';
+            insideBraces = false;
             break;
         }
     }
-    length = static_cast<std::size_t>(out - start);
+    length = static_cast<std::size_t>(out.at - out.start);
     return ok;
 }
 
 bool filter_source(const unsigned char* source, std::size_t size, FilteredText& filtered,
                    Diagnostics& diagnostics, OffsetMap* map)
 {
-    filtered.bytes.reset(new unsigned char[size == 0 ? 1 : size]);
+    filtered.bytes.reset(new unsigned char[size + FILTER_SLACK]);
     return filter_source(source, size, filtered.bytes.get(), filtered.length, diagnostics, map);
 }

@@ -6,13 +6,24 @@
 #include "delimited_field.h"
 #include "kastrel_messages.h"
 #include "named_keys.h"
+#include "word_scan.h"
 
 namespace {
 
-unsigned char raise_letter(unsigned char c)
+// Every byte value with the letters a to z raised to A to Z.
+struct RaisedBytes {
+    unsigned char of[256];
+};
+
+constexpr RaisedBytes build_raised()
 {
-    return (c >= 'a' && c <= 'z') ? static_cast<unsigned char>(c - 'a' + 'A') : c;
+    RaisedBytes raised{};
+    for (std::size_t c = 0; c < 256; ++c)
+        raised.of[c] = static_cast<unsigned char>(c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c);
+    return raised;
 }
+
+constexpr RaisedBytes raised_bytes = build_raised();
 
 // Reads a key token from its '{' into keyName, with a chain file name in angle brackets
 // right after the '{' going to chainFileName. Leaves textPos on the '}'. Every message of a
@@ -38,8 +49,33 @@ bool read_key_token(const unsigned char* text, std::size_t end, TranslationState
             return false;
         }
     }
-    // The name, letters raised as they are read; its '}' must stand within its first 20
-    // characters, braces included. Zero bytes after it make it a padded name for the lookup.
+    // Most tokens are a '{', a name and its '}' within their first 20 bytes, and no chain file
+    // name: read three words at once, find the '}', raise the letters.
+    if (namePos == st.textPos + 1 && least_significant_first() && end - st.textPos >= 24) {
+        const unsigned char* p = text + st.textPos;
+        std::size_t close = 24;
+        for (std::size_t word = 0; word < 3 && close == 24; ++word) {
+            const std::uint64_t marks = bytes_equal(load_word(p + 8 * word), '}');
+            if (marks != 0)
+                close = 8 * word + first_marked(marks);
+        }
+        if (close < MAX_KEY_NAME_LENGTH) {
+            // Only the words the token reaches are raised; the rest are not read again.
+            const std::size_t length = close + 1;
+            const std::uint64_t words[3] = {raise_letters(load_word(p)),
+                                            length > 8 ? raise_letters(load_word(p + 8)) : 0,
+                                            length > 16 ? raise_letters(load_word(p + 16)) : 0};
+            std::memcpy(st.keyName, words, sizeof words);
+            st.keyLength = length;
+            st.keyName[length] = '\0';
+            st.nameWords[0] = first_bytes(words[0], length);
+            st.nameWords[1] = length > 8 ? first_bytes(words[1], length - 8) : 0;
+            st.textPos += close;
+            return true;
+        }
+    }
+    // Otherwise byte by byte. Its '}' must stand within its first 20 characters, braces
+    // included; the name after a chain file name counts on its own.
     std::memset(st.keyName, 0, KEY_NAME_PADDED);
     st.keyName[0] = '{';
     const std::size_t nameEnd =
@@ -47,7 +83,7 @@ bool read_key_token(const unsigned char* text, std::size_t end, TranslationState
     std::size_t at = namePos;
     unsigned char* out = st.keyName + 1;
     while (at < nameEnd && text[at] != '}')
-        *out++ = raise_letter(text[at++]);
+        *out++ = raised_bytes.of[text[at++]];
     if (at == nameEnd) {
         // 19 characters without a '}' are too many, even when the text ends after them.
         const bool tooLong = nameEnd - namePos == MAX_KEY_NAME_LENGTH - 1;
@@ -58,6 +94,7 @@ bool read_key_token(const unsigned char* text, std::size_t end, TranslationState
     *out++ = '}';
     *out = '\0';
     st.keyLength = static_cast<std::size_t>(out - st.keyName);
+    padded_name_words(st.keyName, st.nameWords[0], st.nameWords[1]);
     st.textPos = at;
     return true;
 }

@@ -1,7 +1,9 @@
 // The source pre-pass: source bytes to the filtered text, and its run-ending messages.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
+#include <vector>
 
 #include "bytes.h"
 #include "expected_messages.h"
@@ -175,6 +177,105 @@ TEST(Prepass, TitleFarIntoALongSourceIsStillScanned)
            TEXT_TITLE_NOT_CLOSED});
     check({"6000 letters then a long comment", repeat("a", 6000) + "\n;" + repeat("c", 80), "",
            TEXT_COMMENT_TOO_LONG});
+}
+
+// The case table read byte by byte, one byte at a time, with none of the runs that the
+// pre-pass copies at once: what the pre-pass must give for every source.
+bool filter_byte_by_byte(const std::string& source, std::string& filtered)
+{
+    bool atLineStart = true;
+    bool insideBraces = false;
+    std::size_t pos = 0;
+    while (pos < source.size()) {
+        const char c = source[pos++];
+        if (c == '\0' || c == '\t' || c == '\n' || c == '\r') {
+            atLineStart = true;
+        } else if (c == ' ') {
+            if (!insideBraces)
+                filtered += ' ';
+        } else if (c == '"') {
+            atLineStart = false;
+            filtered += '"';
+            for (std::size_t count = 0;; ++count) {
+                if (pos == source.size() || count == 56)
+                    return false;
+                filtered += source[pos];
+                if (source[pos++] == '"')
+                    break;
+            }
+        } else if (c == ';' && atLineStart) {
+            for (std::size_t count = 0;; ++count) {
+                if (count == 80)
+                    return false;
+                if (pos == source.size() || source[pos++] == '\n')
+                    break;
+            }
+        } else {
+            insideBraces = c == '{' ? true : c == '}' ? false : insideBraces;
+            atLineStart = false;
+            filtered += c;
+        }
+    }
+    return true;
+}
+
+// Sources made of the bytes that matter to the pre-pass and long runs of the others, so that
+// runs copied a word at a time meet every kind of byte at every place in a word.
+TEST(Prepass, GivesWhatTheCaseTableGivesByteByByte)
+{
+    const std::string pieces[] = {"{",
+                                  "}",
+                                  "\"",
+                                  ";",
+                                  " ",
+                                  "\t",
+                                  "\r\n",
+                                  std::string(1, '\0'),
+                                  "\x01",
+                                  "!",
+                                  "a",
+                                  "Shift+Up",
+                                  "{Enter}",
+                                  "{ctrl + home}",
+                                  "abcdefghijklmnop",
+                                  "\x81\x40",
+                                  ";comment\n",
+                                  "\"title\""};
+    std::uint32_t state = 2463534242u;
+    auto next = [&state] {
+        state ^= state << 13;
+        state ^= state >> 17;
+        state ^= state << 5;
+        return state;
+    };
+    for (int round = 0; round < 20000; ++round) {
+        std::string source;
+        const std::size_t count = next() % 24;
+        for (std::size_t i = 0; i < count; ++i)
+            source += pieces[next() % (sizeof pieces / sizeof pieces[0])];
+        std::string expected;
+        const bool completes = filter_byte_by_byte(source, expected);
+        // In a buffer of its own, and in place, as a converted source is filtered.
+        Diagnostics diagnostics;
+        FilteredText filtered;
+        const bool ok = filter_source(reinterpret_cast<const unsigned char*>(source.data()),
+                                      source.size(), filtered, diagnostics, nullptr);
+        std::vector<unsigned char> inPlace(source.begin(), source.end());
+        std::size_t length = 0;
+        Diagnostics again;
+        const bool okInPlace =
+            filter_source(inPlace.data(), inPlace.size(), inPlace.data(), length, again, nullptr);
+        ASSERT_EQ(ok, completes) << "source: " << source;
+        ASSERT_EQ(okInPlace, completes) << "source: " << source;
+        if (completes) {
+            ASSERT_EQ(describe_difference(expected, std::string(filtered.view())), "")
+                << "source: " << source;
+            ASSERT_EQ(describe_difference(expected,
+                                          std::string(inPlace.begin(), inPlace.begin() + length)),
+                      "")
+                << "source in place: " << source;
+        }
+    }
 }
 
 }  // namespace

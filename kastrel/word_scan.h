@@ -1,0 +1,61 @@
+// Eight bytes at a time: tests on every byte of a 64-bit word, for the scans of the pre-pass
+// and the key tokens of the translation. Only machines that keep the least significant byte
+// of a word first in memory use them; elsewhere the byte-by-byte paths run.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+
+constexpr std::uint64_t WORD_ONES = 0x0101010101010101u;
+constexpr std::uint64_t WORD_HIGHS = 0x8080808080808080u;
+
+inline bool least_significant_first()
+{
+    const std::uint16_t probe = 1;
+    unsigned char first;
+    std::memcpy(&first, &probe, 1);
+    return first == 1;
+}
+
+inline std::uint64_t load_word(const unsigned char* bytes)
+{
+    std::uint64_t word;
+    std::memcpy(&word, bytes, 8);
+    return word;
+}
+
+// The high bit of bytes of the word that are below n (n at most 0x80), or equal to b. The mark
+// of the first such byte in memory order is always set and right; later marks may be wrong.
+constexpr std::uint64_t bytes_below(std::uint64_t word, unsigned char n)
+{
+    return (word - WORD_ONES * n) & ~word & WORD_HIGHS;
+}
+
+constexpr std::uint64_t bytes_equal(std::uint64_t word, unsigned char b)
+{
+    return bytes_below(word ^ (WORD_ONES * b), 1);
+}
+
+// Where the first marked byte stands in memory, 0 to 7; marks must not be 0.
+inline std::size_t first_marked(std::uint64_t marks)
+{
+    return static_cast<std::size_t>(__builtin_ctzll(marks)) / 8;
+}
+
+// The word with the letters a to z raised to A to Z, every other byte as it is. Each byte is
+// tested on its own: the sums stay inside their bytes.
+constexpr std::uint64_t raise_letters(std::uint64_t word)
+{
+    const std::uint64_t low7 = word & ~WORD_HIGHS;
+    const std::uint64_t fromA = low7 + WORD_ONES * (0x80 - 'a');      // high bit: at least 'a'
+    const std::uint64_t pastZ = low7 + WORD_ONES * (0x80 - 'z' - 1);  // high bit: past 'z'
+    const std::uint64_t letters = fromA & ~pastZ & ~word & WORD_HIGHS;
+    return word ^ (letters >> 2);  // 0x80 >> 2 is the case bit 0x20
+}
+
+// The first count bytes of the word in memory order (count 0 to 8), the others zero.
+constexpr std::uint64_t first_bytes(std::uint64_t word, std::size_t count)
+{
+    return count >= 8 ? word : word & ((std::uint64_t(1) << (8 * count)) - 1);
+}
