@@ -8,6 +8,9 @@
 
 namespace {
 
+// "{ALT}" as the first word of a padded name, the first byte lowest.
+constexpr std::uint64_t ALT_TAP_WORD = 0x7D544C417Bu;
+
 // Keys, the Alt tap and chain calls need a definition header before them.
 bool need_slot(const TranslationState& st, Diagnostics& diagnostics)
 {
@@ -23,7 +26,7 @@ bool need_slot(const TranslationState& st, Diagnostics& diagnostics)
 // back and the new key's pair and a close pair follow, so the earlier bracket stays open.
 bool translate_named_key(TranslationState& st, Diagnostics& diagnostics)
 {
-    if (st.keyLength == 5 && std::memcmp(st.keyName, "{ALT}", 5) == 0) {
+    if (st.keyLength == 5 && st.nameWords[0] == ALT_TAP_WORD) {
         if (!need_slot(st, diagnostics))
             return false;
         const unsigned char tap[4] = {MOD_ALT, BRACKET_OPEN, MOD_ALT, BRACKET_CLOSE};
@@ -55,6 +58,13 @@ bool translate_named_key(TranslationState& st, Diagnostics& diagnostics)
         return true;
     }
 
+    append_key(st, row);
+    return true;
+}
+
+void append_key(TranslationState& st, int row)
+{
+    const KeyNameEntry& key = key_name_table[row];
     const Modifier m = key_name_modifiers.row[row];
     const unsigned char modByte = modifier_byte(m);
     if (m == MODIFIER_NONE) {
@@ -70,5 +80,4 @@ bool translate_named_key(TranslationState& st, Diagnostics& diagnostics)
         append_body(st, bracket, 6);
     }
     st.lastModifier = m;
-    return true;
 }

@@ -156,6 +156,10 @@ bool filter_source(const unsigned char* source, std::size_t size, unsigned char*
             note_offset(map, static_cast<std::size_t>(out.at - out.start), pos);
             *out.at++ = c;
             atLineStart = false;
+            if (pos + 1 < size && source[pos + 1] == '{') {  // a letter between key tokens
+                ++pos;
+                break;
+            }
             pos = insideBraces
                       ? copy_run(out, source, size, pos + 1, inside_marks, byte_classes.inside)
                       : copy_run(out, source, size, pos + 1, outside_marks, byte_classes.outside);

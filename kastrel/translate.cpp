@@ -268,6 +268,39 @@ std::size_t type_run(const unsigned char* text, std::size_t end, TranslationStat
     return pos;
 }
 
+// The commonest key token in one go: right after its '{' a name of the key-name table that is
+// no chain call, its '}' within 13 characters, then no '=', in a body being filled that is not
+// too long. Everything else (and a machine that keeps the most significant byte of a word
+// first) goes the long way, through read_key_token; then nothing has changed here.
+bool type_table_key(const unsigned char* text, std::size_t end, TranslationState& st)
+{
+    if (st.currentSlot == NO_SLOT || st.bodyTooLong || end - st.textPos < 24 ||
+        !least_significant_first())
+        return false;
+    const unsigned char* p = text + st.textPos;
+    const std::uint64_t head = load_word(p);
+    const std::uint64_t tail = load_word(p + 8);
+    std::uint64_t marks = bytes_equal(head, '}');
+    std::size_t close = 0;
+    if (marks != 0) {
+        close = first_marked(marks);
+    } else {
+        marks = bytes_equal(tail, '}');
+        if (marks == 0)
+            return false;
+        close = 8 + first_marked(marks);
+    }
+    if (close >= LONGEST_KEY_NAME || p[close + 1] == '=' || p[1] == '<')
+        return false;
+    const int row = find_key_by_words(raise_letters(first_bytes(head, close + 1)),
+                                      close >= 8 ? raise_letters(first_bytes(tail, close - 7)) : 0);
+    if (row == KEY_NOT_FOUND || key_name_table[row].scanCode == 0)
+        return false;
+    append_key(st, row);
+    st.textPos += close + 1;
+    return true;
+}
+
 }  // namespace
 
 bool translate_text(const unsigned char* text, std::size_t end, MacroSlot slots[MACRO_SLOT_COUNT],
@@ -282,6 +315,8 @@ bool translate_text(const unsigned char* text, std::size_t end, MacroSlot slots[
     st.typing = &typing;
     while (st.textPos < end) {
         if (text[st.textPos] == '{' && !st.leadPending) {
+            if (type_table_key(text, end, st))
+                continue;
             if (!read_key_token(text, end, st, diagnostics))
                 return false;
             bool header = st.textPos + 1 < end && text[st.textPos + 1] == '=';
@@ -294,6 +329,16 @@ bool translate_text(const unsigned char* text, std::size_t end, MacroSlot slots[
             continue;
         }
         if (!st.leadPending && st.currentSlot != NO_SLOT) {
+            // A plain character on its own, between key tokens, is typed here; longer runs of
+            // typed text go to type_run.
+            const TypedPair pair = typing.plain[text[st.textPos]];
+            if (pair.ch != 0 && (st.textPos + 1 == end || text[st.textPos + 1] == '{')) {
+                const unsigned char bytes[2] = {pair.ch, pair.scan};
+                append_body(st, bytes, 2);
+                st.lastModifier = MODIFIER_NONE;
+                ++st.textPos;
+                continue;
+            }
             std::size_t next = type_run(text, end, st, diagnostics);
             if (next != st.textPos) {
                 st.textPos = next;
