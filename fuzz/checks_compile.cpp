@@ -3,8 +3,8 @@
 
 #include "char_table.h"
 #include "checks.h"
-#include "key_names.h"
 #include "kastrel_messages.h"
+#include "key_names.h"
 #include "macro_slot.h"
 
 namespace {
