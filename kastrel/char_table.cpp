@@ -269,6 +269,7 @@ constexpr TypingTable build_typing(bool leads)
             rowPlusOne == 0 ? (lead ? TYPE_NONE_LEAD : TYPE_NONE) : (lead ? TYPE_LEAD : TYPE_PLAIN);
         if (typing.of[c].kind == TYPE_PLAIN)
             typing.plain[c] = TypedPair{static_cast<unsigned char>(c), typing.of[c].scan};
+        typing.reportedAlone[c] = typing.of[c].kind == TYPE_NONE && c != '{';
     }
     return typing;
 }

@@ -50,7 +50,7 @@ struct TypingEntry {
 
 // The pair typed for a byte, as it goes into the body; ch is 0 when the byte is not a plain
 // character (no row, or a double-byte lead), since no byte with a row is 0.
-struct TypedPair {
+struct alignas(2) TypedPair {
     unsigned char ch;
     unsigned char scan;
 };
@@ -58,6 +58,7 @@ struct TypedPair {
 struct TypingTable {
     TypingEntry of[256];
     TypedPair plain[256];
+    bool reportedAlone[256];  // no row, no lead, and no '{': a "skipped" report of its own
 };
 
 inline bool has_row(TypingKind kind)

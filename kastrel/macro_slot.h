@@ -15,6 +15,9 @@ constexpr std::size_t MAX_KEY_NAME_LENGTH = 20;  // braces included
 constexpr int NO_SLOT = static_cast<int>(MACRO_SLOT_COUNT);
 constexpr int LAST_SLOT = static_cast<int>(MACRO_SLOT_COUNT) - 1;
 
+// "{ALT}", the Alt tap, as the first word of a padded name, the first byte lowest.
+constexpr std::uint64_t ALT_TAP_WORD = 0x7D544C417Bu;
+
 // A body that has grown past this many bytes can never come back to 510: only the last
 // append can be taken back, by 2 bytes. Its bytes are no longer kept, and closing it ends the
 // run with "command is over 255" exactly where it would have.
@@ -41,6 +44,7 @@ struct TranslationState {
     bool leadAppended = false;  // the pending lead byte's pair went into the body
     Modifier lastModifier = MODIFIER_NONE;
     const TypingTable* typing = &typing_with_leads;
+    bool reportHere = false;  // reports need no place, no code page, and do not end the run
     // The current key token: keyName holds it from its '{' to its '}' as read, letters raised
     // (a NUL from a quoted stretch is a byte like any other here), keyLength bytes, then a NUL.
     std::size_t tokenPos = 0;  // its '{' in the filtered text

@@ -8,9 +8,6 @@
 
 namespace {
 
-// "{ALT}" as the first word of a padded name, the first byte lowest.
-constexpr std::uint64_t ALT_TAP_WORD = 0x7D544C417Bu;
-
 // Keys, the Alt tap and chain calls need a definition header before them.
 bool need_slot(const TranslationState& st, Diagnostics& diagnostics)
 {

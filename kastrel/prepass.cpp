@@ -86,27 +86,27 @@ std::size_t copy_run(Output& out, const unsigned char* source, std::size_t size,
                      Marks marks, const bool* set)
 {
     const std::size_t from = pos;
-    bool stopped = false;
     if (out.ownBuffer && least_significant_first()) {
-        while (!stopped && size - pos >= 8) {
+        while (size - pos >= 8) {
             const std::uint64_t word = load_word(source + pos);
             std::memcpy(out.at + (pos - from), &word, 8);
-            const std::uint64_t found = marks(word);
-            if (found == 0) {
+            if (marks(word) == 0) {
                 pos += 8;
                 continue;
             }
-            pos += first_marked(found);
-            stopped = !set[source[pos]];
-            if (!stopped)
+            // A word with a byte that may stop the run: its bytes one by one.
+            const std::size_t wordEnd = pos + 8;
+            while (pos < wordEnd && set[source[pos]])
                 ++pos;
+            if (pos < wordEnd) {
+                out.at += pos - from;
+                return pos;
+            }
         }
     }
-    if (!stopped) {
-        while (pos < size && set[source[pos]]) {
-            out.at[pos - from] = source[pos];
-            ++pos;
-        }
+    while (pos < size && set[source[pos]]) {
+        out.at[pos - from] = source[pos];
+        ++pos;
     }
     out.at += pos - from;
     return pos;

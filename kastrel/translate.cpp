@@ -205,63 +205,96 @@ bool translate_char(const unsigned char* text, TranslationState& st, Diagnostics
     return true;
 }
 
+// Untypeable characters from pos, as many as follow each other, each reported on its own line:
+// a byte without a row (not '{', not a lead), or a lead with an untypeable trail, reported
+// together. Written straight into the print block; returns where they end.
+std::size_t report_untypeable(const unsigned char* text, std::size_t end, std::size_t pos,
+                              const TypingTable& typing, Printed& printed)
+{
+    constexpr std::size_t LONGEST = 13;  // "skipped : ", lead, trail, line feed
+    print_room(printed, LONGEST);
+    char* at = printed.block.get() + printed.used;
+    while (pos < end) {
+        if (printed.block.get() + PRINT_BLOCK_SIZE - at < static_cast<std::ptrdiff_t>(LONGEST)) {
+            printed.used = static_cast<std::size_t>(at - printed.block.get());
+            flush_printed(printed);
+            at = printed.block.get();
+        }
+        const unsigned char c = text[pos];
+        std::memcpy(at, MSG_SKIPPED, 10);  // "skipped : "
+        if (typing.reportedAlone[c]) {
+            at[10] = static_cast<char>(c);
+            at[11] = '\n';
+            at += 12;
+            ++pos;
+        } else if (typing.of[c].kind == TYPE_LEAD && pos + 1 < end &&
+                   !has_row(typing.of[text[pos + 1]].kind)) {
+            at[10] = static_cast<char>(c);
+            at[11] = static_cast<char>(text[pos + 1]);
+            at[12] = '\n';
+            at += 13;
+            pos += 2;
+        } else {
+            break;
+        }
+    }
+    printed.used = static_cast<std::size_t>(at - printed.block.get());
+    return pos;
+}
+
 // Typed text is the bulk of most bodies. From textPos, types what translate_char would type
 // one by one: plain characters (with a row, and no double-byte lead), a lead together with its
 // trail when the trail has a row, and, when reports need neither a place nor a code page and
-// do not end the run, untypeable characters other than '{' and lead bytes. Stops at anything
+// do not end the run, untypeable characters other than '{' and lead bytes, and leads with an
+// untypeable trail (whose pair translate_char would append and take back). Stops at anything
 // else and returns where it stopped (textPos when nothing was typed). Needs a slot, and no
 // pending lead.
 std::size_t type_run(const unsigned char* text, std::size_t end, TranslationState& st,
                      Diagnostics& diagnostics)
 {
     const TypingTable& typing = *st.typing;
-    const bool reportHere =
-        diagnostics.locator == nullptr && diagnostics.codePage == nullptr && !diagnostics.strict;
+    const TypedPair* const plain = typing.plain;
     std::size_t pos = st.textPos;
     while (pos < end) {
-        // Plain characters straight into the body, as many as it can keep.
-        if (!st.bodyTooLong) {
-            const std::size_t fits = (BODY_STORE_LIMIT - st.bodyLength) / 2;
+        const unsigned char c = text[pos];
+        if (plain[c].ch != 0) {
+            // Plain characters straight into the body, as many as it can keep; past that they
+            // are only counted out.
+            const std::size_t fits = st.bodyTooLong ? 0 : (BODY_STORE_LIMIT - st.bodyLength) / 2;
             const std::size_t stop = end - pos < fits ? end : pos + fits;
             unsigned char* out = st.body + st.bodyLength;
-            const TypedPair* const plain = typing.plain;
             const std::size_t from = pos;
             while (pos < stop) {
-                const TypedPair pair = plain[text[pos]];
+                const unsigned char next = text[pos];
+                const TypedPair pair = plain[next];
                 if (pair.ch == 0)
                     break;
-                out[0] = pair.ch;
-                out[1] = pair.scan;
+                std::memcpy(out, &pair, 2);
                 out += 2;
                 ++pos;
             }
             st.bodyLength += 2 * (pos - from);
-            if (pos == stop && pos < end && typing.plain[text[pos]].ch != 0)
+            if (pos == stop && pos < end && plain[text[pos]].ch != 0) {
                 st.bodyTooLong = true;  // one more does not fit
+                while (pos < end && plain[text[pos]].ch != 0)
+                    ++pos;
+            }
+            continue;
         }
-        if (st.bodyTooLong) {
-            while (pos < end && typing.plain[text[pos]].ch != 0)
-                ++pos;
-        }
-        if (pos == end)
-            break;
-        const unsigned char c = text[pos];
         const TypingKind kind = typing.of[c].kind;
         if (kind == TYPE_LEAD && pos + 1 < end && has_row(typing.of[text[pos + 1]].kind)) {
             const unsigned char pairs[4] = {c, typing.of[c].scan, text[pos + 1],
                                             typing.of[text[pos + 1]].scan};
             append_body(st, pairs, 4);
             pos += 2;
-        } else if (kind == TYPE_NONE && c != '{' && reportHere) {
-            char* at = print_room(diagnostics.printed, 12);
-            std::memcpy(at, MSG_SKIPPED, 10);  // "skipped : "
-            at[10] = static_cast<char>(c);
-            at[11] = '\n';
-            diagnostics.printed.used += 12;
-            ++pos;
-        } else {
-            break;
+            continue;
         }
+        if (!st.reportHere)
+            break;
+        const std::size_t reported = report_untypeable(text, end, pos, typing, diagnostics.printed);
+        if (reported == pos)
+            break;
+        pos = reported;
     }
     if (pos != st.textPos)
         st.lastModifier = MODIFIER_NONE;
@@ -272,7 +305,8 @@ std::size_t type_run(const unsigned char* text, std::size_t end, TranslationStat
 // no chain call, its '}' within 13 characters, then no '=', in a body being filled that is not
 // too long. Everything else (and a machine that keeps the most significant byte of a word
 // first) goes the long way, through read_key_token; then nothing has changed here.
-bool type_table_key(const unsigned char* text, std::size_t end, TranslationState& st)
+bool type_table_key(const unsigned char* text, std::size_t end, TranslationState& st,
+                    Diagnostics& diagnostics)
 {
     if (st.currentSlot == NO_SLOT || st.bodyTooLong || end - st.textPos < 24 ||
         !least_significant_first())
@@ -292,9 +326,26 @@ bool type_table_key(const unsigned char* text, std::size_t end, TranslationState
     }
     if (close >= LONGEST_KEY_NAME || p[close + 1] == '=' || p[1] == '<')
         return false;
-    const int row = find_key_by_words(raise_letters(first_bytes(head, close + 1)),
-                                      close >= 8 ? raise_letters(first_bytes(tail, close - 7)) : 0);
-    if (row == KEY_NOT_FOUND || key_name_table[row].scanCode == 0)
+    const std::uint64_t first = raise_letters(first_bytes(head, close + 1));
+    const std::uint64_t second = close >= 8 ? raise_letters(first_bytes(tail, close - 7)) : 0;
+    const int row = find_key_by_words(first, second);
+    if (row == KEY_NOT_FOUND) {
+        // Not in the table: reported on the spot, unless it is the Alt tap, holds a NUL (the
+        // report ends there), or the report needs more than a plain line.
+        const bool nul = bytes_equal(head | ~byte_mask(close + 1), 0) != 0 ||
+                         (close >= 8 && bytes_equal(tail | ~byte_mask(close - 7), 0) != 0);
+        if (!st.reportHere || (close == 4 && first == ALT_TAP_WORD) || nul)
+            return false;
+        char* at = print_room(diagnostics.printed, 10 + 16);
+        std::memcpy(at, MSG_SKIPPED, 10);  // "skipped : "
+        std::memcpy(at + 10, &first, 8);
+        std::memcpy(at + 18, &second, 8);
+        at[10 + close + 1] = '\n';
+        diagnostics.printed.used += 10 + close + 2;
+        st.textPos += close + 1;
+        return true;
+    }
+    if (key_name_table[row].scanCode == 0)
         return false;
     append_key(st, row);
     st.textPos += close + 1;
@@ -313,9 +364,11 @@ bool translate_text(const unsigned char* text, std::size_t end, MacroSlot slots[
     }
     TranslationState st;
     st.typing = &typing;
+    st.reportHere =
+        diagnostics.locator == nullptr && diagnostics.codePage == nullptr && !diagnostics.strict;
     while (st.textPos < end) {
         if (text[st.textPos] == '{' && !st.leadPending) {
-            if (type_table_key(text, end, st))
+            if (type_table_key(text, end, st, diagnostics))
                 continue;
             if (!read_key_token(text, end, st, diagnostics))
                 return false;

@@ -59,3 +59,9 @@ constexpr std::uint64_t first_bytes(std::uint64_t word, std::size_t count)
 {
     return count >= 8 ? word : word & ((std::uint64_t(1) << (8 * count)) - 1);
 }
+
+// A word whose first count bytes in memory order are 0xFF and the others zero.
+constexpr std::uint64_t byte_mask(std::size_t count)
+{
+    return first_bytes(~std::uint64_t(0), count);
+}
