@@ -83,18 +83,21 @@ function make_api(core)
     {
         const nameBytes = NAME_ENCODER.encode(name);
         const inputAt = put(input);
-        const nameAt = put(nameBytes);
         try {
-            const run = start(inputAt, input.length, nameAt, nameBytes.length) >>> 0;
-            if (run === 0)
-                throw new RangeError("the module refused the options");
+            const nameAt = put(nameBytes);
             try {
-                return read(run);
+                const run = start(inputAt, input.length, nameAt, nameBytes.length) >>> 0;
+                if (run === 0)
+                    throw new RangeError("the module refused the options");
+                try {
+                    return read(run);
+                } finally {
+                    core._macros_free(run);
+                }
             } finally {
-                core._macros_free(run);
+                core._free(nameAt);
             }
         } finally {
-            core._free(nameAt);
             core._free(inputAt);
         }
     }
