@@ -1,0 +1,228 @@
+// The interface of macros.mjs over the C functions of macros_api.cpp. In macros.mjs this text
+// follows the Emscripten glue, which defines createMacrosCore, and MACROS_WASM, the
+// WebAssembly in base64; web/assemble.mjs puts the three together.
+//
+//   import loadMacros from "./macros.mjs";
+//   const m = await loadMacros();
+//   m.compile(source, { codePage, strict }) -> { ok, printed, file, diagnostics }
+//   m.render(file, name, { codePage })      -> { ok, printed, text }
+//   m.dump(file, name, { codePage })        -> { ok, printed, text }
+//   m.slots(file, name, { codePage })       -> { ok, printed, slots: [{ key, titleLength,
+//                                                 bodyLength, title, body }] }
+//   m.keys()                                -> [{ name, pair }]
+//
+// Bytes go in and come out as Uint8Array; printed and the diagnostics' texts are the
+// programs' bytes, one character per byte (Latin-1).
+
+const CODE_PAGES = [437, 850, 932];
+const TEXT_CHUNK = 0x2000;  // bytes per String.fromCharCode call
+const NAME_ENCODER = new TextEncoder();
+
+function wasm_bytes()
+{
+    const text = atob(MACROS_WASM);
+    const bytes = new Uint8Array(text.length);
+    for (let i = 0; i < text.length; ++i)
+        bytes[i] = text.charCodeAt(i);
+    return bytes;
+}
+
+// One character per byte: U+0000 to U+00FF for the bytes 00 to FF.
+function latin1_text(bytes)
+{
+    let text = "";
+    for (let at = 0; at < bytes.length; at += TEXT_CHUNK)
+        text += String.fromCharCode.apply(null, bytes.subarray(at, at + TEXT_CHUNK));
+    return text;
+}
+
+// The code page of the options as the C functions take it: 0 for none.
+function code_page_number(options)
+{
+    const value = options === undefined || options === null ? undefined : options.codePage;
+    if (value === undefined || value === null)
+        return 0;
+    const number = Number(value);
+    if (!CODE_PAGES.includes(number))
+        throw new RangeError(`codePage is 437, 850, 932 or absent, not ${String(value)}`);
+    return number;
+}
+
+function as_bytes(value, what)
+{
+    if (value instanceof Uint8Array)
+        return value;
+    if (value instanceof ArrayBuffer)
+        return new Uint8Array(value);
+    if (ArrayBuffer.isView(value))
+        return new Uint8Array(value.buffer, value.byteOffset, value.byteLength);
+    throw new TypeError(`${what} must be a Uint8Array`);
+}
+
+function make_api(core)
+{
+    // Copies bytes into the module's memory; the caller frees the copy.
+    function put(bytes)
+    {
+        const at = core._malloc(Math.max(bytes.length, 1)) >>> 0;
+        if (at === 0)
+            throw new RangeError("the module has no memory left for the input");
+        core.HEAPU8.set(bytes, at);
+        return at;
+    }
+
+    // A copy of bytes of the module's memory; the memory may have grown since the last view.
+    function take(pointer, size)
+    {
+        const at = pointer >>> 0;
+        return core.HEAPU8.slice(at, at + (size >>> 0));
+    }
+
+    // Runs one C function on the input bytes and the name, reads its WebRun and frees it all.
+    function run_on(input, name, start, read)
+    {
+        const nameBytes = NAME_ENCODER.encode(name);
+        const inputAt = put(input);
+        try {
+            const nameAt = put(nameBytes);
+            try {
+                const run = start(inputAt, input.length, nameAt, nameBytes.length) >>> 0;
+                if (run === 0)
+                    throw new RangeError("the module refused the options");
+                try {
+                    return read(run);
+                } finally {
+                    core._macros_free(run);
+                }
+            } finally {
+                core._free(nameAt);
+            }
+        } finally {
+            core._free(inputAt);
+        }
+    }
+
+    function printed_of(run)
+    {
+        return latin1_text(take(core._macros_printed(run), core._macros_printed_size(run)));
+    }
+
+    function output_of(run)
+    {
+        return take(core._macros_output(run), core._macros_output_size(run));
+    }
+
+    function diagnostics_of(run)
+    {
+        const diagnostics = [];
+        const count = core._macros_diagnostic_count(run) >>> 0;
+        for (let i = 0; i < count; ++i) {
+            const text = take(core._macros_diagnostic_text(run, i),
+                              core._macros_diagnostic_text_size(run, i));
+            diagnostics.push({
+                line: core._macros_diagnostic_line(run, i) >>> 0,
+                column: core._macros_diagnostic_column(run, i) >>> 0,
+                text: latin1_text(text),
+            });
+        }
+        return diagnostics;
+    }
+
+    function slots_of(run)
+    {
+        const slots = [];
+        const count = core._macros_slot_count(run) >>> 0;
+        for (let i = 0; i < count; ++i) {
+            slots.push({
+                key: core._macros_slot_key(run, i) >>> 0,
+                titleLength: core._macros_slot_title_length(run, i) >>> 0,
+                bodyLength: core._macros_slot_body_length(run, i) >>> 0,
+                title: take(core._macros_slot_title(run, i), core._macros_slot_title_size(run, i)),
+                body: take(core._macros_slot_body(run, i), core._macros_slot_body_size(run, i)),
+            });
+        }
+        return slots;
+    }
+
+    // kastrel without --locate prints the diagnostics' texts one after the other.
+    function compile(source, options)
+    {
+        const bytes = as_bytes(source, "source");
+        const codePage = code_page_number(options);
+        const strict = options !== undefined && options !== null && options.strict ? 1 : 0;
+        return run_on(bytes, "",
+                      (at, size) => core._macros_compile(at, size, codePage, strict),
+                      (run) => {
+                          const ok = core._macros_ok(run) === 1;
+                          return {
+                              ok,
+                              printed: printed_of(run),
+                              file: ok ? output_of(run) : null,
+                              diagnostics: diagnostics_of(run),
+                          };
+                      });
+    }
+
+    // A render or a dump: the text is the bytes of the output file that mirvane writes.
+    function text_run(cFunction, file, name, options)
+    {
+        const bytes = as_bytes(file, "file");
+        const codePage = code_page_number(options);
+        return run_on(bytes, String(name),
+                      (at, size, nameAt, nameSize) => cFunction(at, size, nameAt, nameSize,
+                                                                codePage),
+                      (run) => {
+                          const ok = core._macros_ok(run) === 1;
+                          return { ok, printed: printed_of(run), text: ok ? output_of(run) : null };
+                      });
+    }
+
+    function render(file, name, options)
+    {
+        return text_run(core._macros_render, file, name, options);
+    }
+
+    function dump(file, name, options)
+    {
+        return text_run(core._macros_dump, file, name, options);
+    }
+
+    // Each non-empty macro of the file: its key, its lengths, its title and its body as the
+    // render writes them (the body without the line ends that follow it).
+    function slots(file, name, options)
+    {
+        const bytes = as_bytes(file, "file");
+        const codePage = code_page_number(options);
+        return run_on(bytes, String(name),
+                      (at, size, nameAt, nameSize) => core._macros_slots(at, size, nameAt,
+                                                                         nameSize, codePage),
+                      (run) => {
+                          const ok = core._macros_ok(run) === 1;
+                          return { ok, printed: printed_of(run), slots: ok ? slots_of(run) : [] };
+                      });
+    }
+
+    // The key-name table's named rows in order, as "{Enter}  0D 1C" in kastrel --list-keys.
+    const keyRows = [];
+    const keyCount = core._macros_key_count() >>> 0;
+    for (let row = 0; row < keyCount; ++row) {
+        const name = latin1_text(take(core._macros_key_name(row), core._macros_key_name_size(row)));
+        const pair = core._macros_key_pair(row) >>> 0;
+        const hex = (byte) => byte.toString(16).toUpperCase().padStart(2, "0");
+        keyRows.push({ name, pair: `${hex(pair >> 8)} ${hex(pair & 0xFF)}` });
+    }
+
+    function keys()
+    {
+        return keyRows.map((row) => ({ name: row.name, pair: row.pair }));
+    }
+
+    return Object.freeze({ compile, render, dump, slots, keys });
+}
+
+// A fresh instance of the pipelines; nothing is fetched, the WebAssembly is in this file.
+export default async function loadMacros()
+{
+    const core = await createMacrosCore({ wasmBinary: wasm_bytes() });
+    return make_api(core);
+}
