@@ -29,8 +29,16 @@ bool append_header(const FileImage& file, std::size_t& pos, std::size_t slot,
     return true;
 }
 
-// The walk over the slots; false when an item needs bytes past the end of the file.
-bool render_slots(const FileImage& file, TextOut& out)
+// The text of one title or body on its own, converted as the whole text is.
+std::string text_of(TextOut& part, const CodePage* codePage)
+{
+    part.codePage = codePage;
+    return finish_text(part);
+}
+
+// The walk over the slots; false when an item needs bytes past the end of the file. With
+// macros, each title and body is also rendered on its own into it.
+bool render_slots(const FileImage& file, TextOut& out, std::vector<RenderedMacro>* macros)
 {
     std::size_t pos = DATA_OFFSET;
     Modifier modifier = MODIFIER_NONE;  // never reset between macros
@@ -40,11 +48,27 @@ bool render_slots(const FileImage& file, TextOut& out)
             continue;  // an empty slot owns no bytes
         // Title and body must both lie in the file; an item of the body may still run past
         // the body's end, and the next slot's title then starts after it.
+        const std::size_t titlePos = pos;
+        const Modifier modifierBefore = modifier;
         if (!has_bytes(file, pos, entry.titleLength + entry.bodyLength) ||
-            !append_header(file, pos, slot, entry.titleLength, out) ||
-            !render_body(file, pos, entry.bodyLength, out, modifier))
+            !append_header(file, pos, slot, entry.titleLength, out))
+            return false;
+        const std::size_t bodyPos = pos;
+        if (!render_body(file, pos, entry.bodyLength, out, modifier))
             return false;
         append_text(out, "\r\n\r\n");
+        if (macros != nullptr) {
+            TextOut title;
+            append_bytes(title, reinterpret_cast<const char*>(file.bytes) + titlePos,
+                         entry.titleLength);
+            TextOut body;
+            std::size_t at = bodyPos;
+            Modifier state = modifierBefore;
+            render_body(file, at, entry.bodyLength, body, state);
+            macros->push_back(RenderedMacro{slot, entry.titleLength, entry.bodyLength,
+                                            text_of(title, out.codePage),
+                                            text_of(body, out.codePage)});
+        }
     }
     return true;
 }
@@ -88,7 +112,7 @@ RenderResult render_file(const unsigned char* bytes, std::size_t size, const std
     out.codePage = options.codePage;
     out.keepLimit = options.keepLimit;
     out.stream = options.textStream;
-    const bool complete = render_slots(file, out);
+    const bool complete = render_slots(file, out, options.eachMacro ? &result.macros : nullptr);
     finish_text(out);
     if (!complete) {
         print_named(result.printed, MSG_TRUNCATED, inputName);

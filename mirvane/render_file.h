@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "code_page.h"
 
@@ -11,6 +12,16 @@ struct RenderOptions {
     const CodePage* codePage = nullptr;  // set: the text is converted from it to UTF-8
     std::size_t keepLimit = SIZE_MAX;    // a longer text is checked but not kept
     std::FILE* textStream = nullptr;     // set: the text goes here, block by block
+    bool eachMacro = false;              // set: RenderResult::macros holds each macro too
+};
+
+// One non-empty macro of a file as the renderer writes it, title and body apart.
+struct RenderedMacro {
+    std::size_t key;  // 1 to 10 for Fn+F1 to Fn+F10
+    std::size_t titleLength;
+    std::size_t bodyLength;
+    std::string title;  // the title's text (in UTF-8 with a code page)
+    std::string body;   // the body's text, without the line ends after it
 };
 
 struct RenderResult {
@@ -19,6 +30,7 @@ struct RenderResult {
     bool ok = false;           // false: a run-ending message is in printed
     bool textKept = true;      // false: longer than keepLimit, to be made again into a stream
     bool writeFailed = false;  // a write to the stream failed
+    std::vector<RenderedMacro> macros;  // with RenderOptions::eachMacro: every macro on its own
 };
 
 // Checks the file and renders every non-empty slot: the definition header line ended by a

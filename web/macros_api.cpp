@@ -9,12 +9,8 @@
 #include "code_page.h"
 #include "compile.h"
 #include "dump.h"
-#include "file_image.h"
 #include "key_names.h"
-#include "macro_file.h"
-#include "render_body.h"
 #include "render_file.h"
-#include "text_out.h"
 
 #ifdef __EMSCRIPTEN__
 #include <emscripten/emscripten.h>
@@ -23,22 +19,13 @@
 #define WEB_EXPORT extern "C"
 #endif
 
-// One non-empty macro of a file, as the renderer writes it.
-struct SlotView {
-    std::size_t key;  // 1 to 10 for Fn+F1 to Fn+F10
-    std::size_t titleLength;
-    std::size_t bodyLength;
-    std::string title;  // the title's text, in UTF-8 with a code page
-    std::string body;   // the body's text, without the two line ends after it
-};
-
 // What one run gives back.
 struct WebRun {
     bool ok = false;
     std::string printed;  // what the program prints, without places
     std::string output;   // the .MAC file, the rendered text or the dump, when ok
     std::vector<Diagnostic> diagnostics;
-    std::vector<SlotView> slots;
+    std::vector<RenderedMacro> slots;
 };
 
 namespace {
@@ -51,41 +38,6 @@ bool pick_code_page(int number, const CodePage*& codePage)
         return true;
     codePage = find_code_page(std::to_string(number));
     return codePage != nullptr;
-}
-
-// The text gathered in out, handed on as the renderer hands it on: converted with a code page.
-std::string rendered_text(TextOut& out)
-{
-    hand_on_text(out, true);
-    return out.kept;
-}
-
-// The same walk over the slots as render_file, each title and body kept apart. The modifier
-// state is not reset between macros, as in the render, so each body reads as it does there.
-bool view_slots(const FileImage& file, const CodePage* codePage, std::vector<SlotView>& slots)
-{
-    std::size_t pos = DATA_OFFSET;
-    Modifier modifier = MODIFIER_NONE;
-    for (std::size_t key = 1; key <= MACRO_SLOT_COUNT; ++key) {
-        const DirectoryEntry entry = read_entry(file, key);
-        if (entry.titleLength == 0 && entry.bodyLength == 0)
-            continue;
-        if (!has_bytes(file, pos, entry.titleLength + entry.bodyLength))
-            return false;
-        const unsigned char* title = take_bytes(file, pos, entry.titleLength);
-        if (title == nullptr)
-            return false;
-        TextOut titleOut;
-        titleOut.codePage = codePage;
-        titleOut.block.assign(reinterpret_cast<const char*>(title), entry.titleLength);
-        TextOut bodyOut;
-        bodyOut.codePage = codePage;
-        if (!render_body(file, pos, entry.bodyLength, bodyOut, modifier))
-            return false;
-        slots.push_back(SlotView{key, entry.titleLength, entry.bodyLength, rendered_text(titleOut),
-                                 rendered_text(bodyOut)});
-    }
-    return true;
 }
 
 WebRun* run_of_render(const RenderResult& result)
@@ -103,7 +55,7 @@ const Diagnostic* diagnostic_at(const WebRun* run, std::size_t index)
     return run != nullptr && index < run->diagnostics.size() ? &run->diagnostics[index] : nullptr;
 }
 
-const SlotView* slot_at(const WebRun* run, std::size_t index)
+const RenderedMacro* slot_at(const WebRun* run, std::size_t index)
 {
     return run != nullptr && index < run->slots.size() ? &run->slots[index] : nullptr;
 }
@@ -160,10 +112,12 @@ WEB_EXPORT WebRun* macros_slots(const unsigned char* file, std::size_t size, con
     RenderOptions options;
     if (!pick_code_page(codePage, options.codePage))
         return nullptr;
-    const RenderResult result = render_file(file, size, std::string(name, nameSize), options);
+    options.eachMacro = true;
+    RenderResult result = render_file(file, size, std::string(name, nameSize), options);
     WebRun* run = new WebRun;
     run->printed = result.printed;
-    run->ok = result.ok && view_slots(FileImage{file, size}, options.codePage, run->slots);
+    run->ok = result.ok;
+    run->slots = std::move(result.macros);
     return run;
 }
 
@@ -233,43 +187,43 @@ WEB_EXPORT std::size_t macros_slot_count(const WebRun* run)
 
 WEB_EXPORT std::size_t macros_slot_key(const WebRun* run, std::size_t index)
 {
-    const SlotView* slot = slot_at(run, index);
+    const RenderedMacro* slot = slot_at(run, index);
     return slot != nullptr ? slot->key : 0;
 }
 
 WEB_EXPORT std::size_t macros_slot_title_length(const WebRun* run, std::size_t index)
 {
-    const SlotView* slot = slot_at(run, index);
+    const RenderedMacro* slot = slot_at(run, index);
     return slot != nullptr ? slot->titleLength : 0;
 }
 
 WEB_EXPORT std::size_t macros_slot_body_length(const WebRun* run, std::size_t index)
 {
-    const SlotView* slot = slot_at(run, index);
+    const RenderedMacro* slot = slot_at(run, index);
     return slot != nullptr ? slot->bodyLength : 0;
 }
 
 WEB_EXPORT const char* macros_slot_title(const WebRun* run, std::size_t index)
 {
-    const SlotView* slot = slot_at(run, index);
+    const RenderedMacro* slot = slot_at(run, index);
     return slot != nullptr ? slot->title.data() : nullptr;
 }
 
 WEB_EXPORT std::size_t macros_slot_title_size(const WebRun* run, std::size_t index)
 {
-    const SlotView* slot = slot_at(run, index);
+    const RenderedMacro* slot = slot_at(run, index);
     return slot != nullptr ? slot->title.size() : 0;
 }
 
 WEB_EXPORT const char* macros_slot_body(const WebRun* run, std::size_t index)
 {
-    const SlotView* slot = slot_at(run, index);
+    const RenderedMacro* slot = slot_at(run, index);
     return slot != nullptr ? slot->body.data() : nullptr;
 }
 
 WEB_EXPORT std::size_t macros_slot_body_size(const WebRun* run, std::size_t index)
 {
-    const SlotView* slot = slot_at(run, index);
+    const RenderedMacro* slot = slot_at(run, index);
     return slot != nullptr ? slot->body.size() : 0;
 }
 
