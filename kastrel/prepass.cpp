@@ -233,6 +233,22 @@ bool filter_source(const unsigned char* source, std::size_t size, unsigned char*
             *out.at++ = '{';
             ++pos;
             insideBraces = true;
+            if (map == nullptr) {
+                // Without places to note, the name and the spaces in it are taken here.
+                while (pos < size) {
+                    const unsigned char b = source[pos];
+                    if (byte_classes.inside[b])
+                        *out.at++ = b;
+                    else if (b != ' ')
+                        break;
+                    ++pos;
+                }
+                if (pos < size && source[pos] == '}') {
+                    *out.at++ = '}';
+                    ++pos;
+                    insideBraces = false;
+                }
+            }
             break;
         }
         case CLOSE_BRACE:

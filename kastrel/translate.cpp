@@ -256,29 +256,54 @@ std::size_t type_run(const unsigned char* text, std::size_t end, TranslationStat
     const TypedPair* const plain = typing.plain;
     std::size_t pos = st.textPos;
     while (pos < end) {
+        if (!st.bodyTooLong) {
+            // Straight into the body while it has room for a double-byte character more:
+            // runs of plain characters, and double-byte characters between them.
+            unsigned char* out = st.body + st.bodyLength;
+            unsigned char* const roomEnd = st.body + BODY_STORE_LIMIT - 4;
+            while (out <= roomEnd) {
+                const unsigned char* const runStart = out;
+                const std::size_t fits = static_cast<std::size_t>(roomEnd - out) / 2 + 1;
+                const std::size_t stop = end - pos < fits ? end : pos + fits;
+                // Two characters a step, then the last one.
+                while (stop - pos >= 2) {
+                    const TypedPair first = plain[text[pos]];
+                    const TypedPair second = plain[text[pos + 1]];
+                    if (first.ch == 0 || second.ch == 0)
+                        break;
+                    std::memcpy(out, &first, 2);
+                    std::memcpy(out + 2, &second, 2);
+                    out += 4;
+                    pos += 2;
+                }
+                if (pos < stop && plain[text[pos]].ch != 0) {
+                    std::memcpy(out, &plain[text[pos]], 2);
+                    out += 2;
+                    ++pos;
+                }
+                while (pos + 1 < end && out <= roomEnd && typing.of[text[pos]].kind == TYPE_LEAD &&
+                       has_row(typing.of[text[pos + 1]].kind)) {
+                    const unsigned char lead = text[pos];
+                    const unsigned char trail = text[pos + 1];
+                    out[0] = lead;
+                    out[1] = typing.of[lead].scan;
+                    out[2] = trail;
+                    out[3] = typing.of[trail].scan;
+                    out += 4;
+                    pos += 2;
+                }
+                if (out == runStart)
+                    break;
+            }
+            st.bodyLength = static_cast<std::size_t>(out - st.body);
+            if (pos == end)
+                break;
+        }
+        // Near the end of the body's room, or past it, or what is not typed straight in.
         const unsigned char c = text[pos];
         if (plain[c].ch != 0) {
-            // Plain characters straight into the body, as many as it can keep; past that they
-            // are only counted out.
-            const std::size_t fits = st.bodyTooLong ? 0 : (BODY_STORE_LIMIT - st.bodyLength) / 2;
-            const std::size_t stop = end - pos < fits ? end : pos + fits;
-            unsigned char* out = st.body + st.bodyLength;
-            const std::size_t from = pos;
-            while (pos < stop) {
-                const unsigned char next = text[pos];
-                const TypedPair pair = plain[next];
-                if (pair.ch == 0)
-                    break;
-                std::memcpy(out, &pair, 2);
-                out += 2;
-                ++pos;
-            }
-            st.bodyLength += 2 * (pos - from);
-            if (pos == stop && pos < end && plain[text[pos]].ch != 0) {
-                st.bodyTooLong = true;  // one more does not fit
-                while (pos < end && plain[text[pos]].ch != 0)
-                    ++pos;
-            }
+            append_body(st, &plain[c].ch, 2);
+            ++pos;
             continue;
         }
         const TypingKind kind = typing.of[c].kind;
