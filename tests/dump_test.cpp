@@ -176,6 +176,8 @@ TEST(Dump, BytesAfterTheDataAreCountedNotRead)
          demo_items() + end_line(0x59, "3 more bytes not read"), "", 0, {}},
         {"a long file", {{"m.MAC", long_}}, {"--dump", "m", "-"}, NO_INPUT,
          demo_items() + end_line(0x59, "700000 more bytes not read"), "", 0, {{"m.MAC", long_}}},
+        {"a long file through standard input", {}, {"--dump", "-"}, long_,
+         demo_items() + end_line(0x59, "700000 more bytes not read"), "", 0, {}},
         {"all slots empty, other header bytes", {{"e.MAC", allEmpty}}, {"--dump", "e", "-"},
          NO_INPUT, head("00 FF", {}) + end_line(0x22, "nothing follows"), "", 0,
          {{"e.MAC", allEmpty}}},
