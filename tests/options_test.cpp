@@ -475,6 +475,8 @@ TEST(MirvaneStreams, DashIsStandardInputAndStandardOutput)
         {"- reads standard input, writes standard output", {}, {"-"}, TWO_MACRO_FILE,
          TWO_MACRO_TEXT, "", 0, {}},
         {"- - likewise", {}, {"-", "-"}, TWO_MACRO_FILE, TWO_MACRO_TEXT, "", 0, {}},
+        {"- with more bytes than are ever read", {}, {"-"}, TWO_MACRO_FILE +
+         std::string(700000, 'x'), TWO_MACRO_TEXT, "", 0, {}},
         {"-- - is still standard input", {}, {"--", "-"}, TWO_MACRO_FILE, TWO_MACRO_TEXT, "", 0,
          {}},
         {"a named input to standard output", in, {"IN", "-"}, NO_INPUT, TWO_MACRO_TEXT, "", 0, in},
