@@ -48,11 +48,11 @@ Names file_names(const std::vector<std::string>& files)
     return names;
 }
 
-RenderResult make_text(const ByteBuffer& file, std::uint64_t fileSize, const std::string& name,
-                       bool dump, const RenderOptions& options)
+RenderResult make_text(const ByteBuffer& file, std::size_t loaded, std::uint64_t fileSize,
+                       const std::string& name, bool dump, const RenderOptions& options)
 {
-    return dump ? dump_file(file.data(), file.size, fileSize, name, options)
-                : render_file(file.data(), file.size, name, options);
+    return dump ? dump_file(file.data(), loaded, fileSize, name, options)
+                : render_file(file.data(), loaded, name, options);
 }
 
 int run(int argc, char** argv)
@@ -73,19 +73,23 @@ int run(int argc, char** argv)
     FileStep step = open_files(names.input, &names.output, false, input, output);
     if (step != FILES_READY)
         return fail_run(channel, file_step_message(step));
+    // Nothing past LOAD_LIMIT is ever looked at. The listing counts the bytes after the data,
+    // so an input that is no regular file, whose size is known only at its end, is then read
+    // to its end.
+    const bool dump = line.given[OPTION_DUMP];
     ByteBuffer file;
     bool more = false;
-    bool read = read_input(input, LOAD_LIMIT, file, more);  // nothing past it is ever read
+    bool read = read_input(input, dump && !input.regular ? SIZE_MAX : LOAD_LIMIT, file, more);
     close_input(input);
     if (!read)
         return fail_run(channel, MSG_READ_FAILED);
     const std::uint64_t fileSize = input.regular ? input.size : more ? UINT64_MAX : file.size;
+    const std::size_t loaded = file.size < LOAD_LIMIT ? file.size : LOAD_LIMIT;
 
-    const bool dump = line.given[OPTION_DUMP];
     RenderOptions options;
     options.codePage = line.codePage;
     options.keepLimit = KEPT_TEXT_LIMIT;
-    RenderResult result = make_text(file, fileSize, names.input, dump, options);
+    RenderResult result = make_text(file, loaded, fileSize, names.input, dump, options);
     if (!result.ok)
         return finish_run(channel, result.printed, EXIT_RUN_FAILED);
     if (result.textKept) {
@@ -96,7 +100,7 @@ int run(int argc, char** argv)
     if (begin_output(output) != OUTPUT_OK)
         return fail_run(channel, MSG_WRITE_NOT_CREATED);
     options.textStream = output.stream;
-    result = make_text(file, fileSize, names.input, dump, options);
+    result = make_text(file, loaded, fileSize, names.input, dump, options);
     if (end_output(output, result.ok && !result.writeFailed) != OUTPUT_OK)
         return fail_run(channel, MSG_WRITE_FAILED);
     return EXIT_WROTE_OUTPUT;

@@ -20,7 +20,7 @@ inline std::string text_kastrel_help()
            "  --code-page=CP    read a UTF-8 source, typed in code page CP (437, 850, 932)\n"
            "  --help, -h        show this help\n"
            "  --list-keys       list every key name and its keystroke pair\n"
-           "  --locate          begin each diagnostic with FILE:LINE:COLUMN:\n"
+           "  --locate          begin each diagnostic from the source with FILE:LINE:COLUMN:\n"
            "  --strict          end the run at the first skipped character or key name\n"
            "  --version         show the version\n";
 }

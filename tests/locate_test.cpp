@@ -1,0 +1,188 @@
+// Located diagnostics of the in-memory compile: every message from the source carries the line
+// and column of the byte that caused it, counted in the source as read (carriage returns, tabs,
+// comments, spaces and a byte-order mark included), and the message text stays as it is.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "bytes.h"
+#include "code_page.h"
+#include "compile.h"
+#include "expected_messages.h"
+
+namespace {
+
+struct Place {
+    std::size_t line;
+    std::size_t column;
+    std::string text;
+};
+
+struct LocateCase {
+    const char* label;
+    const char* codePage;  // nullptr: none
+    bool strict;
+    std::string source;
+    std::vector<Place> places;  // every diagnostic, in the order printed
+    bool ok;
+};
+
+const std::string NAME = "dir/m.txt";
+
+// A comment line, a definition on a line of its own, then a tab: what follows stands at line 3,
+// column 2.
+const std::string BEFORE = "; macros\r\n{Fn+F1}=\"One\",a\r\n\t";
+
+CompileResult compile(const LocateCase& row, bool locate)
+{
+    CompileOptions options;
+    options.locate = locate;
+    options.sourceName = NAME;
+    options.strict = row.strict;
+    if (row.codePage != nullptr)
+        options.codePage = find_code_page(row.codePage);
+    // A copy of exactly the source's size, so that the sanitizers see any read past its end.
+    const std::vector<unsigned char> bytes = as_bytes(row.source);
+    return compile_source(bytes.data(), bytes.size(), options);
+}
+
+void check_located(const LocateCase& row)
+{
+    SCOPED_TRACE(row.label);
+    const CompileResult located = compile(row, true);
+    std::string printed;
+    std::string unlocated;
+    for (const Place& p : row.places) {
+        printed += NAME + ":" + std::to_string(p.line) + ":" + std::to_string(p.column) + ": ";
+        printed += p.text;
+        unlocated += p.text;
+    }
+    EXPECT_EQ(describe_difference(printed, located.printed), "") << located.printed;
+    EXPECT_EQ(located.ok, row.ok);
+    ASSERT_EQ(located.diagnostics.size(), row.places.size());
+    for (std::size_t i = 0; i < row.places.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(located.diagnostics[i].line, row.places[i].line);
+        EXPECT_EQ(located.diagnostics[i].column, row.places[i].column);
+        EXPECT_EQ(located.diagnostics[i].text, row.places[i].text);
+    }
+    // Without --locate: the same texts and the same file, and no places.
+    const CompileResult plain = compile(row, false);
+    EXPECT_EQ(describe_difference(unlocated, plain.printed), "");
+    EXPECT_TRUE(plain.diagnostics.empty());
+    EXPECT_EQ(plain.ok, located.ok);
+    EXPECT_EQ(describe_difference(as_string(plain.file), as_string(located.file)), "");
+}
+
+const std::string SKIPPED_HELP = "skipped : {HELP}\n";
+const std::string SKIPPED_BRACE = "skipped : }\n";
+
+TEST(Locate, EveryMessageOfTheSourceAtItsFirstByte)
+{
+    // clang-format off
+    const LocateCase rows[] = {
+        {"title not closed", nullptr, false, BEFORE + "\"abc",
+         {{3, 2, TEXT_TITLE_NOT_CLOSED}}, false},
+        {"header title over 55", nullptr, false,
+         "; c\r\n\t{Fn+F1}=\"" + std::string(56, 't') + "\",x", {{2, 10, TEXT_TITLE_TOO_LONG}},
+         false},
+        {"quoted stretch over 55", nullptr, false, BEFORE + "\"" + std::string(56, 't') + "\"",
+         {{3, 2, TEXT_TITLE_TOO_LONG}}, false},
+        {"comment over 80", nullptr, false, BEFORE + ";" + std::string(80, 'c') + "\r\n",
+         {{3, 2, TEXT_COMMENT_TOO_LONG}}, false},
+        {"key name over 20", nullptr, false, BEFORE + "{ABCDEFGHIJKLMNOPQRSTU}",
+         {{3, 2, TEXT_KEY_TOO_LONG}}, false},
+        {"key name not closed", nullptr, false, BEFORE + "{ENT", {{3, 2, TEXT_KEY_NOT_CLOSED}},
+         false},
+        {"key name not closed after typed spaces", nullptr, false, BEFORE + "x y  {ENT",
+         {{3, 7, TEXT_KEY_NOT_CLOSED}}, false},
+        {"chain file name over 40", nullptr, false,
+         BEFORE + "{<" + std::string(40, 'n') + ">Fn+F2}", {{3, 2, TEXT_CHAIN_TOO_LONG}}, false},
+        {"chain file name not closed", nullptr, false, BEFORE + "{<B.MAC",
+         {{3, 2, TEXT_CHAIN_NOT_CLOSED}}, false},
+        {"body over 510, at the end", nullptr, false,
+         "; c\r\n\t{Fn+F1}=" + std::string(256, 'a'), {{2, 2, TEXT_BODY_TOO_LONG}}, false},
+        {"body over 510, at the next header, after a report", nullptr, false,
+         "; c\r\n\t{Fn+F1}=\r\n" + std::string(256, 'a') + "}\r\n{Fn+F2}=b",
+         {{3, 257, SKIPPED_BRACE}, {2, 2, TEXT_BODY_TOO_LONG}}, false},
+        {"bad header", nullptr, false, BEFORE + "{Fn+F0}=b", {{3, 2, TEXT_NOT_ASSIGNED}}, false},
+        {"typed before any header", nullptr, false, "; c\r\n\r\n\tx{Fn+F1}=",
+         {{3, 2, TEXT_NOT_ASSIGNED}}, false},
+        {"a space typed before any header", nullptr, false, "\r\n   {Fn+F1}=",
+         {{2, 1, TEXT_NOT_ASSIGNED}}, false},
+        {"a key before any header", nullptr, false, "; c\r\n\t{ENTER}",
+         {{2, 2, TEXT_NOT_ASSIGNED}}, false},
+        {"the Alt tap before any header", nullptr, false, "\r\n\t{alt}",
+         {{2, 2, TEXT_NOT_ASSIGNED}}, false},
+        {"a chain call before any header", nullptr, false, "\t\t{<B.MAC>Fn+F2}",
+         {{1, 3, TEXT_NOT_ASSIGNED}}, false},
+        {"no header at all", nullptr, false, "; only a comment\r\n",
+         {{1, 1, TEXT_NOT_ASSIGNED}}, false},
+        {"an empty source", nullptr, false, "", {{1, 1, TEXT_NOT_ASSIGNED}}, false},
+        {"reports and no header", nullptr, false, "\r\n}",
+         {{2, 1, SKIPPED_BRACE}, {1, 1, TEXT_NOT_ASSIGNED}}, false},
+        {"skipped character", nullptr, false, BEFORE + "}", {{3, 2, SKIPPED_BRACE}}, true},
+        {"skipped key name", nullptr, false, BEFORE + "{HELP}", {{3, 2, SKIPPED_HELP}}, true},
+        {"skipped key name with a chain file name", nullptr, false, BEFORE + "{<B.MAC>HELP}",
+         {{3, 2, SKIPPED_HELP}}, true},
+        {"skipped key name with spaces inside", nullptr, false, BEFORE + "{ he lp }",
+         {{3, 2, SKIPPED_HELP}}, true},
+        {"skipped control byte", nullptr, false, BEFORE + "\x01", {{3, 2, "skipped : \x01\n"}},
+         true},
+        {"lead and trail across a line end", nullptr, false, BEFORE + "\x81\r\n\x01",
+         {{3, 2, "skipped : \x81\x01\n"}}, true},
+        {"lead with '{' as its trail", nullptr, false, BEFORE + "\x81{x}",
+         {{3, 2, "skipped : \x81{\n"}, {3, 5, SKIPPED_BRACE}}, true},
+        {"a lead without a row", nullptr, false, BEFORE + "\xF0" "a",
+         {{3, 2, "skipped : \xF0\n"}}, true},
+        {"a title over two lines counts its line feed", nullptr, false,
+         "{Fn+F1}=\"a\r\nb\",\r\n}", {{3, 1, SKIPPED_BRACE}}, true},
+        {"reports in source order", nullptr, false, BEFORE + "}{HELP}\r\n\t\t\x01",
+         {{3, 2, SKIPPED_BRACE}, {3, 3, SKIPPED_HELP}, {4, 3, "skipped : \x01\n"}}, true},
+        {"strict: the first report ends the run", nullptr, true, BEFORE + "{HELP}b}",
+         {{3, 2, SKIPPED_HELP}}, false},
+        {"strict: a lead and its trail", nullptr, true, BEFORE + "\x81{",
+         {{3, 2, "skipped : \x81{\n"}}, false},
+    };
+    // clang-format on
+    for (const LocateCase& row : rows)
+        check_located(row);
+}
+
+// With a code page the source is UTF-8: places count its bytes, a byte-order mark among them,
+// and a report is placed at the first byte of the character.
+TEST(Locate, UnicodeSourcesAreCountedInTheirOwnBytes)
+{
+    const std::string bom = "\xEF\xBB\xBF";
+    // clang-format off
+    const LocateCase rows[] = {
+        {"a byte-order mark before a header", "932", false, bom + "{Fn+F1}={HELP}",
+         {{1, 12, SKIPPED_HELP}}, true},
+        {"a byte-order mark, then typed text", "850", false, bom + "ab",
+         {{1, 4, TEXT_NOT_ASSIGNED}}, false},
+        {"a byte-order mark alone", "437", false, bom, {{1, 1, TEXT_NOT_ASSIGNED}}, false},
+        {"a character not in the code page", "437", false, bom + "{Fn+F1}=a\r\n\t\xE2\x82\xAC",
+         {{2, 2, text_cannot_type("20AC", 437)}}, false},
+        {"not UTF-8", "850", false, "{Fn+F1}=a\r\n\t\xFF", {{2, 2, TEXT_NOT_UTF8}}, false},
+        {"a skipped character shown in UTF-8", "437", false, "{Fn+F1}=a\r\n\t\xE2\x89\xA1",
+         {{2, 2, "skipped : \xE2\x89\xA1\n"}}, true},
+        {"lead and trail of one character", "932", false,
+         bom + "{Fn+F1}=a\r\n\tx\xEF\xBC\x8B", {{2, 3, "skipped : \xEF\xBC\x8B\n"}}, true},
+        {"strict: lead and trail of one character", "932", true,
+         "{Fn+F1}=\xEF\xBC\x8B}", {{1, 9, "skipped : \xEF\xBC\x8B\n"}}, false},
+        {"after a character of three bytes", "932", false, "{Fn+F1}=\xE3\x81\x82}",
+         {{1, 12, SKIPPED_BRACE}}, true},
+        {"after characters of two bytes", "437", false, "{Fn+F1}=\xC3\xA9\xC3\xA9{ENT",
+         {{1, 13, TEXT_KEY_NOT_CLOSED}}, false},
+        {"after a comment in UTF-8", "932", false,
+         "; \xE3\x81\x82\xE3\x81\x82\r\n\t{Fn+F0}=", {{2, 2, TEXT_NOT_ASSIGNED}}, false},
+        {"a title not closed after converted text", "437", false, "{Fn+F1}=\xC3\xA9\"abc",
+         {{1, 11, TEXT_TITLE_NOT_CLOSED}}, false},
+    };
+    // clang-format on
+    for (const LocateCase& row : rows)
+        check_located(row);
+}
+
+}  // namespace
