@@ -36,12 +36,16 @@ struct InputFile {
     std::uint64_t inode = 0;
 };
 
-// Opens the input for reading; false when it cannot be opened.
+// Opens the input for reading; false when it cannot be opened ("-" when standard input was
+// closed when the process started).
 bool open_input(const std::string& name, InputFile& in);
 
 // Reads at most limit bytes of the input (all of it with SIZE_MAX). False on a read error.
 // more is true when the input goes on past what was read.
 bool read_input(InputFile& in, std::size_t limit, ByteBuffer& bytes, bool& more);
+
+// Reads the rest of the input without keeping it, counting its bytes; false on a read error.
+bool count_rest_of_input(InputFile& in, std::uint64_t& count);
 
 void close_input(InputFile& in);
 
@@ -71,7 +75,8 @@ enum OutputStatus {
 
 // Decides how the output will be written, before any work is done, and opens nothing for
 // writing: OUTPUT_CANNOT_CREATE when it can be neither replaced nor written in place (or is a
-// folder, a socket, a loop of links, an empty name). "-" is standard output.
+// folder, a socket, a loop of links, an empty name). "-" is standard output, which cannot be
+// created when it was closed when the process started.
 OutputStatus prepare_output(const std::string& name, OutputFile& out);
 
 // True when the output name designates the input itself (by identity, for a regular input

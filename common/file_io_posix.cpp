@@ -14,6 +14,7 @@
 namespace {
 
 const char* programName = "run";
+bool closedAtStart[3] = {false, false, false};  // standard input, output, error
 mode_t newFileMode = 0644;
 
 // The temporary that a signal must remove: set while it exists. The path stays valid while
@@ -210,6 +211,7 @@ void start_process(const char* program)
     programName = program;
     for (int fd = 0; fd <= 2; ++fd) {
         if (fcntl(fd, F_GETFD) == -1 && errno == EBADF) {
+            closedAtStart[fd] = true;
             int opened = open("/dev/null", fd == 0 ? O_RDONLY : O_WRONLY);
             if (opened >= 0 && opened != fd) {
                 dup2(opened, fd);
@@ -246,6 +248,8 @@ bool open_input(const std::string& name, InputFile& in)
 {
     in = InputFile{};
     if (name == "-") {
+        if (closedAtStart[0])
+            return false;  // standard input was closed: only the null device stands there
         in.stream = stdin;
         in.standard = true;
     } else {
@@ -316,6 +320,19 @@ bool read_input(InputFile& in, std::size_t limit, ByteBuffer& bytes, bool& more)
     return true;
 }
 
+bool count_rest_of_input(InputFile& in, std::uint64_t& count)
+{
+    constexpr std::size_t CHUNK = 1 << 16;
+    std::unique_ptr<unsigned char[]> chunk(new unsigned char[CHUNK]);
+    count = 0;
+    for (;;) {
+        std::size_t got = std::fread(chunk.get(), 1, CHUNK, in.stream);
+        count += got;
+        if (got < CHUNK)
+            return !std::ferror(in.stream);
+    }
+}
+
 void close_input(InputFile& in)
 {
     if (in.stream != nullptr && !in.standard)
@@ -328,7 +345,7 @@ OutputStatus prepare_output(const std::string& name, OutputFile& out)
     out = OutputFile{};
     if (name == "-") {
         out.kind = OUTPUT_STANDARD;
-        return OUTPUT_OK;
+        return closedAtStart[1] ? OUTPUT_CANNOT_CREATE : OUTPUT_OK;
     }
     if (name.empty())
         return OUTPUT_CANNOT_CREATE;

@@ -51,14 +51,32 @@ void dump_line(TextOut& out, const FileImage& file, std::size_t offset, std::siz
 }
 
 // Bytes of the file as characters: as they are, or from the code page in UTF-8, where a byte
-// without a character is shown as the replacement character.
+// without a character is shown as the replacement character. Control bytes (line ends in a
+// title among them) are shown as \xNN and a backslash as \\, so that every item keeps to its
+// line.
 std::string shown(const unsigned char* bytes, std::size_t count, const CodePage* codePage)
 {
-    if (codePage == nullptr)
-        return std::string(reinterpret_cast<const char*>(bytes), count);
     std::string text;
     std::size_t i = 0;
     while (i < count) {
+        const unsigned char b = bytes[i];
+        if (b < 0x20 || b == 0x7F) {
+            char escape[8];
+            std::snprintf(escape, sizeof escape, "\\x%02X", b);
+            text += escape;
+            ++i;
+            continue;
+        }
+        if (b == '\\') {
+            text += "\\\\";
+            ++i;
+            continue;
+        }
+        if (codePage == nullptr) {
+            text += static_cast<char>(b);
+            ++i;
+            continue;
+        }
         std::uint32_t codePoint = 0;
         std::size_t used = decode_code_page(*codePage, bytes + i, count - i, codePoint);
         append_utf8(text, used == 0 ? 0xFFFD : codePoint);

@@ -73,18 +73,22 @@ int run(int argc, char** argv)
     FileStep step = open_files(names.input, &names.output, false, input, output);
     if (step != FILES_READY)
         return fail_run(channel, file_step_message(step));
-    // Nothing past LOAD_LIMIT is ever looked at. The listing counts the bytes after the data,
-    // so an input that is no regular file, whose size is known only at its end, is then read
-    // to its end.
+    // Nothing past LOAD_LIMIT is ever read into memory. The listing counts the bytes after
+    // the data, so the rest of an input that is no regular file is read and counted.
     const bool dump = line.given[OPTION_DUMP];
     ByteBuffer file;
     bool more = false;
-    bool read = read_input(input, dump && !input.regular ? SIZE_MAX : LOAD_LIMIT, file, more);
+    bool read = read_input(input, LOAD_LIMIT, file, more);
+    std::uint64_t fileSize = input.regular ? input.size : file.size;
+    if (read && dump && more && !input.regular) {
+        std::uint64_t rest = 0;
+        read = count_rest_of_input(input, rest);
+        fileSize += 1 + rest;  // the byte that showed there was more, and the rest
+    }
     close_input(input);
     if (!read)
         return fail_run(channel, MSG_READ_FAILED);
-    const std::uint64_t fileSize = input.regular ? input.size : more ? UINT64_MAX : file.size;
-    const std::size_t loaded = file.size < LOAD_LIMIT ? file.size : LOAD_LIMIT;
+    const std::size_t loaded = file.size;
 
     RenderOptions options;
     options.codePage = line.codePage;

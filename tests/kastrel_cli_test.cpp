@@ -427,3 +427,22 @@ TEST_F(KastrelCli, DeviceOutputIsWrittenInPlace)
 }
 
 }  // namespace
+
+namespace {
+
+// A standard stream that was closed when the program started is not there for "-": the null
+// device put in its place is neither read as the source nor written as the output.
+TEST_F(KastrelCli, ClosedStandardStreamsAreNotTakenForDash)
+{
+    put("a.txt", TWO_MACRO_SOURCE);
+    RunOptions noOutput;
+    noOutput.closeStdout = true;
+    RunResult written = run({"a.txt", "-"}, noOutput);
+    EXPECT_EQ(written.err, TEXT_CANNOT_CREATE);
+    EXPECT_EQ(written.status, 1);
+    RunOptions noInput;
+    noInput.closeStdin = true;
+    expect_run({"-", "out.MAC"}, TEXT_NOT_FOUND, 1, {{"a.txt", TWO_MACRO_SOURCE}}, noInput);
+}
+
+}  // namespace

@@ -259,3 +259,20 @@ TEST_F(MirvaneCli, SymbolicLinkOutputIsWrittenThrough)
     EXPECT_TRUE(std::filesystem::is_symlink(path("link.txt")));
     EXPECT_EQ(describe_difference(TWO_MACRO_TEXT, read_file(path("real.txt"))), "");
 }
+
+namespace {
+
+TEST_F(MirvaneCli, ClosedStandardStreamsAreNotTakenForDash)
+{
+    put("A.MAC", TWO_MACRO_FILE);
+    RunOptions noOutput;
+    noOutput.closeStdout = true;
+    RunResult written = run({"A", "-"}, noOutput);
+    EXPECT_EQ(written.err, TEXT_CANNOT_CREATE);
+    EXPECT_EQ(written.status, 1);
+    RunOptions noInput;
+    noInput.closeStdin = true;
+    expect_run({"-", "out.TXT"}, TEXT_NOT_FOUND, 1, {{"A.MAC", TWO_MACRO_FILE}}, noInput);
+}
+
+}  // namespace

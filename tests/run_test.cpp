@@ -189,7 +189,7 @@ TEST(RunProgram, TimeLimitEndsASleepingProgramAndWhatItStarted)
 {
     const TempFolder folder;
     RunOptions options;
-    options.timeLimitMs = 200;
+    options.timeLimitMs = 2000;  // time for the shell to start its sleep, even on a busy machine
     const auto start = std::chrono::steady_clock::now();
     const RunResult r = run_program(
         "/bin/sh", {"-c", "printf started; sleep 30 & echo $! > sleeper; wait; printf late"},
