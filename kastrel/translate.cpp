@@ -213,16 +213,18 @@ std::size_t report_untypeable(const unsigned char* text, std::size_t end, std::s
 {
     constexpr std::size_t LONGEST = 13;  // "skipped : ", lead, trail, line feed
     print_room(printed, LONGEST);
-    char* at = printed.block.get() + printed.used;
+    char* block = printed.block.get();
+    char* at = block + printed.used;
+    const bool* const alone = typing.reportedAlone;
     while (pos < end) {
-        if (printed.block.get() + PRINT_BLOCK_SIZE - at < static_cast<std::ptrdiff_t>(LONGEST)) {
-            printed.used = static_cast<std::size_t>(at - printed.block.get());
+        if (block + PRINT_BLOCK_SIZE - at < static_cast<std::ptrdiff_t>(LONGEST)) {
+            printed.used = static_cast<std::size_t>(at - block);
             flush_printed(printed);
-            at = printed.block.get();
+            at = block;
         }
         const unsigned char c = text[pos];
         std::memcpy(at, MSG_SKIPPED, 10);  // "skipped : "
-        if (typing.reportedAlone[c]) {
+        if (alone[c]) {
             at[10] = static_cast<char>(c);
             at[11] = '\n';
             at += 12;
@@ -238,7 +240,7 @@ std::size_t report_untypeable(const unsigned char* text, std::size_t end, std::s
             break;
         }
     }
-    printed.used = static_cast<std::size_t>(at - printed.block.get());
+    printed.used = static_cast<std::size_t>(at - block);
     return pos;
 }
 
