@@ -22,7 +22,7 @@ peak_kib() {
 }
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'; }
 
-"$build/bench/make_source" largest "$work/BIG.TXT"
+"$build/bench/make_source" largest-typed "$work/BIG.TXT" >/dev/null
 "$kastrel" "$work/BIG.TXT" "$work/BIG.MAC" >/dev/null
 size=$(stat -c %s "$work/BIG.MAC")
 [ "$size" = 5684 ] || { echo "the largest source gave $size bytes, not 5684" >&2; exit 1; }
@@ -39,7 +39,7 @@ printf '  %-34s %10s KiB kastrel, %s KiB mirvane\n' "peak memory" \
 
 echo "long sources (many definitions over all ten slots)"
 for bytes in 1000000 10000000; do
-    "$build/bench/make_source" long "$bytes" "$work/LONG.TXT"
+    "$build/bench/make_source" mixed "$bytes" "$work/LONG.TXT" >/dev/null
     actual=$(stat -c %s "$work/LONG.TXT")
     n=$(count "$kastrel" "$work/LONG.TXT" "$work/LONG.MAC")
     kib=$(peak_kib "$kastrel" "$work/LONG.TXT" "$work/LONG2.MAC")
