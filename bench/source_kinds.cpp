@@ -392,7 +392,8 @@ std::string mixed_body_text(Random& random, std::size_t target)
         if (next_random(random) % 8 == 0)
             text += "\r\n";
     }
-    if (next_random(random) % 4 == 0)
+    // The estimate above never passes 500 bytes; the chain call comes only when it fits.
+    if (next_random(random) % 4 == 0 && bytes + 12 <= MAX_BODY_LENGTH)
         text += "{<NEXT.MAC>Fn+F2}";
     return text;
 }
