@@ -1,53 +1,25 @@
-// In-process timings of the two pipelines, for finding hot spots.
+// In-process timings of the two pipelines, for finding hot spots: the sources of the largest
+// file, every kind of source at a megabyte, and the render of the largest files.
 #include <benchmark/benchmark.h>
 
-#include <cstdio>
 #include <string>
-#include <vector>
 
 #include "compile.h"
 #include "render_file.h"
+#include "source_kinds.h"
 
 namespace {
 
-// The source of the largest file: ten 55-character titles, ten bodies of 255 typed items.
-std::string largest_source()
-{
-    std::string text;
-    for (int slot = 1; slot <= 10; ++slot) {
-        std::string title = "Macro " + std::to_string(slot) + " with a title of the longest length";
-        title.resize(55, '.');
-        text += "{Fn+F" + std::to_string(slot) + "}=\"" + title + "\",\r\n";
-        for (int i = 0; i < 255; ++i)
-            text +=
-                i % 40 == 39 ? std::string("{ENTER}") : std::string(1, "abcdefghij klmn"[i % 15]);
-        text += "\r\n";
-    }
-    return text;
-}
-
-// About a megabyte of definitions over all ten slots, each body well under the limit.
-std::string long_source()
-{
-    std::string text;
-    for (int n = 0; text.size() < 1000000; ++n) {
-        text += "; definition " + std::to_string(n) + "\r\n";
-        text += "{Fn+F" + std::to_string(n % 10 + 1) + "}=\"Work macro " + std::to_string(n) +
-                "\",\r\n";
-        text += "Dear team,{ENTER}the meeting notes are attached.{ENTER}{Shift+Up}{Shift+Down}";
-        text += "{Alt}fs{ENTER}{<NEXT.MAC>Fn+F2}\r\n";
-    }
-    return text;
-}
+constexpr std::size_t KIND_SIZE = 1000000;
+constexpr std::size_t LARGEST_FILE_SIZE = 5684;
 
 const unsigned char* bytes_of(const std::string& s)
 {
     return reinterpret_cast<const unsigned char*>(s.data());
 }
 
-void compile_largest(benchmark::State& state)
+void compile_text(benchmark::State& state, const std::string& source)
 {
-    std::string source = largest_source();
     for (auto _ : state) {
         CompileResult result = compile_source(bytes_of(source), source.size());
         benchmark::DoNotOptimize(result.file.data());
@@ -55,11 +27,10 @@ void compile_largest(benchmark::State& state)
     state.SetBytesProcessed(static_cast<long>(state.iterations() * source.size()));
 }
 
-void render_largest(benchmark::State& state)
+void render_text(benchmark::State& state, const std::string& source)
 {
-    std::string source = largest_source();
     CompileResult compiled = compile_source(bytes_of(source), source.size());
-    if (!compiled.ok || compiled.file.size() != 5684) {
+    if (!compiled.ok || compiled.file.size() != LARGEST_FILE_SIZE) {
         state.SkipWithError("the largest source did not compile to 5684 bytes");
         return;
     }
@@ -70,18 +41,51 @@ void render_largest(benchmark::State& state)
     state.SetBytesProcessed(static_cast<long>(state.iterations() * compiled.file.size()));
 }
 
-void compile_megabyte(benchmark::State& state)
+void compile_largest_typed(benchmark::State& state)
 {
-    std::string source = long_source();
-    for (auto _ : state) {
-        CompileResult result = compile_source(bytes_of(source), source.size());
-        benchmark::DoNotOptimize(result.file.data());
+    compile_text(state, largest_typed_source().text);
+}
+
+void compile_largest_keys(benchmark::State& state)
+{
+    compile_text(state, largest_keys_source().text);
+}
+
+void render_largest_typed(benchmark::State& state)
+{
+    render_text(state, largest_typed_source().text);
+}
+
+void render_largest_keys(benchmark::State& state)
+{
+    render_text(state, largest_keys_source().text);
+}
+
+// A megabyte of one kind of source; a source that no longer compiles is an error, not a
+// timing.
+void compile_kind(benchmark::State& state, SourceKindId kind)
+{
+    const GeneratedSource source = make_kind_source(kind, KIND_SIZE);
+    if (!compile_source(bytes_of(source.text), source.text.size()).ok) {
+        state.SkipWithError("the source did not compile");
+        return;
     }
-    state.SetBytesProcessed(static_cast<long>(state.iterations() * source.size()));
+    compile_text(state, source.text);
 }
 
 }  // namespace
 
-BENCHMARK(compile_largest);
-BENCHMARK(render_largest);
-BENCHMARK(compile_megabyte);
+BENCHMARK(compile_largest_typed);
+BENCHMARK(compile_largest_keys);
+BENCHMARK(render_largest_typed);
+BENCHMARK(render_largest_keys);
+BENCHMARK_CAPTURE(compile_kind, typed, KIND_TYPED);
+BENCHMARK_CAPTURE(compile_kind, keys, KIND_KEYS);
+BENCHMARK_CAPTURE(compile_kind, mixed, KIND_MIXED);
+BENCHMARK_CAPTURE(compile_kind, headers, KIND_HEADERS);
+BENCHMARK_CAPTURE(compile_kind, comments, KIND_COMMENTS);
+BENCHMARK_CAPTURE(compile_kind, double_byte, KIND_DOUBLE_BYTE);
+BENCHMARK_CAPTURE(compile_kind, spaces_in_braces, KIND_SPACES_IN_BRACES);
+BENCHMARK_CAPTURE(compile_kind, untypeable, KIND_UNTYPEABLE);
+BENCHMARK_CAPTURE(compile_kind, untypeable_trails, KIND_UNTYPEABLE_TRAILS);
+BENCHMARK_CAPTURE(compile_kind, unknown_keys, KIND_UNKNOWN_KEYS);

@@ -1,0 +1,353 @@
+#!/usr/bin/env bash
+# Whole-process instruction counts (valgrind callgrind: loader and start-up included) and
+# peak memory (GNU time) of kastrel on every kind of source at several sizes and on the two
+# sources of the largest file, and of mirvane on the largest files and on a padded one,
+# against cp of the largest file. Every source is first compiled once to check that it
+# compiles as intended. Prints one table on standard output, progress on standard error.
+#
+#   bench/run.sh [options] [-- CMAKE-ARGUMENTS...]
+#     --sizes LIST   sizes of the kinds of source, e.g. 1M,10M (default 1M,10M,100M)
+#     --quick        the same as --sizes 1M
+#     --only LIST    only these workloads (the yardstick cp is always counted)
+#     --markdown     the table in Markdown
+#     --build DIR    the Release tree (default build-bench)
+#     --jobs N       workloads counted at once (default half the processors)
+#     --list         the workloads, one a line
+# Packages: valgrind, time, cmake, g++, libbenchmark-dev.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+build=$root/build-bench
+sizes=1M,10M,100M
+only=
+markdown=0
+list=0
+jobs=$(($(nproc) / 2))
+[ "$jobs" -ge 1 ] || jobs=1
+cmake_args=()
+
+usage() {
+    sed -n '/^#   bench/,/^# Packages/p' "$0" | sed 's/^# \{0,1\}//' >&2
+    exit 2
+}
+
+while [ $# -gt 0 ]; do
+    case $1 in
+    --sizes) [ $# -ge 2 ] || usage; sizes=$2; shift 2 ;;
+    --quick) sizes=1M; shift ;;
+    --only) [ $# -ge 2 ] || usage; only=$2; shift 2 ;;
+    --markdown) markdown=1; shift ;;
+    --build) [ $# -ge 2 ] || usage; build=$(realpath -m "$2"); shift 2 ;;
+    --jobs) [ $# -ge 2 ] || usage; jobs=$2; shift 2 ;;
+    --list) list=1; shift ;;
+    --) shift; cmake_args=("$@"); break ;;
+    *) usage ;;
+    esac
+done
+[[ $jobs =~ ^[1-9][0-9]*$ ]] || usage
+
+started=$(date +%s)
+say() { printf '[%4ds] %s\n' $(($(date +%s) - started)) "$*" >&2; }
+die() { printf 'run.sh: %s\n' "$*" >&2; exit 1; }
+
+for tool in valgrind cmake; do
+    command -v "$tool" >/dev/null || die "$tool is needed (Debian package $tool)"
+done
+[ -x /usr/bin/time ] || die "/usr/bin/time is needed (Debian package time)"
+
+# "1M" is 1,000,000 bytes, "500K" 500,000; a plain number is a count of bytes.
+bytes_of_size() {
+    case $1 in
+    *[!0-9KM]* | "" | K | M) return 1 ;;
+    *K) echo $((${1%K} * 1000)) ;;
+    *M) echo $((${1%M} * 1000000)) ;;
+    *) echo "$1" ;;
+    esac
+}
+IFS=, read -r -a size_list <<<"$sizes"
+[ ${#size_list[@]} -gt 0 ] || usage
+for size in "${size_list[@]}"; do
+    bytes_of_size "$size" >/dev/null || die "not a size: $size (examples: 1M, 10M, 500K)"
+done
+
+say "building $build"
+log=$(mktemp)
+if ! { cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DKASTREL_BENCHMARKS=ON \
+    -DKASTREL_TESTS=OFF "${cmake_args[@]}" && cmake --build "$build" -j \
+    --target kastrel mirvane make_source; } >"$log" 2>&1; then
+    cat "$log" >&2
+    rm -f "$log"
+    die "the build failed"
+fi
+rm -f "$log"
+kastrel=$build/kastrel/kastrel
+mirvane=$build/mirvane/mirvane
+make_source=$build/bench/make_source
+
+# The kinds of source and whether each is about reports, as the generators list them.
+kinds=()
+declare -A kind_reports
+while read -r name what _; do
+    kinds+=("$name")
+    kind_reports[$name]=$what
+done < <("$make_source" --list)
+
+fixed=(cp cat largest-typed largest-keys mirvane-largest-typed mirvane-largest-keys
+    mirvane-padded)
+if [ "$list" = 1 ]; then
+    printf '%s\n' "${fixed[@]}" "${kinds[@]}"
+    exit 0
+fi
+declare -A wanted
+if [ -n "$only" ]; then
+    IFS=, read -r -a only_list <<<"$only"
+    for name in "${only_list[@]}"; do
+        printf '%s\n' "${fixed[@]}" "${kinds[@]}" | grep -qx -- "$name" ||
+            die "no workload $name (bench/run.sh --list names them)"
+        wanted[$name]=1
+    done
+    wanted[cp]=1
+fi
+is_wanted() { [ -z "$only" ] || [ -n "${wanted[$1]:-}" ]; }
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+mkdir "$work/results" "$work/failed"
+
+# The two sources of the largest file, its two files and the padded one: made first, and
+# checked before anything is counted.
+LARGEST_FILE=5684
+PADDED_SIZE=100000000
+for name in largest-typed largest-keys; do
+    "$make_source" "$name" "$work/$name.txt" >/dev/null
+    status=0
+    printed=$("$kastrel" "$work/$name.txt" "$work/$name.MAC") || status=$?
+    if [ "$status" != 0 ] || [ -n "$printed" ]; then
+        die "kastrel on $name exited with $status and printed: $printed"
+    fi
+    got=$(stat -c %s "$work/$name.MAC")
+    [ "$got" = "$LARGEST_FILE" ] ||
+        die "the source $name gave a file of $got bytes, not $LARGEST_FILE"
+done
+cp "$work/largest-typed.MAC" "$work/padded.MAC"
+truncate -s "$PADDED_SIZE" "$work/padded.MAC"
+
+count_instructions() {  # instructions of the whole process; its output goes nowhere
+    valgrind --tool=callgrind --callgrind-out-file=/dev/null "$@" 2>&1 >/dev/null |
+        sed -n 's/.*Collected : \([0-9]*\).*/\1/p'
+}
+
+peak_kib() {  # the file GNU time wrote: a line on a non-zero status, then %M
+    tail -n 1 "$1"
+}
+
+# One row of the table, as the table is built from it: tab-separated fields.
+#   workload program size-label bytes instructions peak-KiB limit-KiB kind
+put_row() {
+    local IFS=$'\t'
+    echo "$*" >"$work/results/$id"
+}
+
+fail() {
+    printf '%s\n' "$*" >"$work/failed/$id"
+    exit 1
+}
+
+# kastrel on one source: a run that must exit with 0 and print exactly the expected number
+# of "skipped" lines and nothing else, which also gives the peak memory; then the count.
+measure_kastrel() {  # ID WORKLOAD SIZE-LABEL SOURCE EXPECTED-REPORTS KIND; "-": no size label
+    id=$1
+    local workload=$2 label=${3#-} source=$4 expected=$5 kind=$6
+    local bytes out=$4.MAC mem=$4.kib seen=(0 0) status peak=0 runs=3 n
+    bytes=$(stat -c %s "$source")
+    [ "$bytes" -lt 50000000 ] || runs=1
+    for ((n = 0; n < runs; n++)); do
+        read -r -a seen < <(
+            { /usr/bin/time -f %M -o "$mem" "$kastrel" "$source" "$out" 2>&1 || echo "exit $?"; } |
+                LC_ALL=C awk '/^exit [0-9]+$/ { status = $2; next }
+                    !/^skipped : / { other++ }
+                    END { print NR - (status != ""), other + 0, status + 0 }')
+        status=${seen[2]}
+        [ "$status" = 0 ] || fail "kastrel on $workload $label exited with $status"
+        if [ "${seen[0]}" != "$expected" ] || [ "${seen[1]}" != 0 ]; then
+            fail "kastrel on $workload $label printed ${seen[0]} lines, ${seen[1]} of them" \
+                "other than \"skipped\", where $expected reports were expected"
+        fi
+        [ "$(peak_kib "$mem")" -le "$peak" ] || peak=$(peak_kib "$mem")
+    done
+    [ "$(stat -c %s "$out")" -ge 34 ] || fail "kastrel on $workload $label wrote no file"
+    say "kastrel $workload${label:+ $label}: $bytes bytes, $expected reports; counting"
+    local instructions
+    instructions=$(count_instructions "$kastrel" "$source" "$out.counted")
+    [ -n "$instructions" ] || fail "valgrind gave no count for kastrel on $workload $label"
+    put_row "$workload" kastrel "$label" "$bytes" "$instructions" "$peak" \
+        $(((2 * bytes + 4 * 1048576) / 1024)) "$kind"
+    say "kastrel $workload${label:+ $label}: done"
+}
+
+# mirvane on one file: it must exit with 0, print nothing, and give a text that kastrel
+# compiles back to the first 5684 bytes of the file (the whole file, but for the padding).
+measure_mirvane() {  # ID WORKLOAD FILE
+    id=$1
+    local workload=$2 file=$3 text=$3.$1.TXT mem=$3.$1.kib status=0 printed peak=0 n
+    for ((n = 0; n < 3; n++)); do
+        printed=$(/usr/bin/time -f %M -o "$mem" "$mirvane" "$file" "$text" 2>&1) || status=$?
+        if [ "$status" != 0 ] || [ -n "$printed" ]; then
+            fail "mirvane on $workload exited with $status and printed: $printed"
+        fi
+        [ "$(peak_kib "$mem")" -le "$peak" ] || peak=$(peak_kib "$mem")
+    done
+    "$kastrel" "$text" "$text.MAC" >/dev/null || fail "kastrel does not compile what mirvane wrote"
+    if ! cmp -s -n "$LARGEST_FILE" "$file" "$text.MAC" ||
+        [ "$(stat -c %s "$text.MAC")" != "$LARGEST_FILE" ]; then
+        fail "the text mirvane wrote for $workload does not compile back to the same file"
+    fi
+    local instructions
+    instructions=$(count_instructions "$mirvane" "$file" "$text.counted")
+    [ -n "$instructions" ] || fail "valgrind gave no count for mirvane on $workload"
+    put_row "$workload" mirvane "" "$(stat -c %s "$file")" "$instructions" "$peak" 4096 fixed
+    say "mirvane $workload: done"
+}
+
+measure_tool() {  # ID WORKLOAD TOOL: cp or cat of the largest file
+    id=$1
+    local workload=$2 tool=$3 file=$work/largest-typed.MAC instructions
+    if [ "$tool" = cp ]; then
+        instructions=$(count_instructions cp "$file" "$work/copy.$1.MAC")
+    else
+        instructions=$(count_instructions cat "$file")
+    fi
+    [ -n "$instructions" ] || fail "valgrind gave no count for $tool"
+    put_row "$workload" "$tool" "" "$(stat -c %s "$file")" "$instructions" "" "" fixed
+}
+
+measure_kind() {  # ID KIND SIZE-LABEL: generates the source, measures, removes it
+    id=$1
+    local kind=$2 label=$3 bytes source expected
+    bytes=$(bytes_of_size "$label")
+    source=$work/$kind.$label.txt
+    expected=$("$make_source" "$kind" "$bytes" "$source") || fail "make_source $kind failed"
+    measure_kastrel "$1" "$kind" "$label" "$source" "$expected" "${kind_reports[$kind]}"
+    rm -f "$source" "$source".*
+}
+
+# The jobs, the largest sizes first so that the long counts start early; each writes its
+# row under its number, which is the row's place in the table.
+declare -a job_lines
+add_job() { job_lines+=("$*"); }
+is_wanted cp && add_job 0 measure_tool 0 cp cp
+is_wanted cat && add_job 0 measure_tool 1 cat cat
+is_wanted largest-typed && add_job 0 measure_kastrel 2 largest-typed - \
+    "$work/largest-typed.txt" 0 fixed
+is_wanted largest-keys && add_job 0 measure_kastrel 3 largest-keys - \
+    "$work/largest-keys.txt" 0 fixed
+is_wanted mirvane-largest-typed && add_job 0 measure_mirvane 4 mirvane-largest-typed \
+    "$work/largest-typed.MAC"
+is_wanted mirvane-largest-keys && add_job 0 measure_mirvane 5 mirvane-largest-keys \
+    "$work/largest-keys.MAC"
+is_wanted mirvane-padded && add_job "$PADDED_SIZE" measure_mirvane 6 mirvane-padded \
+    "$work/padded.MAC"
+row=10
+for kind in "${kinds[@]}"; do
+    for size in "${size_list[@]}"; do
+        is_wanted "$kind" && add_job "$(bytes_of_size "$size")" measure_kind "$row" "$kind" "$size"
+        row=$((row + 1))
+    done
+done
+
+total=${#job_lines[@]}
+say "counting $total workloads, $jobs at a time"
+while read -r _ job; do
+    while [ "$(jobs -rp | wc -l)" -ge "$jobs" ]; do
+        wait -n || true
+    done
+    # shellcheck disable=SC2086 # the job line is split into its words on purpose
+    $job &
+done < <(printf '%s\n' "${job_lines[@]}" | sort -s -k1,1nr)
+wait || true
+
+if [ -n "$(find "$work/failed" -type f)" ]; then
+    cat "$work/failed"/* >&2
+    die "some workloads did not run as intended; nothing was counted for them"
+fi
+done_rows=$(find "$work/results" -type f | wc -l)
+[ "$done_rows" = "$total" ] || die "$((total - done_rows)) workloads gave no result"
+
+# The table: ratios against cp, per-byte cost and its change from the smallest size of
+# the same kind, and the targets each row has.
+find "$work/results" -type f -printf '%f\n' | sort -n |
+    while read -r n; do cat "$work/results/$n"; done |
+    LC_ALL=C awk -F '\t' -v markdown="$markdown" '
+    function group(n,    s, out) {
+        s = sprintf("%.0f", n); out = ""
+        for (; length(s) > 3; s = substr(s, 1, length(s) - 3))
+            out = "," substr(s, length(s) - 2) out
+        return s out
+    }
+    function mib(kib) { return kib == "" ? "" : sprintf("%.1f", kib / 1024) }
+    function mark(ok) { return ok ? "met" : "MISSED" }
+    function add(list, item) { return list == "" ? item : list "; " item }
+    {
+        rows++
+        name[rows] = $1; prog[rows] = $2; label[rows] = $3; bytes[rows] = $4
+        count[rows] = $5; peak[rows] = $6; limit[rows] = $7; kind[rows] = $8
+        perbyte[rows] = $5 / $4
+        if ($2 == "cp") cp = $5
+        if ($3 != "" && (!($1 in smallest) || $4 < bytes[smallest[$1]])) smallest[$1] = rows
+    }
+    END {
+        header = "Workload|Size|Bytes|Instructions|Per byte|x cp|Change|Peak MiB|Limit MiB|Targets"
+        for (r = 1; r <= rows; r++) {
+            w = name[r]
+            sub(/^mirvane-/, "", w)
+            w = prog[r] == "cp" || prog[r] == "cat" ? prog[r] " of the largest file" \
+                : prog[r] " " w
+            ratio = kind[r] == "fixed" && cp > 0 ? sprintf("%.2f", count[r] / cp) : ""
+            change = ""; targets = ""
+            most = name[r] == "largest-typed" ? 0.20 : name[r] == "largest-keys" ? 0.30 \
+                : name[r] ~ /^mirvane-largest-/ ? 0.25 : 0
+            if (most > 0)
+                targets = add(targets, sprintf("<= %.2f x cp: ", most) mark(count[r] / cp <= most))
+            if (label[r] == "10M") {
+                most = kind[r] == "reports" ? 25 : 15
+                targets = add(targets, "<= " most " per byte: " mark(perbyte[r] <= most))
+            }
+            if (label[r] != "" && smallest[name[r]] != r) {
+                base = perbyte[smallest[name[r]]]
+                c = (perbyte[r] - base) / base * 100
+                change = sprintf("%+.1f %%", c)
+                targets = add(targets, "within 10 % of " label[smallest[name[r]]] ": " \
+                    mark(c <= 10 && c >= -10))
+            }
+            if (limit[r] != "") targets = add(targets, "memory: " mark(peak[r] <= limit[r]))
+            line[r] = w "|" label[r] "|" group(bytes[r]) "|" group(count[r]) "|" \
+                sprintf("%.2f", perbyte[r]) "|" ratio "|" change "|" mib(peak[r]) "|" \
+                mib(limit[r]) "|" targets
+        }
+        if (markdown) {
+            print "| " md(header) " |"
+            print "|---|---|---:|---:|---:|---:|---:|---:|---:|---|"
+            for (r = 1; r <= rows; r++) print "| " md(line[r]) " |"
+            exit
+        }
+        cells = split(header, h, "|")
+        for (i = 1; i <= cells; i++) width[i] = length(h[i])
+        for (r = 1; r <= rows; r++) {
+            split(line[r], f, "|")
+            for (i = 1; i <= cells; i++) if (length(f[i]) > width[i]) width[i] = length(f[i])
+        }
+        print plain(header)
+        for (r = 1; r <= rows; r++) print plain(line[r])
+    }
+    function md(s) { gsub(/\|/, " | ", s); return s }
+    function plain(s,    f, n, i, out, cell) {
+        n = split(s, f, "|")
+        for (i = 1; i <= n; i++) {
+            # Text to the left, figures to the right.
+            cell = i == 1 || i == 2 || i == n ? sprintf("%-" width[i] "s", f[i]) \
+                : sprintf("%" width[i] "s", f[i])
+            out = out (i > 1 ? "  " : "") cell
+        }
+        sub(/ +$/, "", out)
+        return out
+    }'
+say "done in $(($(date +%s) - started)) s"
