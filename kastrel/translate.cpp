@@ -267,19 +267,14 @@ std::size_t type_run(const unsigned char* text, std::size_t end, TranslationStat
                 const unsigned char* const runStart = out;
                 const std::size_t fits = static_cast<std::size_t>(roomEnd - out) / 2 + 1;
                 const std::size_t stop = end - pos < fits ? end : pos + fits;
-                // Two characters a step, then the last one.
-                while (stop - pos >= 2) {
-                    const TypedPair first = plain[text[pos]];
-                    const TypedPair second = plain[text[pos + 1]];
-                    if (first.ch == 0 || second.ch == 0)
+                // Each pair taken as one 16-bit value: it is 0 exactly for bytes that are no
+                // plain character, since no byte with a row is 0.
+                while (pos < stop) {
+                    std::uint16_t pair;
+                    std::memcpy(&pair, &plain[text[pos]], 2);
+                    if (pair == 0)
                         break;
-                    std::memcpy(out, &first, 2);
-                    std::memcpy(out + 2, &second, 2);
-                    out += 4;
-                    pos += 2;
-                }
-                if (pos < stop && plain[text[pos]].ch != 0) {
-                    std::memcpy(out, &plain[text[pos]], 2);
+                    std::memcpy(out, &pair, 2);
                     out += 2;
                     ++pos;
                 }
