@@ -76,16 +76,21 @@ char* write_chain(const FileImage& file, std::size_t pos, const BodyItem& item, 
     return at;
 }
 
-// How the first byte of a pair decides its item: always the plain byte, the plain byte when
-// the scan code is not above 0x40 (the first bytes '!' to '9'), or only the item reader knows.
+// How the first byte of a pair decides the commonest items at once: always the plain byte; the
+// plain byte when the scan code is not above 0x40 (the first bytes '!' to '9'); always a key of
+// the lookup class (the control codes but the two bracket bytes among them); a bracket byte,
+// whose pairs with 7E and FE are brackets; or only the item reader knows.
 enum FirstByteKind : unsigned char {
     FIRST_ANY,
     FIRST_PLAIN,
     FIRST_PLAIN_UP_TO_40,
+    FIRST_KEY,
+    FIRST_BRACKET,
 };
 
 struct FirstByteKinds {
     FirstByteKind of[256];
+    Modifier bracket[256];  // of a bracket byte
 };
 
 constexpr FirstByteKinds build_first_byte_kinds()
@@ -93,10 +98,16 @@ constexpr FirstByteKinds build_first_byte_kinds()
     FirstByteKinds kinds{};
     for (std::size_t w = 0; w < 256; ++w) {
         bool special = w <= 0x20 || w == CHAIN_MARK || w == 0x7F || w == 0xF0 || w == MOD_SHIFT;
-        kinds.of[w] = special ? FIRST_ANY : FIRST_PLAIN;
+        kinds.of[w] = w < 0x20 ? FIRST_KEY : special ? FIRST_ANY : FIRST_PLAIN;
     }
     for (std::size_t w = 0x21; w <= 0x39; ++w)
         kinds.of[w] = FIRST_PLAIN_UP_TO_40;
+    kinds.of[MOD_SHIFT] = FIRST_BRACKET;
+    kinds.of[MOD_CTRL] = FIRST_BRACKET;
+    kinds.of[MOD_ALT] = FIRST_BRACKET;
+    kinds.bracket[MOD_SHIFT] = MODIFIER_SHIFT;
+    kinds.bracket[MOD_CTRL] = MODIFIER_CTRL;
+    kinds.bracket[MOD_ALT] = MODIFIER_ALT;
     return kinds;
 }
 
@@ -171,14 +182,32 @@ bool render_body(const FileImage& file, std::size_t& pos, std::size_t bodyLength
     BodyItem item;
     while (pos < end) {
         char* at = text_room(out, ITEM_TEXT_LIMIT);
-        // Typed text first: most pairs are a plain byte whatever follows them.
+        // The commonest items first, typed text, keys and bracket pairs, as the item reader
+        // would take them; the Alt open pair, which may be the Alt tap, goes to it.
         if (pos + 2 <= file.size) {
             const unsigned char w = file.bytes[pos];
+            const unsigned char c = file.bytes[pos + 1];
             const FirstByteKind kind = first_byte_kinds.of[w];
-            if (kind == FIRST_PLAIN ||
-                (kind == FIRST_PLAIN_UP_TO_40 && file.bytes[pos + 1] <= 0x40)) {
+            if (kind == FIRST_PLAIN || (kind == FIRST_PLAIN_UP_TO_40 && c <= 0x40)) {
                 *at = static_cast<char>(w);  // the scan code is dropped
                 ++out.used;
+                pos += 2;
+                continue;
+            }
+            const bool bracketPair = c == BRACKET_OPEN || c == BRACKET_CLOSE;
+            if (kind == FIRST_BRACKET && bracketPair && !(w == MOD_ALT && c == BRACKET_OPEN)) {
+                modifier = c == BRACKET_OPEN ? first_byte_kinds.bracket[w] : MODIFIER_NONE;
+                pos += 2;
+                continue;
+            }
+            if (kind == FIRST_KEY || kind == FIRST_PLAIN_UP_TO_40 ||
+                (kind == FIRST_BRACKET && w != MOD_SHIFT && !bracketPair)) {
+                const int row = find_key_by_pair(w, c);
+                if (row != KEY_NOT_FOUND) {
+                    const WrittenName& name = written_key_names.row[row];
+                    std::memcpy(at, name.text, WRITTEN_NAME_SIZE);
+                    out.used += name.length;
+                }
                 pos += 2;
                 continue;
             }
