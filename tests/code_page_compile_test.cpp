@@ -152,7 +152,7 @@ TEST(CodePageCompile, Page437TypesItsOwnBytes)
          cannot_type("00D8", 437),
          false,
          {}},
-        {"Japanese text", "{Fn+F1}=\"\",\xE6\x97\xA5", cannot_type("65E5", 437), false, {}},
+        {"Japanese text", "{Fn+F1}=\"\"," + NICHI, cannot_type("65E5", 437), false, {}},
         {"a character past U+FFFF has five digits",
          "{Fn+F1}=\"\",\xF0\x9F\x98\x80",
          cannot_type("1F600", 437),
@@ -175,17 +175,17 @@ TEST(CodePageCompile, Page437TypesItsOwnBytes)
          false,
          {}},
         {"55 e acute make a 55-byte title",
-         "{Fn+F1}=\"" + repeat("\xC3\xA9", 55) + "\",",
+         "{Fn+F1}=\"" + repeat(E_ACUTE, 55) + "\",",
          "",
          true,
          {{1, repeat("\x82", 55), ""}}},
         {"56 e acute make a title over 55 characters",
-         "{Fn+F1}=\"" + repeat("\xC3\xA9", 56) + "\",",
+         "{Fn+F1}=\"" + repeat(E_ACUTE, 56) + "\",",
          TEXT_TITLE_TOO_LONG,
          false,
          {}},
         {"a comment of 79 e acute is within the limit",
-         ";" + repeat("\xC3\xA9", 79) + "\n{Fn+F1}=x",
+         ";" + repeat(E_ACUTE, 79) + "\n{Fn+F1}=x",
          "",
          true,
          {{1, "", "78 2D"}}},
@@ -332,8 +332,8 @@ TEST(CodePageCompile, BytesThatAreNotUtf8)
 {
     struct Case {
         const char* label;
-        std::string after;  // follows "{Fn+F1}=\"\",\xC3\xA9": the bad bytes start in column 14
-        std::size_t column;
+        std::string after;   // follows "{Fn+F1}=\"\"," and one character
+        std::size_t column;  // where the bad bytes start when that character is e acute
     };
     const Case cases[] = {
         {"two-byte form cut by the end", "\xC3", 14},
@@ -364,9 +364,8 @@ TEST(CodePageCompile, BytesThatAreNotUtf8)
     for (const char* page : {"437", "850", "932"}) {
         for (const Case& c : cases) {
             SCOPED_TRACE(std::string(page) + ": " + c.label);
-            // e acute is in 437 and 850 only; in 932 the row starts with a kana of two bytes.
-            const std::string before =
-                std::string(page) == "932" ? "\xEF\xBD\xB1" : "\xC3\xA9";  // 932: a half-width A
+            // A character of the page first: e acute, or in 932 a half-width kana.
+            const std::string before = std::string(page) == "932" ? KANA_A : E_ACUTE;
             const std::string source = "{Fn+F1}=\"\"," + before + c.after;
             const std::size_t column = c.column + (before.size() - 2);
             const Compiled plain = compile_in(page, source);
@@ -393,10 +392,10 @@ TEST(CodePageCompile, LocatedInTheSourceAsRead)
     };
     const Case cases[] = {
         {"a character the page lacks, after a two-byte character", "437",
-         "{Fn+F1}=\"\xC3\xA9\"," + EURO, "src.txt:1:14: " + cannot_type("20AC", 437)},
+         "{Fn+F1}=\"" + E_ACUTE + "\"," + EURO, "src.txt:1:14: " + cannot_type("20AC", 437)},
         {"a byte-order mark counts in the column", "437", BOM + "{Fn+F1}=\"T\"," + EURO,
          "src.txt:1:16: " + cannot_type("20AC", 437)},
-        {"on the second line", "850", "{Fn+F1}=\"\xC3\xA9\",\r\nab" + EURO,
+        {"on the second line", "850", "{Fn+F1}=\"" + E_ACUTE + "\",\r\nab" + EURO,
          "src.txt:2:3: " + cannot_type("20AC", 850)},
         {"in a title: at the character", "850", "{Fn+F1}=\"ab" + EURO + "\",",
          "src.txt:1:12: " + cannot_type("20AC", 850)},
@@ -405,19 +404,19 @@ TEST(CodePageCompile, LocatedInTheSourceAsRead)
         {"not UTF-8 after a byte-order mark", "932", BOM + "\xC3(",
          "src.txt:1:4: " + std::string(TEXT_NOT_UTF8)},
         {"a skipped character after characters of two bytes", "437",
-         "{Fn+F1}=\"\xC3\xA9\",\xE2\x89\xA1{ENTER}", "src.txt:1:14: skipped : \xE2\x89\xA1\n"},
-        {"a skipped key name after a byte-order mark", "850", BOM + "{Fn+F1}=\"\",{\xC3\xA9}",
-         "src.txt:1:15: skipped : {\xC3\xA9}\n"},
+         "{Fn+F1}=\"" + E_ACUTE + "\",\xE2\x89\xA1{ENTER}",
+         "src.txt:1:14: skipped : \xE2\x89\xA1\n"},
+        {"a skipped key name after a byte-order mark", "850",
+         BOM + "{Fn+F1}=\"\",{" + E_ACUTE + "}", "src.txt:1:15: skipped : {" + E_ACUTE + "}\n"},
         {"a skipped double-byte character: at its first byte", "932",
-         "{Fn+F1}=\"\xE6\x97\xA5\",\xE6\x97\xA5\xE6\x9C\xAC",
-         "src.txt:1:18: skipped : \xE6\x9C\xAC\n"},
+         "{Fn+F1}=\"" + NICHI + "\"," + NICHI + HON, "src.txt:1:18: skipped : " + HON + "\n"},
         {"a key name cut by the '}' of plus-minus, then that brace", "932",
-         "{Fn+F1}=\"\",{\xC2\xB1}",
+         "{Fn+F1}=\"\",{" + PLUS_MINUS + "}",
          "src.txt:1:12: skipped : {" + REPLACEMENT + "}\nsrc.txt:1:15: skipped : }\n"},
         {"a typed character before any header: its first byte", "932",
-         "\r\n\t\xEF\xBD\xB1{Fn+F1}=x", "src.txt:2:2: " + std::string(TEXT_NOT_ASSIGNED)},
+         "\r\n\t" + KANA_A + "{Fn+F1}=x", "src.txt:2:2: " + std::string(TEXT_NOT_ASSIGNED)},
         {"a title too long in code-page bytes: at its quote", "932",
-         "{Fn+F1}=\"" + repeat("\xE6\x97\xA5", 28) + "\",",
+         "{Fn+F1}=\"" + repeat(NICHI, 28) + "\",",
          "src.txt:1:9: " + std::string(TEXT_TITLE_TOO_LONG)},
         {"no header at all after a byte-order mark", "437", BOM,
          "src.txt:1:1: " + std::string(TEXT_NOT_ASSIGNED)},
