@@ -57,9 +57,18 @@ void print_skipped(Diagnostics& diagnostics, std::size_t filtered, const unsigne
         print_location(printed, *diagnostics.locator,
                        read_offset_of_filtered(*diagnostics.locator, filtered));
     print_message(printed, MSG_SKIPPED);
-    if (diagnostics.codePage != nullptr)
-        print_in_utf8(printed, *diagnostics.codePage, value, length);
-    else
+    if (diagnostics.codePage == nullptr) {
         print_bytes(printed, reinterpret_cast<const char*>(value), length);
+    } else if (length > 1 && value[0] == '{') {
+        // A key name (a character's report never begins with '{'): its braces are its own, so
+        // a lead byte right before the closing one is half a pair, not a character with it.
+        const bool closed = value[length - 1] == '}';
+        print_bytes(printed, "{", 1);
+        print_in_utf8(printed, *diagnostics.codePage, value + 1, length - (closed ? 2 : 1));
+        if (closed)
+            print_bytes(printed, "}", 1);
+    } else {
+        print_in_utf8(printed, *diagnostics.codePage, value, length);
+    }
     print_bytes(printed, "\n", 1);
 }
