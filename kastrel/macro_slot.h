@@ -51,6 +51,7 @@ struct TranslationState {
     unsigned char keyName[MAX_KEY_NAME_LENGTH + KEY_NAME_PADDED] = {};
     std::size_t keyLength = 0;
     std::uint64_t nameWords[2] = {};  // its first 16 bytes padded with zeros, for the lookup
+    const unsigned char* nameText = nullptr;  // the name as read, after the '{' (or the '>')
     char chainFileName[MAX_CHAIN_NAME_LENGTH + 1] = {};  // as written, NUL-terminated
 };
 

@@ -8,6 +8,30 @@
 
 namespace {
 
+// "skipped : " and the name as raised, up to a NUL. With a code page of double-byte
+// characters the second byte of a pair is left as it was read, so that the report shows the
+// character that stands in the source.
+void report_unknown_name(const TranslationState& st, Diagnostics& diagnostics)
+{
+    const std::size_t length = std::strlen(reinterpret_cast<const char*>(st.keyName));
+    if (diagnostics.codePage == nullptr || !has_double_byte_characters(*diagnostics.codePage)) {
+        print_skipped(diagnostics, st.tokenPos, st.keyName, length);
+        return;
+    }
+    unsigned char shown[MAX_KEY_NAME_LENGTH + 1];
+    std::memcpy(shown, st.keyName, length);
+    for (std::size_t i = 1; i + 1 < length; ++i) {
+        std::uint32_t codePoint = 0;
+        if (decode_code_page(*diagnostics.codePage, st.nameText + (i - 1), length - 1 - i,
+                             codePoint) == 2) {
+            shown[i] = st.nameText[i - 1];
+            shown[i + 1] = st.nameText[i];
+            ++i;
+        }
+    }
+    print_skipped(diagnostics, st.tokenPos, shown, length);
+}
+
 // Keys, the Alt tap and chain calls need a definition header before them.
 bool need_slot(const TranslationState& st, Diagnostics& diagnostics)
 {
@@ -37,8 +61,7 @@ bool translate_named_key(TranslationState& st, Diagnostics& diagnostics)
     int row = st.keyLength <= LONGEST_KEY_NAME ? find_key_by_words(st.nameWords[0], st.nameWords[1])
                                                : KEY_NOT_FOUND;
     if (row == KEY_NOT_FOUND) {
-        const char* name = reinterpret_cast<const char*>(st.keyName);
-        print_skipped(diagnostics, st.tokenPos, st.keyName, std::strlen(name));
+        report_unknown_name(st, diagnostics);
         return !diagnostics.strict;
     }
     const KeyNameEntry& key = key_name_table[row];

@@ -66,6 +66,7 @@ bool read_key_token(const unsigned char* text, std::size_t end, TranslationState
                                             length > 8 ? raise_letters(load_word(p + 8)) : 0,
                                             length > 16 ? raise_letters(load_word(p + 16)) : 0};
             std::memcpy(st.keyName, words, sizeof words);
+            st.nameText = p + 1;
             st.keyLength = length;
             st.keyName[length] = '\0';
             st.nameWords[0] = first_bytes(words[0], length);
@@ -94,6 +95,7 @@ bool read_key_token(const unsigned char* text, std::size_t end, TranslationState
     *out++ = '}';
     *out = '\0';
     st.keyLength = static_cast<std::size_t>(out - st.keyName);
+    st.nameText = text + namePos;
     padded_name_words(st.keyName, st.nameWords[0], st.nameWords[1]);
     st.textPos = at;
     return true;

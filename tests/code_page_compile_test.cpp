@@ -458,6 +458,12 @@ TEST(CodePageCompile, Page932GivesTheFileOfTheTextIconvConverts)
          true},
         {"a key name of Japanese text is shown in UTF-8", "{Fn+F1}=\"\",{" + NICHI + GO + "}x",
          "skipped : {" + NICHI + GO + "}\n", true},
+        {"a key name whose pair has a lower-case letter as second byte keeps the character",
+         "{Fn+F1}=\"\",{\xE3\x83\x82\xE6\xAE\xBF"
+         "a}x",
+         "skipped : {\xE3\x83\x82\xE6\xAE\xBF"
+         "A}\n",
+         true},
         {"a key name cut by the '}' of plus-minus: the lone lead byte is U+FFFD",
          "{Fn+F1}=\"\",{" + PLUS_MINUS + "}x", "skipped : {" + REPLACEMENT + "}\nskipped : }\n",
          true},
