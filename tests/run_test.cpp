@@ -3,14 +3,19 @@
 #include <gtest/gtest.h>
 
 #include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <chrono>
+#include <filesystem>
 #include <stdexcept>
 #include <string>
 
 #include "bytes.h"
 #include "folder.h"
 #include "run.h"
+
+namespace fs = std::filesystem;
 
 namespace {
 
@@ -206,6 +211,52 @@ TEST(RunProgram, TimeLimitEndsASleepingProgramAndWhatItStarted)
     EXPECT_FALSE(left) << "the sleep started by the program outlived the run";
     if (left)
         kill(std::stoi(sleeper), SIGKILL);
+}
+
+// A test run with hang-ups ignored (as under nohup) still gives the program its default.
+TEST(RunProgram, ASignalIgnoredWhereTheTestsRunIsAtItsDefaultInTheProgram)
+{
+    RunOptions options;
+    options.timeLimitMs = 5000;
+    options.signalAfterMs = 100;
+    options.signalNumber = SIGHUP;
+    options.stdinBytes = "after the signal";
+    struct sigaction ignore = {};
+    struct sigaction previous = {};
+    ignore.sa_handler = SIG_IGN;
+    sigaction(SIGHUP, &ignore, &previous);
+    const RunResult r = run_program("/bin/cat", {}, TempFolder().path, options);
+    sigaction(SIGHUP, &previous, nullptr);
+    EXPECT_EQ(r.signal, SIGHUP);
+    EXPECT_EQ(r.out, "");
+}
+
+TEST(RunProgram, AReaderThatHasGoneEndsAWriterAtTheDefaultOfSigpipe)
+{
+    RunOptions options;
+    options.timeLimitMs = 5000;
+    options.stdoutReaderGone = true;
+    const RunResult r = run_shell("echo written; echo never >&2", options);
+    EXPECT_EQ(r.signal, SIGPIPE);
+    EXPECT_EQ(r.err, "");
+}
+
+TEST(RunProgram, ARunAsAnotherUserHasItsIdsAndNoOtherGroups)
+{
+    if (geteuid() != 0)
+        GTEST_SKIP() << "only root can run a program as another user";
+    const TempFolder folder;
+    fs::permissions(folder.path, fs::perms::all);
+    RunOptions options;
+    options.timeLimitMs = 5000;
+    options.runAsUser = 65534;
+    const RunResult r =
+        run_program("/bin/sh", {"-c", "id -u; id -g; id -G; : > made"}, folder.path, options);
+    EXPECT_EQ(r.out, "65534\n65534\n65534\n");
+    EXPECT_EQ(r.status, 0);
+    struct stat st;
+    ASSERT_EQ(stat(folder.file("made").c_str(), &st), 0);
+    EXPECT_EQ(st.st_uid, 65534u);
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 #include "run.h"
 
 #include <fcntl.h>
+#include <grp.h>
 #include <poll.h>
 #include <pty.h>
 #include <signal.h>
@@ -119,12 +120,14 @@ void set_limit(int resource, long bytes)
 }
 
 // In the child: its own process group, so that the time limit can end all it starts; signal
-// dispositions and mask as a fresh program expects them; the descriptors; then exec. Only
-// calls that are safe between fork and exec.
+// dispositions and mask as a fresh program expects them (also where whoever started the tests
+// ignores an interrupt or a hang-up); the descriptors; the user; then exec. Only calls that
+// are safe between fork and exec.
 [[noreturn]] void start_child(const ChildPlan& plan)
 {
     setpgid(0, 0);
-    signal(SIGPIPE, SIG_DFL);
+    for (int sig : {SIGPIPE, SIGINT, SIGTERM, SIGHUP, SIGQUIT})
+        signal(sig, SIG_DFL);
     sigset_t none;
     sigemptyset(&none);
     sigprocmask(SIG_SETMASK, &none, nullptr);
@@ -146,6 +149,12 @@ void set_limit(int resource, long bytes)
         close(1);
     if (o.closeStderr)
         close(2);
+    if (o.runAsUser >= 0) {
+        const uid_t user = static_cast<uid_t>(o.runAsUser);
+        if (setgroups(0, nullptr) != 0 || setgid(static_cast<gid_t>(user)) != 0 ||
+            setuid(user) != 0)
+            _exit(126);
+    }
     if (chdir(plan.folder) != 0)
         _exit(126);
     if (o.fileSizeLimit >= 0) {
@@ -329,6 +338,10 @@ RunResult run_program(const std::string& program, const std::vector<std::string>
         open_terminal(outPipe);
     else
         open_pipe(outPipe);
+    if (options.stdoutReaderGone) {
+        close(outPipe[0]);
+        outPipe[0] = -1;
+    }
     open_pipe(errPipe);
     const ChildPlan plan = {argv[0],   argv.data(), envp.data(), folder.c_str(),
                             inPipe[0], outPipe[1],  errPipe[1],  &options};

@@ -27,6 +27,9 @@ struct RunOptions {
     bool closeStdin = false;
     bool closeStdout = false;
     bool closeStderr = false;
+    // Standard output is a pipe whose reader has gone before the program starts: every write
+    // to it fails, and SIGPIPE is at its default.
+    bool stdoutReaderGone = false;
     // Standard output to a pseudo-terminal in place of a pipe. Output processing is off, so
     // out holds the bytes as the program wrote them.
     bool stdoutTerminal = false;
@@ -34,6 +37,9 @@ struct RunOptions {
     long fileSizeLimit = -1;      // RLIMIT_FSIZE, with SIGXFSZ ignored so that the write fails
     long addressSpaceLimit = -1;  // RLIMIT_AS; a sanitizer build needs terabytes of it
     long stackLimit = -1;         // RLIMIT_STACK
+    // With a user id of 0 or more, the program runs as that user, with a group of the same
+    // number and no other groups (a test that runs as root can drop its privileges this way).
+    int runAsUser = -1;
     // Added to the program's environment as "NAME=value"; a name already set takes the value.
     std::vector<std::string> environment;
     // After this many milliseconds the program and anything it started are killed with
