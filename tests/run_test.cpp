@@ -259,4 +259,42 @@ TEST(RunProgram, ARunAsAnotherUserHasItsIdsAndNoOtherGroups)
     EXPECT_EQ(st.st_uid, 65534u);
 }
 
+// The shell is stopped at the first system call after which the second file holds its three
+// bytes: long before the sleep ends.
+TEST(RunProgram, ANewFileOfSomeBytesBringsTheSignalAndIsNotedAsItWas)
+{
+    RunOptions options;
+    options.timeLimitMs = 5000;
+    options.signalOnNewFile = true;
+    options.newFileBytes = 3;
+    options.signalNumber = SIGTERM;
+    const auto start = std::chrono::steady_clock::now();
+    const RunResult r =
+        run_shell("printf ab > early; printf xyz > later; sleep 4; printf late", options);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(3));
+    EXPECT_EQ(r.signal, SIGTERM);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.newFile, "later");
+    EXPECT_EQ(r.newFileSize, 3);
+    EXPECT_FALSE(r.timedOut);
+}
+
+// The test itself holds far more than either program, which must not count.
+TEST(RunProgram, PeakMemoryIsThatOfTheProgramAlone)
+{
+    std::string held(64 << 20, 'h');
+    RunOptions options;
+    options.timeLimitMs = 5000;
+    options.measurePeakMemory = true;
+    const RunResult small = run_program("/bin/true", {}, TempFolder().path, options);
+    EXPECT_EQ(small.status, 0);
+    EXPECT_GT(small.peakMemoryKb, 0);
+    EXPECT_LT(small.peakMemoryKb, 8192);
+    const RunResult large =
+        run_shell("x=$(head -c 16777216 /dev/zero | tr '\\0' a); echo ${#x}", options);
+    EXPECT_EQ(large.out, "16777216\n");
+    EXPECT_GE(large.peakMemoryKb, 16384);
+    EXPECT_EQ(held[12345], 'h');
+}
+
 }  // namespace
