@@ -164,6 +164,21 @@ TEST(RunProgram, ResourceLimitsApplyInTheProgram)
     EXPECT_EQ(r.out, "2048\n1048576\n4096\n");
 }
 
+// Past the limit a write fails; with the signal at its default, it ends the writer instead.
+TEST(RunProgram, FileSizeLimitFailsAWriteOrSendsItsSignal)
+{
+    RunOptions options;
+    options.timeLimitMs = 5000;
+    options.fileSizeLimit = 1000;
+    const std::string script = "exec head -c 2000 /dev/zero > big";
+    const RunResult failed = run_shell(script, options);
+    EXPECT_EQ(failed.signal, 0);
+    EXPECT_EQ(failed.status, 1);
+    options.fileSizeSignal = true;
+    const RunResult ended = run_shell(script, options);
+    EXPECT_EQ(ended.signal, SIGXFSZ);
+}
+
 TEST(RunProgram, ExtraEnvironmentIsAddedOrReplacesAVariableOnce)
 {
     RunOptions options;

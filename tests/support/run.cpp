@@ -170,7 +170,7 @@ bool traced(const RunOptions& options)
     if (chdir(plan.folder) != 0)
         _exit(126);
     if (o.fileSizeLimit >= 0) {
-        signal(SIGXFSZ, SIG_IGN);
+        signal(SIGXFSZ, o.fileSizeSignal ? SIG_DFL : SIG_IGN);
         set_limit(RLIMIT_FSIZE, o.fileSizeLimit);
     }
     if (o.addressSpaceLimit >= 0)

@@ -45,6 +45,9 @@ struct RunOptions {
     long fileSizeLimit = -1;      // RLIMIT_FSIZE, with SIGXFSZ ignored so that the write fails
     long addressSpaceLimit = -1;  // RLIMIT_AS; a sanitizer build needs terabytes of it
     long stackLimit = -1;         // RLIMIT_STACK
+    // With the file-size limit, SIGXFSZ stays at its default, as a shell's ulimit -f leaves it:
+    // a write past the limit then ends the program, unless it handles the signal itself.
+    bool fileSizeSignal = false;
     // With a user id of 0 or more, the program runs as that user, with a group of the same
     // number and no other groups (a test that runs as root can drop its privileges this way).
     int runAsUser = -1;
