@@ -218,6 +218,9 @@ void start_process(const char* program)
         }
     }
     signal(SIGPIPE, SIG_IGN);
+    // Past a file-size limit a write fails and the run says so, as on a full disk: the signal
+    // would end the process with its temporary left behind.
+    signal(SIGXFSZ, SIG_IGN);
     for (int sig : CLEANUP_SIGNALS) {
         struct sigaction old;
         if (sigaction(sig, nullptr, &old) == 0 && old.sa_handler == SIG_IGN)

@@ -349,6 +349,17 @@ std::vector<FaultCase> fault_cases()
         c.states = {{"out.MAC", S_IFREG | 0644, 2, -1, 1}};
     }
     {
+        FaultCase& c = add("FileSizeLimitOfAShellIsAFailedWriteNotAnEnd", KASTREL);
+        c.before = {{"a.txt", TWO_MACRO_SOURCE}, {"out.MAC", OLD}};
+        c.arrange = link_other;
+        c.args = {"a.txt", "out.MAC"};
+        c.options.fileSizeLimit = 40;
+        c.options.fileSizeSignal = true;
+        c.out = TEXT_CANNOT_WRITE;
+        c.status = 1;
+        c.after = {{"a.txt", TWO_MACRO_SOURCE}, {"out.MAC", OLD}, {"other.MAC", OLD}};
+    }
+    {
         FaultCase& c = add("HardLinkedOutputGetsTheNewBytesUnderItsOwnNameOnly", KASTREL);
         c.before = {{"a.txt", TWO_MACRO_SOURCE}, {"out.MAC", OLD}};
         c.arrange = link_other;
