@@ -115,6 +115,20 @@ bool replaceable(const std::string& target, const struct stat* existing)
     return true;
 }
 
+// A file that no rename may replace and no write may empty: immutable, or append-only.
+bool locked(const std::string& path)
+{
+#ifdef STATX_ATTR_IMMUTABLE
+    struct statx sx;
+    const std::uint64_t lock = STATX_ATTR_IMMUTABLE | STATX_ATTR_APPEND;
+    return statx(AT_FDCWD, path.c_str(), 0, STATX_BASIC_STATS, &sx) == 0 &&
+           (sx.stx_attributes & sx.stx_attributes_mask & lock) != 0;
+#else
+    (void)path;
+    return false;
+#endif
+}
+
 // A random part for the temporary's name, so that nobody can guess it in advance.
 std::string random_part()
 {
@@ -339,7 +353,7 @@ OutputStatus prepare_output(const std::string& name, OutputFile& out)
         if (!follow_links(name, out.target))
             return OUTPUT_CANNOT_CREATE;
         struct stat file;
-        if (stat(out.target.c_str(), &file) != 0 || !S_ISREG(file.st_mode))
+        if (stat(out.target.c_str(), &file) != 0 || !S_ISREG(file.st_mode) || locked(out.target))
             return OUTPUT_CANNOT_CREATE;
         out.exists = true;
         out.mode = static_cast<std::uint32_t>(file.st_mode & 07777);

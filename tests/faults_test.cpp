@@ -5,6 +5,9 @@
 // ended, and every entry left in the folder.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -54,6 +57,7 @@ enum Need {
     NOTHING,
     ROOT,          // to give files to another user and run as that user
     MOUNT,         // root, and a mount namespace of its own for bind mounts
+    FILE_FLAGS,    // root, and a file system that keeps immutable and append-only flags
     NO_SANITIZER,  // a memory limit, which a sanitizer's reservations defeat
 };
 
@@ -261,6 +265,47 @@ void output_of_nobody(const std::string& folder)
     chown_entry(folder + "/out.MAC", NOBODY);
     chmod_entry(folder + "/out.MAC", 0640);
 }
+
+// Sets or clears the immutable and append-only flags of a regular file; false when the file
+// system or the process cannot.
+bool set_file_flags(const std::string& path, int flags)
+{
+    const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW);
+    int current = 0;
+    bool done = fd >= 0 && ioctl(fd, FS_IOC_GETFLAGS, &current) == 0;
+    if (done) {
+        current = (current & ~(FS_IMMUTABLE_FL | FS_APPEND_FL)) | flags;
+        done = ioctl(fd, FS_IOC_SETFLAGS, &current) == 0;
+    }
+    if (fd >= 0)
+        close(fd);
+    return done;
+}
+
+void immutable_output(const std::string& folder)
+{
+    if (!set_file_flags(folder + "/out.MAC", FS_IMMUTABLE_FL))
+        throw std::runtime_error("cannot make out.MAC immutable");
+}
+
+void append_only_output(const std::string& folder)
+{
+    if (!set_file_flags(folder + "/out.MAC", FS_APPEND_FL))
+        throw std::runtime_error("cannot make out.MAC append-only");
+}
+
+// Takes the flags off every regular file of the folder, so that it can be removed.
+struct FlagsTakenOff {
+    std::string folder;
+    ~FlagsTakenOff()
+    {
+        if (folder.empty())
+            return;
+        for (const fs::directory_entry& entry : fs::directory_iterator(folder))
+            if (entry.is_regular_file() && !entry.is_symlink())
+                set_file_flags(entry.path().string(), 0);
+    }
+};
 
 // A symbolic link named as a temporary would be, that leads to another file.
 void planted_link(const std::string& folder)
@@ -621,6 +666,26 @@ std::vector<FaultCase> fault_cases()
         c.states = {{"out.MAC", S_IFREG | 0640, 1, NOBODY, 0}};
     }
     {
+        FaultCase& c = add("ImmutableOutputIsRefusedBeforeTheCompile", KASTREL);
+        c.need = FILE_FLAGS;
+        c.before = {{"bad.txt", BAD_SOURCE}, {"out.MAC", OLD}};
+        c.arrange = immutable_output;
+        c.args = {"bad.txt", "out.MAC"};
+        c.out = TEXT_CANNOT_CREATE;
+        c.status = 1;
+        c.after = c.before;
+    }
+    {
+        FaultCase& c = add("AppendOnlyOutputIsRefusedBeforeTheRender", MIRVANE);
+        c.need = FILE_FLAGS;
+        c.before = {{"bad.MAC", NOT_MAC}, {"out.MAC", OLD}};
+        c.arrange = append_only_output;
+        c.args = {"bad.MAC", "out.MAC"};
+        c.out = TEXT_CANNOT_CREATE;
+        c.status = 1;
+        c.after = c.before;
+    }
+    {
         FaultCase& c = add("BindMountedOutputIsWrittenInPlace", KASTREL);
         c.need = MOUNT;
         c.before = {{"a.txt", TWO_MACRO_SOURCE}, {"out.MAC", OLD}, {"mounted", "mounted\n"}};
@@ -692,14 +757,22 @@ std::vector<FaultCase> fault_cases()
 // Why the row cannot run here, or nullptr.
 const char* missing(Need need)
 {
-    if ((need == ROOT || need == MOUNT) && !AS_ROOT)
-        return "needs root, to give files to another user or to mount";
+    if ((need == ROOT || need == MOUNT || need == FILE_FLAGS) && !AS_ROOT)
+        return "needs root, to give files to another user, to mount, or to lock a file";
     if (need == MOUNT) {
         const TempFolder folder;
         const RunResult probe = run_program(
             "/bin/sh", {"-c", "unshare --mount --propagation private true"}, folder.path);
         if (probe.status != 0)
             return "needs a mount namespace of its own (unshare --mount)";
+    }
+    if (need == FILE_FLAGS) {
+        const TempFolder folder;
+        write_file(folder.file("probe"), "");
+        const bool kept = set_file_flags(folder.file("probe"), FS_APPEND_FL);
+        set_file_flags(folder.file("probe"), 0);
+        if (!kept)
+            return "needs a file system that keeps immutable and append-only flags";
     }
     if (need == NO_SANITIZER && SANITIZED)
         return "a sanitizer reserves more address space than the limit allows";
@@ -794,6 +867,7 @@ TEST_P(Fault, LeavesWhatTheRowSays)
     const TempFolder folder;
     for (const auto& [name, bytes] : c.before)
         write_file(folder.file(name), bytes);
+    const FlagsTakenOff unlocked{c.need == FILE_FLAGS ? folder.path : std::string()};
     if (c.arrange != nullptr)
         c.arrange(folder.path);
     const std::vector<Identity> inodes = inodes_of(folder.path, c.states);
