@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <chrono>
+#include <climits>
 #include <cstring>
 #include <random>
 
@@ -16,16 +17,17 @@ namespace {
 const char* programName = "run";
 mode_t newFileMode = 0644;
 
-// The temporary that a signal must remove: set while it exists. The path stays valid while
-// the flag is set; both are changed only with the signals blocked.
+// The temporary that a signal must remove, set while it exists: its path is copied here, apart
+// from the OutputFile, which an unwinding run (std::bad_alloc) destroys before main removes the
+// temporary. Both are changed only with the signals blocked.
 volatile sig_atomic_t tempActive = 0;
-const char* volatile tempForSignal = nullptr;
+char tempForSignal[PATH_MAX];
 
 const int CLEANUP_SIGNALS[] = {SIGINT, SIGTERM, SIGHUP};
 
 void on_signal(int sig)
 {
-    if (tempActive != 0 && tempForSignal != nullptr)
+    if (tempActive != 0)
         unlink(tempForSignal);
     signal(sig, SIG_DFL);
     raise(sig);
@@ -188,7 +190,6 @@ void forget_temp(OutputFile& out)
     if (!out.tempPath.empty())
         unlink(out.tempPath.c_str());
     tempActive = 0;
-    tempForSignal = nullptr;
     out.tempPath.clear();
 }
 
@@ -253,10 +254,9 @@ void start_process(const char* program)
 void remove_temporary()
 {
     SignalsHeld held;
-    if (tempActive != 0 && tempForSignal != nullptr)
+    if (tempActive != 0)
         unlink(tempForSignal);
     tempActive = 0;
-    tempForSignal = nullptr;
 }
 
 bool open_input(const std::string& name, InputFile& in)
@@ -405,12 +405,15 @@ OutputStatus begin_output(OutputFile& out)
     } else {
         for (int attempt = 0; attempt < 100 && out.fd < 0; ++attempt) {
             std::string path = temp_name(out.target);
+            if (path.size() >= sizeof tempForSignal)
+                break;  // no such path can be opened
             SignalsHeld held;
             out.fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
             if (out.fd >= 0) {
-                out.tempPath = path;
-                tempForSignal = out.tempPath.c_str();
+                // Nothing that can fail once the file exists: a copy, and a move of the name.
+                std::memcpy(tempForSignal, path.c_str(), path.size() + 1);
                 tempActive = 1;
+                out.tempPath = std::move(path);
             } else if (errno != EEXIST) {
                 break;
             }
@@ -463,7 +466,6 @@ OutputStatus end_output(OutputFile& out, bool wrote)
         SignalsHeld held;
         if (rename(out.tempPath.c_str(), out.target.c_str()) == 0) {
             tempActive = 0;
-            tempForSignal = nullptr;
             out.tempPath.clear();
         }
     }

@@ -18,6 +18,7 @@
 
 #include "bytes.h"
 #include "expected_messages.h"
+#include "file_io.h"
 #include "folder.h"
 #include "macro_files.h"
 #include "run.h"
@@ -902,5 +903,30 @@ INSTANTIATE_TEST_SUITE_P(Runs, Fault, ::testing::ValuesIn(fault_cases()),
                          [](const ::testing::TestParamInfo<FaultCase>& info) {
                              return std::string(info.param.name);
                          });
+
+}  // namespace
+
+namespace {
+
+// When memory runs out while the temporary exists, the unwinding of the run destroys its
+// output record before main removes the temporary: the temporary must be found all the same.
+TEST(FaultAfterUnwinding, TemporaryIsStillRemoved)
+{
+    const TempFolder folder;
+    std::size_t length = 0;
+    {
+        OutputFile out;
+        ASSERT_EQ(prepare_output(folder.file("out.MAC"), out), OUTPUT_OK);
+        ASSERT_EQ(begin_output(out), OUTPUT_OK);
+        length = out.tempPath.size();
+        std::fclose(out.stream);
+    }
+    // What the record held is soon taken again, as by the message that follows.
+    std::vector<std::string> taken;
+    for (std::size_t size = length - 16; size < length + 16; ++size)
+        taken.push_back(std::string(size, 'x'));
+    remove_temporary();
+    EXPECT_EQ(folder_files(folder.path), Files{});
+}
 
 }  // namespace
