@@ -172,6 +172,26 @@ void with_2_mib_of_reports(FaultCase& row)
     row.peakKb = static_cast<long>(2 * source.size() / 1024 + 4096);
 }
 
+// The longest text that is still kept whole before it is written (1 MiB), from a file padded to
+// the most that is ever read, on standard input: the most memory any file can take.
+void with_longest_kept_text(FaultCase& row)
+{
+    const std::size_t pairs[] = {32767, 32767, 15122};
+    std::vector<FileSlot> slots;
+    std::string text;
+    for (std::size_t k = 1; k <= 3; ++k) {
+        slots.push_back({k, "", repeat(LONG_NAME_PAIR, pairs[k - 1])});
+        text += "{Fn+F" + std::to_string(k) + "}=\"\",\n" + repeat(LONG_NAME, pairs[k - 1]) +
+                "\r\n\r\n";
+    }
+    if (text.size() > (1u << 20) || text.size() + LONG_NAME.size() <= (1u << 20))
+        throw std::logic_error("the text is not the longest that is kept");
+    std::string file = macro_file(slots);
+    file.resize(700000, '\0');
+    row.options.stdinBytes = file;
+    row.after["out.TXT"] = text;
+}
+
 // A valid file followed by zeros up to 100 MB, on standard input.
 void with_100_mb_of_padding(FaultCase& row)
 {
@@ -511,6 +531,12 @@ std::vector<FaultCase> fault_cases()
         c.large = with_100_mb_of_padding;
         c.args = {"-", "out.TXT"};
         c.after = {{"out.TXT", TWO_MACRO_TEXT}};
+        c.peakKb = 4096;
+    }
+    {
+        FaultCase& c = add("LongestKeptTextInACodePageCostsLittle", MIRVANE);
+        c.large = with_longest_kept_text;
+        c.args = {"--code-page=932", "-", "out.TXT"};
         c.peakKb = 4096;
     }
     {
