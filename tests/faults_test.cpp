@@ -192,6 +192,27 @@ void with_longest_kept_text(FaultCase& row)
     row.after["out.TXT"] = text;
 }
 
+// 1 Mi short lines, each an untypeable byte and a line feed, for --locate: a report on each.
+void with_1_mi_located_reports(FaultCase& row)
+{
+    const std::size_t lines = 1 << 20;
+    const std::string source = "{Fn+F1}=" + repeat("\x01\n", lines);
+    row.before["src.txt"] = row.after["src.txt"] = source;
+    row.after["src.MAC"] = expected_file({});
+    row.out = "src.txt:1:9: " + UNTYPEABLE_REPORT;
+    for (std::size_t line = 2; line <= lines; ++line)
+        row.out += "src.txt:" + std::to_string(line) + ":1: " + UNTYPEABLE_REPORT;
+    row.peakKb = static_cast<long>(2 * source.size() / 1024 + 4096);
+}
+
+// 1 Mi two-byte UTF-8 characters, each one byte in code page 437: one body far too long.
+void with_1_mi_converted_characters(FaultCase& row)
+{
+    const std::string source = "{Fn+F1}=" + repeat("\xC3\xA9", 1 << 20);
+    row.before["src.txt"] = row.after["src.txt"] = source;
+    row.peakKb = static_cast<long>(2 * source.size() / 1024 + 4096);
+}
+
 // A valid file followed by zeros up to 100 MB, on standard input.
 void with_100_mb_of_padding(FaultCase& row)
 {
@@ -543,6 +564,19 @@ std::vector<FaultCase> fault_cases()
         FaultCase& c = add("ReportsOfALargeSourceStreamOut", KASTREL);
         c.large = with_2_mib_of_reports;
         c.args = {"src.txt"};
+    }
+    // Located diagnostics cost many times the source today: kept disabled until they do not.
+    {
+        FaultCase& c = add("DISABLED_LocatedReportsOfShortLinesCostLittle", KASTREL);
+        c.large = with_1_mi_located_reports;
+        c.args = {"--locate", "src.txt"};
+    }
+    {
+        FaultCase& c = add("DISABLED_LocatedConvertedSourceCostsLittle", KASTREL);
+        c.large = with_1_mi_converted_characters;
+        c.args = {"--locate", "--code-page=437", "src.txt"};
+        c.out = "src.txt:1:1: " + std::string(TEXT_BODY_TOO_LONG);
+        c.status = 1;
     }
     {
         FaultCase& c = add("BodyFarPast510BytesGivesTheReportsOfAShortOne", KASTREL);
