@@ -89,6 +89,7 @@ struct FaultCase {
     const char* temporaryOf = nullptr;        // with signalOnNewFile: the output of the temporary
     long peakKb = 0;                          // the most memory the run may hold; 0: not measured
     void (*large)(FaultCase& row) = nullptr;  // adds the large inputs when the row runs
+    const char* disabledFor = nullptr;        // a fault of the programs not mended yet
 };
 
 // ---- Large inputs, made only when their row runs.
@@ -565,14 +566,15 @@ std::vector<FaultCase> fault_cases()
         c.large = with_2_mib_of_reports;
         c.args = {"src.txt"};
     }
-    // Located diagnostics cost many times the source today: kept disabled until they do not.
     {
-        FaultCase& c = add("DISABLED_LocatedReportsOfShortLinesCostLittle", KASTREL);
+        FaultCase& c = add("LocatedReportsOfShortLinesCostLittle", KASTREL);
+        c.disabledFor = "the places of located diagnostics take 16 bytes per dropped line end";
         c.large = with_1_mi_located_reports;
         c.args = {"--locate", "src.txt"};
     }
     {
-        FaultCase& c = add("DISABLED_LocatedConvertedSourceCostsLittle", KASTREL);
+        FaultCase& c = add("LocatedConvertedSourceCostsLittle", KASTREL);
+        c.disabledFor = "the places of located diagnostics take 16 bytes per converted character";
         c.large = with_1_mi_converted_characters;
         c.args = {"--locate", "--code-page=437", "src.txt"};
         c.out = "src.txt:1:1: " + std::string(TEXT_BODY_TOO_LONG);
@@ -895,6 +897,16 @@ void expect_files(const Files& after, const Files& got)
         EXPECT_EQ(after.count(entry.first), 1u) << "unexpected file " << entry.first;
 }
 
+// A write-only file is read all the same: only root need not be let.
+void let_the_test_read(const std::string& folder)
+{
+    if (AS_ROOT)
+        return;
+    for (const fs::directory_entry& entry : fs::directory_iterator(folder))
+        if (entry.is_regular_file() && !entry.is_symlink())
+            fs::permissions(entry.path(), fs::perms::owner_read, fs::perm_options::add);
+}
+
 // A temporary's name says what it is: ".OUTPUT.PROGRAM-" and ten random letters or digits,
 // then ".tmp".
 bool is_temporary_of(const std::string& name, const std::string& output, Program program)
@@ -920,14 +932,17 @@ class Fault : public ::testing::TestWithParam<FaultCase> {};
 TEST_P(Fault, LeavesWhatTheRowSays)
 {
     FaultCase c = GetParam();
+    SCOPED_TRACE(c.disabledFor != nullptr ? c.disabledFor : "");
     if (const char* reason = missing(c.need))
         GTEST_SKIP() << reason;
     if (c.large != nullptr)
         c.large(c);
     c.options.measurePeakMemory = c.peakKb > 0 && !SANITIZED;  // its leak check fails traced
     const TempFolder folder;
-    for (const auto& [name, bytes] : c.before)
+    for (const auto& [name, bytes] : c.before) {
         write_file(folder.file(name), bytes);
+        chmod_entry(folder.file(name), 0644);  // whatever the umask of the tests
+    }
     const FlagsTakenOff unlocked{c.need == FILE_FLAGS ? folder.path : std::string()};
     if (c.arrange != nullptr)
         c.arrange(folder.path);
@@ -947,8 +962,9 @@ TEST_P(Fault, LeavesWhatTheRowSays)
     EXPECT_EQ(describe_difference(c.err, r.err), "") << "standard error:\n" << r.err;
     EXPECT_EQ(r.status, c.status);
     EXPECT_EQ(r.signal, c.signal);
-    expect_files(c.after, folder_files(folder.path));
     expect_states(folder.path, c.states, inodes);
+    let_the_test_read(folder.path);
+    expect_files(c.after, folder_files(folder.path));
     if (c.temporaryOf != nullptr) {
         EXPECT_TRUE(is_temporary_of(r.newFile, c.temporaryOf, c.program)) << r.newFile;
         EXPECT_EQ(r.newFileMode, 0600u) << std::oct << r.newFileMode;
@@ -959,10 +975,23 @@ TEST_P(Fault, LeavesWhatTheRowSays)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Runs, Fault, ::testing::ValuesIn(fault_cases()),
-                         [](const ::testing::TestParamInfo<FaultCase>& info) {
-                             return std::string(info.param.name);
-                         });
+// The rows of the table that hold, or those kept disabled while the fault they show is open.
+std::vector<FaultCase> rows_of(bool disabled)
+{
+    std::vector<FaultCase> rows;
+    for (const FaultCase& c : fault_cases())
+        if ((c.disabledFor != nullptr) == disabled)
+            rows.push_back(c);
+    return rows;
+}
+
+std::string name_of(const ::testing::TestParamInfo<FaultCase>& info)
+{
+    return info.param.name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Runs, Fault, ::testing::ValuesIn(rows_of(false)), name_of);
+INSTANTIATE_TEST_SUITE_P(DISABLED_Runs, Fault, ::testing::ValuesIn(rows_of(true)), name_of);
 
 }  // namespace
 
