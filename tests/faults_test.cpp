@@ -997,6 +997,39 @@ INSTANTIATE_TEST_SUITE_P(DISABLED_Runs, Fault, ::testing::ValuesIn(rows_of(true)
 
 namespace {
 
+// Twenty runs at once onto one hard-linked output: the output is one of their files, whole, the
+// other name keeps the former bytes, and no temporary is left.
+TEST(FaultOfConcurrentRuns, OneWholeFileWins)
+{
+    const TempFolder folder;
+    Files expected = {{"out.MAC", ""}, {"other.MAC", OLD}};
+    std::vector<std::string> files;
+    for (int i = 10; i < 30; ++i) {
+        const std::string name = "src" + std::to_string(i) + ".txt";
+        const std::string source = "{Fn+F1}=\"T" + std::to_string(i) + "\",x";
+        write_file(folder.file(name), source);
+        expected[name] = source;
+        files.push_back(expected_file({{1, "T" + std::to_string(i), "78 2D"}}));
+    }
+    write_file(folder.file("out.MAC"), OLD);
+    link_other(folder.path);
+    RunOptions options;
+    options.timeLimitMs = 10000;
+    const RunResult r = run_program(
+        "/bin/sh",
+        {"-c", "for i in $(seq 10 29); do \"$0\" src$i.txt out.MAC & done; wait", kastrel_path()},
+        folder.path, options);
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out + r.err, "");
+    Files got = folder_files(folder.path);
+    bool whole = false;
+    for (const std::string& file : files)
+        whole = whole || got["out.MAC"] == file;
+    EXPECT_TRUE(whole) << describe_difference(files[0], got["out.MAC"]);
+    got["out.MAC"] = "";
+    expect_files(expected, got);
+}
+
 // When memory runs out while the temporary exists, the unwinding of the run destroys its
 // output record before main removes the temporary: the temporary must be found all the same.
 TEST(FaultAfterUnwinding, TemporaryIsStillRemoved)
