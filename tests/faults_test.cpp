@@ -86,8 +86,8 @@ struct FaultCase {
     int signal = 0;
     Files after;  // every entry in the folder afterwards
     std::vector<EntryState> states;
-    const char* temporaryOf = nullptr;        // with signalOnNewFile: the output of the temporary
-    long peakKb = 0;                          // the most memory the run may hold; 0: not measured
+    const char* temporaryOf = nullptr;  // with signalOnNewFile: the output of the temporary
+    long peakKb = 0;  // the most memory the run may hold beyond the program's own; 0: not measured
     void (*large)(FaultCase& row) = nullptr;  // adds the large inputs when the row runs
     const char* disabledFor = nullptr;        // a fault of the programs not mended yet
 };
@@ -971,7 +971,12 @@ TEST_P(Fault, LeavesWhatTheRowSays)
         EXPECT_GE(r.newFileSize, c.options.newFileBytes);
     }
     if (c.options.measurePeakMemory) {
-        EXPECT_LE(r.peakMemoryKb, c.peakKb);
+        // What the program holds in any run (its code, libraries, stack) is not the input's.
+        RunOptions measured;
+        measured.measurePeakMemory = true;
+        const long own = run_program(program, {"--version"}, folder.path, measured).peakMemoryKb;
+        EXPECT_GT(own, 0);
+        EXPECT_LE(r.peakMemoryKb - own, c.peakKb) << r.peakMemoryKb << " KiB in all";
     }
 }
 
