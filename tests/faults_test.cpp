@@ -13,6 +13,7 @@
 
 #include <cctype>
 #include <filesystem>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -110,7 +111,8 @@ std::string largest_source_file()
     std::vector<FileSlot> slots;
     for (int k = 1; k <= 10; ++k) {
         const char letter = static_cast<char>('a' + k);
-        const char scan[] = {0, 0x30, 0x2E, 0x20, 0x12, 0x21, 0x22, 0x23, 0x17, 0x24, 0x25, 0x26};
+        const char scan[] = {0,    0x30, 0x2E, 0x20, 0x12, 0x21,
+                             0x22, 0x23, 0x17, 0x24, 0x25};  // b..k
         slots.push_back({static_cast<std::size_t>(k), std::string(55, static_cast<char>('@' + k)),
                          repeat(std::string{letter, scan[k]}, 255)});
     }
@@ -365,7 +367,7 @@ RunOptions limited_to(int timeLimitMs)
     return options;
 }
 
-// What a program run as another user needs: the user, and a folder it may enter.
+// A run as another user, in a folder that its arrangement lets that user into.
 RunOptions as_nobody()
 {
     RunOptions options;
@@ -825,7 +827,7 @@ const char* missing(Need need)
     if (need == MOUNT) {
         const TempFolder folder;
         const RunResult probe = run_program(
-            "/bin/sh", {"-c", "unshare --mount --propagation private true"}, folder.path);
+            "/usr/bin/unshare", {"--mount", "--propagation", "private", "/bin/true"}, folder.path);
         if (probe.status != 0)
             return "needs a mount namespace of its own (unshare --mount)";
     }
@@ -997,10 +999,6 @@ std::string name_of(const ::testing::TestParamInfo<FaultCase>& info)
 
 INSTANTIATE_TEST_SUITE_P(Runs, Fault, ::testing::ValuesIn(rows_of(false)), name_of);
 INSTANTIATE_TEST_SUITE_P(DISABLED_Runs, Fault, ::testing::ValuesIn(rows_of(true)), name_of);
-
-}  // namespace
-
-namespace {
 
 // Twenty runs at once onto one hard-linked output: the output is one of their files, whole, the
 // other name keeps the former bytes, and no temporary is left.
