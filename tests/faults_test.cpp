@@ -164,6 +164,14 @@ void with_32_mib_source(FaultCase& row)
     row.before["big.txt"] = row.after["big.txt"] = "{Fn+F1}=" + std::string(32 << 20, 'a');
 }
 
+// One body of 8 MiB of letters: 16 MiB of keystroke pairs, were they all kept.
+void with_8_mib_body(FaultCase& row)
+{
+    const std::string source = "{Fn+F1}=" + std::string(8 << 20, 'a');
+    row.before["src.txt"] = row.after["src.txt"] = source;
+    row.peakKb = static_cast<long>(2 * source.size() / 1024 + 4096);
+}
+
 // 2 MiB of untypeable bytes, each a report: 24 MiB of reports in all.
 void with_2_mib_of_reports(FaultCase& row)
 {
@@ -580,6 +588,13 @@ std::vector<FaultCase> fault_cases()
         c.large = with_1_mi_converted_characters;
         c.args = {"--locate", "--code-page=437", "src.txt"};
         c.out = "src.txt:1:1: " + std::string(TEXT_BODY_TOO_LONG);
+        c.status = 1;
+    }
+    {
+        FaultCase& c = add("BodyFarPast510BytesIsNotKept", KASTREL);
+        c.large = with_8_mib_body;
+        c.args = {"src.txt"};
+        c.out = TEXT_BODY_TOO_LONG;
         c.status = 1;
     }
     {
