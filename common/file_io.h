@@ -19,8 +19,9 @@ struct ByteBuffer {
 
 // Called first in main, with the program's name (which the names of temporaries carry): descriptors
 // 0, 1 and 2 that are closed are opened on the null device (so no file the run opens can take their
-// place), a reader that goes away does not kill the process, and an interrupt, hang-up or
-// termination removes a temporary before the process ends as the signal would.
+// place), a reader that goes away does not kill the process, nor does a write past a file-size
+// limit (it fails), and an interrupt, hang-up or termination removes a temporary before the
+// process ends as the signal would.
 void start_process(const char* program);
 
 // Removes the temporary of the run, if one exists: for a run that ends without unwinding.

@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <chrono>
+#include <climits>
 #include <cstring>
 #include <random>
 
@@ -17,16 +18,17 @@ const char* programName = "run";
 bool closedAtStart[3] = {false, false, false};  // standard input, output, error
 mode_t newFileMode = 0644;
 
-// The temporary that a signal must remove: set while it exists. The path stays valid while
-// the flag is set; both are changed only with the signals blocked.
+// The temporary that a signal must remove, set while it exists: its path is copied here, apart
+// from the OutputFile, which an unwinding run (std::bad_alloc) destroys before main removes the
+// temporary. Both are changed only with the signals blocked.
 volatile sig_atomic_t tempActive = 0;
-const char* volatile tempForSignal = nullptr;
+char tempForSignal[PATH_MAX];
 
 const int CLEANUP_SIGNALS[] = {SIGINT, SIGTERM, SIGHUP};
 
 void on_signal(int sig)
 {
-    if (tempActive != 0 && tempForSignal != nullptr)
+    if (tempActive != 0)
         unlink(tempForSignal);
     signal(sig, SIG_DFL);
     raise(sig);
@@ -116,6 +118,20 @@ bool replaceable(const std::string& target, const struct stat* existing)
     return true;
 }
 
+// A file that no rename may replace and no write may empty: immutable, or append-only.
+bool locked(const std::string& path)
+{
+#ifdef STATX_ATTR_IMMUTABLE
+    struct statx sx;
+    const std::uint64_t lock = STATX_ATTR_IMMUTABLE | STATX_ATTR_APPEND;
+    return statx(AT_FDCWD, path.c_str(), 0, STATX_BASIC_STATS, &sx) == 0 &&
+           (sx.stx_attributes & sx.stx_attributes_mask & lock) != 0;
+#else
+    (void)path;
+    return false;
+#endif
+}
+
 // A random part for the temporary's name, so that nobody can guess it in advance.
 std::string random_part()
 {
@@ -175,7 +191,6 @@ void forget_temp(OutputFile& out)
     if (!out.tempPath.empty())
         unlink(out.tempPath.c_str());
     tempActive = 0;
-    tempForSignal = nullptr;
     out.tempPath.clear();
 }
 
@@ -220,6 +235,9 @@ void start_process(const char* program)
         }
     }
     signal(SIGPIPE, SIG_IGN);
+    // Past a file-size limit a write fails and the run says so, as on a full disk: the signal
+    // would end the process with its temporary left behind.
+    signal(SIGXFSZ, SIG_IGN);
     for (int sig : CLEANUP_SIGNALS) {
         struct sigaction old;
         if (sigaction(sig, nullptr, &old) == 0 && old.sa_handler == SIG_IGN)
@@ -238,10 +256,9 @@ void start_process(const char* program)
 void remove_temporary()
 {
     SignalsHeld held;
-    if (tempActive != 0 && tempForSignal != nullptr)
+    if (tempActive != 0)
         unlink(tempForSignal);
     tempActive = 0;
-    tempForSignal = nullptr;
 }
 
 bool open_input(const std::string& name, InputFile& in)
@@ -364,7 +381,7 @@ OutputStatus prepare_output(const std::string& name, OutputFile& out)
         if (!follow_links(name, out.target))
             return OUTPUT_CANNOT_CREATE;
         struct stat file;
-        if (stat(out.target.c_str(), &file) != 0 || !S_ISREG(file.st_mode))
+        if (stat(out.target.c_str(), &file) != 0 || !S_ISREG(file.st_mode) || locked(out.target))
             return OUTPUT_CANNOT_CREATE;
         out.exists = true;
         out.mode = static_cast<std::uint32_t>(file.st_mode & 07777);
@@ -416,12 +433,15 @@ OutputStatus begin_output(OutputFile& out)
     } else {
         for (int attempt = 0; attempt < 100 && out.fd < 0; ++attempt) {
             std::string path = temp_name(out.target);
+            if (path.size() >= sizeof tempForSignal)
+                break;  // no such path can be opened
             SignalsHeld held;
             out.fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
             if (out.fd >= 0) {
-                out.tempPath = path;
-                tempForSignal = out.tempPath.c_str();
+                // Nothing that can fail once the file exists: a copy, and a move of the name.
+                std::memcpy(tempForSignal, path.c_str(), path.size() + 1);
                 tempActive = 1;
+                out.tempPath = std::move(path);
             } else if (errno != EEXIST) {
                 break;
             }
@@ -474,7 +494,6 @@ OutputStatus end_output(OutputFile& out, bool wrote)
         SignalsHeld held;
         if (rename(out.tempPath.c_str(), out.target.c_str()) == 0) {
             tempActive = 0;
-            tempForSignal = nullptr;
             out.tempPath.clear();
         }
     }

@@ -3,14 +3,19 @@
 #include <gtest/gtest.h>
 
 #include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <chrono>
+#include <filesystem>
 #include <stdexcept>
 #include <string>
 
 #include "bytes.h"
 #include "folder.h"
 #include "run.h"
+
+namespace fs = std::filesystem;
 
 namespace {
 
@@ -159,6 +164,21 @@ TEST(RunProgram, ResourceLimitsApplyInTheProgram)
     EXPECT_EQ(r.out, "2048\n1048576\n4096\n");
 }
 
+// Past the limit a write fails; with the signal at its default, it ends the writer instead.
+TEST(RunProgram, FileSizeLimitFailsAWriteOrSendsItsSignal)
+{
+    RunOptions options;
+    options.timeLimitMs = 5000;
+    options.fileSizeLimit = 1000;
+    const std::string script = "exec head -c 2000 /dev/zero > big";
+    const RunResult failed = run_shell(script, options);
+    EXPECT_EQ(failed.signal, 0);
+    EXPECT_EQ(failed.status, 1);
+    options.fileSizeSignal = true;
+    const RunResult ended = run_shell(script, options);
+    EXPECT_EQ(ended.signal, SIGXFSZ);
+}
+
 TEST(RunProgram, ExtraEnvironmentIsAddedOrReplacesAVariableOnce)
 {
     RunOptions options;
@@ -206,6 +226,90 @@ TEST(RunProgram, TimeLimitEndsASleepingProgramAndWhatItStarted)
     EXPECT_FALSE(left) << "the sleep started by the program outlived the run";
     if (left)
         kill(std::stoi(sleeper), SIGKILL);
+}
+
+// A test run with hang-ups ignored (as under nohup) still gives the program its default.
+TEST(RunProgram, ASignalIgnoredWhereTheTestsRunIsAtItsDefaultInTheProgram)
+{
+    RunOptions options;
+    options.timeLimitMs = 5000;
+    options.signalAfterMs = 100;
+    options.signalNumber = SIGHUP;
+    options.stdinBytes = "after the signal";
+    struct sigaction ignore = {};
+    struct sigaction previous = {};
+    ignore.sa_handler = SIG_IGN;
+    sigaction(SIGHUP, &ignore, &previous);
+    const RunResult r = run_program("/bin/cat", {}, TempFolder().path, options);
+    sigaction(SIGHUP, &previous, nullptr);
+    EXPECT_EQ(r.signal, SIGHUP);
+    EXPECT_EQ(r.out, "");
+}
+
+TEST(RunProgram, AReaderThatHasGoneEndsAWriterAtTheDefaultOfSigpipe)
+{
+    RunOptions options;
+    options.timeLimitMs = 5000;
+    options.stdoutReaderGone = true;
+    const RunResult r = run_shell("echo written; echo never >&2", options);
+    EXPECT_EQ(r.signal, SIGPIPE);
+    EXPECT_EQ(r.err, "");
+}
+
+TEST(RunProgram, ARunAsAnotherUserHasItsIdsAndNoOtherGroups)
+{
+    if (geteuid() != 0)
+        GTEST_SKIP() << "only root can run a program as another user";
+    const TempFolder folder;
+    fs::permissions(folder.path, fs::perms::all);
+    RunOptions options;
+    options.timeLimitMs = 5000;
+    options.runAsUser = 65534;
+    const RunResult r =
+        run_program("/bin/sh", {"-c", "id -u; id -g; id -G; : > made"}, folder.path, options);
+    EXPECT_EQ(r.out, "65534\n65534\n65534\n");
+    EXPECT_EQ(r.status, 0);
+    struct stat st;
+    ASSERT_EQ(stat(folder.file("made").c_str(), &st), 0);
+    EXPECT_EQ(st.st_uid, 65534u);
+}
+
+// The shell is stopped at the first system call after which the second file holds its three
+// bytes: long before the sleep ends.
+TEST(RunProgram, ANewFileOfSomeBytesBringsTheSignalAndIsNotedAsItWas)
+{
+    RunOptions options;
+    options.timeLimitMs = 5000;
+    options.signalOnNewFile = true;
+    options.newFileBytes = 3;
+    options.signalNumber = SIGTERM;
+    const auto start = std::chrono::steady_clock::now();
+    const RunResult r =
+        run_shell("printf ab > early; printf xyz > later; sleep 4; printf late", options);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(3));
+    EXPECT_EQ(r.signal, SIGTERM);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.newFile, "later");
+    EXPECT_EQ(r.newFileSize, 3);
+    EXPECT_FALSE(r.timedOut);
+}
+
+// The test itself holds far more than either program, which must not count.
+TEST(RunProgram, PeakMemoryIsThatOfTheProgramAlone)
+{
+    std::string held(64 << 20, 'h');
+    RunOptions options;
+    options.timeLimitMs = 5000;
+    options.measurePeakMemory = true;
+    const RunResult small = run_program("/bin/true", {}, TempFolder().path, options);
+    EXPECT_EQ(small.status, 0);
+    EXPECT_GT(small.peakMemoryKb, 0);
+    EXPECT_LT(small.peakMemoryKb, 8192);
+    const RunResult large =
+        run_shell("x=$(head -c 16777216 /dev/zero | tr '\\0' a); echo ${#x}", options);
+    EXPECT_EQ(large.out, "16777216\n");
+    EXPECT_GE(large.peakMemoryKb, 16384);
+    EXPECT_EQ(held[12345], 'h');
 }
 
 }  // namespace

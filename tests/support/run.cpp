@@ -1,17 +1,23 @@
 // Runs a built program as a child process and collects what it printed, and how it ended.
 #include "run.h"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <grp.h>
 #include <poll.h>
 #include <pty.h>
 #include <signal.h>
+#include <sys/ptrace.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <chrono>
+#include <cstdlib>
+#include <set>
 #include <stdexcept>
 
 extern char** environ;
@@ -24,6 +30,8 @@ using Clock = std::chrono::steady_clock;
 constexpr std::chrono::milliseconds KILL_GRACE{2000};
 // How often to look whether the child has ended once nothing is left to read.
 constexpr int REAP_POLL_MS = 5;
+// How often to look for the stops of a traced child, which wake no poll.
+constexpr long TRACE_POLL_NS = 20000;
 
 // fd moved above the standard descriptors, so that setting up the child's 0, 1 and 2 cannot
 // overwrite it; close-on-exec stays set.
@@ -118,13 +126,20 @@ void set_limit(int resource, long bytes)
     setrlimit(resource, &limit);
 }
 
+bool traced(const RunOptions& options)
+{
+    return options.signalOnNewFile || options.measurePeakMemory;
+}
+
 // In the child: its own process group, so that the time limit can end all it starts; signal
-// dispositions and mask as a fresh program expects them; the descriptors; then exec. Only
-// calls that are safe between fork and exec.
+// dispositions and mask as a fresh program expects them (also where whoever started the tests
+// ignores an interrupt or a hang-up); the descriptors; the user; then exec, stopped there for
+// the parent when it traces the child. Only calls that are safe between fork and exec.
 [[noreturn]] void start_child(const ChildPlan& plan)
 {
     setpgid(0, 0);
-    signal(SIGPIPE, SIG_DFL);
+    for (int sig : {SIGPIPE, SIGINT, SIGTERM, SIGHUP, SIGQUIT})
+        signal(sig, SIG_DFL);
     sigset_t none;
     sigemptyset(&none);
     sigprocmask(SIG_SETMASK, &none, nullptr);
@@ -146,16 +161,24 @@ void set_limit(int resource, long bytes)
         close(1);
     if (o.closeStderr)
         close(2);
+    if (o.runAsUser >= 0) {
+        const uid_t user = static_cast<uid_t>(o.runAsUser);
+        if (setgroups(0, nullptr) != 0 || setgid(static_cast<gid_t>(user)) != 0 ||
+            setuid(user) != 0)
+            _exit(126);
+    }
     if (chdir(plan.folder) != 0)
         _exit(126);
     if (o.fileSizeLimit >= 0) {
-        signal(SIGXFSZ, SIG_IGN);
+        signal(SIGXFSZ, o.fileSizeSignal ? SIG_DFL : SIG_IGN);
         set_limit(RLIMIT_FSIZE, o.fileSizeLimit);
     }
     if (o.addressSpaceLimit >= 0)
         set_limit(RLIMIT_AS, o.addressSpaceLimit);
     if (o.stackLimit >= 0)
         set_limit(RLIMIT_STACK, o.stackLimit);
+    if (traced(o))
+        ptrace(PTRACE_TRACEME, 0, nullptr, nullptr);
     execve(plan.program, plan.argv, plan.envp);
     _exit(127);
 }
@@ -209,7 +232,12 @@ struct Session {
     Clock::time_point deadline;
     Clock::time_point giveUp;
     int status;
-    bool ended;
+    bool ended;      // the child has been waited for
+    bool traced;     // its stops are answered as they come
+    bool started;    // a traced child has stopped at its exec
+    bool signalled;  // signalOnNewFile: the signal has been sent
+    const std::string* folder;
+    const std::set<std::string>* former;  // the folder's entries before the run
 };
 
 const Clock::time_point NEVER = Clock::time_point::max();
@@ -256,22 +284,130 @@ int next_timeout(const Session& s, Clock::time_point now)
         std::chrono::duration_cast<std::chrono::milliseconds>(next - now).count() + 1);
 }
 
-// Once both streams have ended, whether the child has too; if not, waits a moment.
-void reap(Session& s, int timeout, pollfd* fds, nfds_t count)
+// The names in a folder.
+std::set<std::string> entry_names(const std::string& folder)
 {
-    const pid_t done = waitpid(s.pid, &s.status, WNOHANG);
-    if (done < 0 && errno != EINTR)
-        throw std::runtime_error("waitpid failed");
-    s.ended = done == s.pid;
-    if (!s.ended)
-        poll(fds, count, timeout < 0 || timeout > REAP_POLL_MS ? REAP_POLL_MS : timeout);
+    std::set<std::string> names;
+    DIR* dir = opendir(folder.c_str());
+    if (dir == nullptr)
+        return names;
+    while (const dirent* entry = readdir(dir))
+        names.insert(entry->d_name);
+    closedir(dir);
+    return names;
+}
+
+// An entry of the folder that is not among the former ones and holds at least bytes bytes,
+// noted in the result; false when there is none.
+bool find_new_file(const Session& s, long bytes, RunResult& result)
+{
+    for (const std::string& name : entry_names(*s.folder)) {
+        struct stat st;
+        if (s.former->count(name) != 0 || lstat((*s.folder + "/" + name).c_str(), &st) != 0 ||
+            st.st_size < bytes)
+            continue;
+        result.newFile = name;
+        result.newFileMode = static_cast<unsigned>(st.st_mode & 07777);
+        result.newFileSize = static_cast<long>(st.st_size);
+        return true;
+    }
+    return false;
+}
+
+// The most memory the process has held since its exec, from its status; -1 when unknown.
+long peak_memory_kb(pid_t pid)
+{
+    std::string status;
+    char buffer[4096];
+    const int fd = open(("/proc/" + std::to_string(pid) + "/status").c_str(), O_RDONLY);
+    if (fd < 0)
+        return -1;
+    ssize_t n;
+    while ((n = read(fd, buffer, sizeof buffer)) > 0)
+        status.append(buffer, static_cast<std::size_t>(n));
+    close(fd);
+    const std::size_t at = status.find("\nVmHWM:");
+    return at == std::string::npos ? -1 : std::strtol(status.c_str() + at + 7, nullptr, 10);
+}
+
+// A number as the data argument of ptrace.
+void* ptrace_data(long value)
+{
+    return reinterpret_cast<void*>(value);
+}
+
+// Answers one stop of a traced child: at the exec, the options; at each system call while a
+// new file is awaited, a look at the folder, and the signal once the file is there; at the
+// exit, the memory the child held. A signal for the child is passed on.
+void answer_stop(Session& s, const RunOptions& options, RunResult& result, int status)
+{
+    const int sig = WSTOPSIG(status);
+    long pass = 0;
+    if (!s.started) {
+        s.started = true;
+        ptrace(PTRACE_SETOPTIONS, s.pid, nullptr,
+               ptrace_data(PTRACE_O_TRACESYSGOOD | PTRACE_O_TRACEEXIT | PTRACE_O_EXITKILL));
+    } else if (status >> 8 == (SIGTRAP | (PTRACE_EVENT_EXIT << 8))) {
+        result.peakMemoryKb = peak_memory_kb(s.pid);
+    } else if (sig == (SIGTRAP | 0x80)) {
+        if (!s.signalled && find_new_file(s, options.newFileBytes, result)) {
+            kill(s.pid, options.signalNumber);
+            s.signalled = true;
+        }
+    } else {
+        pass = sig;
+    }
+    const bool stepping = options.signalOnNewFile && !s.signalled;
+    ptrace(stepping ? PTRACE_SYSCALL : PTRACE_CONT, s.pid, nullptr, ptrace_data(pass));
+}
+
+// Whether the child has ended, without waiting; the stops of a traced child are answered.
+void look_at_child(Session& s, const RunOptions& options, RunResult& result)
+{
+    for (;;) {
+        int status = 0;
+        const pid_t done = waitpid(s.pid, &status, WNOHANG);
+        if (done < 0 && errno != EINTR)
+            throw std::runtime_error("waitpid failed");
+        if (done != s.pid)
+            return;
+        if (!WIFSTOPPED(status)) {
+            s.status = status;
+            s.ended = true;
+            return;
+        }
+        answer_stop(s, options, result, status);
+    }
+}
+
+// Waits for the streams up to timeout milliseconds (-1: no limit). A traced child, or one that
+// is only left to be waited for, is looked at again after a moment: its stops and its end wake
+// no poll.
+int wait_for_streams(const Session& s, pollfd* fds, nfds_t count, int timeout, bool reading)
+{
+    struct timespec wait = {0, TRACE_POLL_NS};
+    if (!s.traced) {
+        if (reading && timeout < 0)
+            return ppoll(fds, count, nullptr, nullptr);
+        const int ms = reading || (timeout >= 0 && timeout < REAP_POLL_MS) ? timeout : REAP_POLL_MS;
+        wait = {ms / 1000, (ms % 1000) * 1000000L};
+    } else if (timeout == 0) {
+        wait.tv_nsec = 0;
+    }
+    return ppoll(fds, count, &wait, nullptr);
 }
 
 // The parent's side of the run: feeds standard input and reads both output streams as they
 // go, sends the signal and keeps the time limit, until the streams and the child have ended.
+// An untraced child is waited for once both streams have ended.
 void collect(Session& s, const RunOptions& options, RunResult& result)
 {
-    while (!s.ended) {
+    for (;;) {
+        const bool reading = s.streams[0].fd >= 0 || s.streams[1].fd >= 0;
+        if (!s.ended && (s.traced || !reading))
+            look_at_child(s, options, result);
+        if (s.ended && !reading)
+            break;
         const Clock::time_point now = Clock::now();
         handle_due(s, options, result, now);
         pollfd fds[3];
@@ -287,12 +423,8 @@ void collect(Session& s, const RunOptions& options, RunResult& result)
         const bool feeding = s.feed.fd >= 0 && s.signalAt == NEVER;
         if (feeding)
             fds[count++] = {s.feed.fd, POLLOUT, 0};
-        const int timeout = next_timeout(s, now);
-        if (readerCount == 0) {
-            reap(s, timeout, fds, count);
-        } else if (poll(fds, count, timeout) <= 0) {
+        if (wait_for_streams(s, fds, count, next_timeout(s, now), readerCount > 0) <= 0)
             continue;
-        }
         for (nfds_t i = 0; i < readerCount; ++i)
             if (fds[i].revents != 0)
                 read_some(*readers[i]);
@@ -329,7 +461,13 @@ RunResult run_program(const std::string& program, const std::vector<std::string>
         open_terminal(outPipe);
     else
         open_pipe(outPipe);
+    if (options.stdoutReaderGone) {
+        close(outPipe[0]);
+        outPipe[0] = -1;
+    }
     open_pipe(errPipe);
+    const std::set<std::string> former =
+        options.signalOnNewFile ? entry_names(folder) : std::set<std::string>();
     const ChildPlan plan = {argv[0],   argv.data(), envp.data(), folder.c_str(),
                             inPipe[0], outPipe[1],  errPipe[1],  &options};
 
@@ -367,7 +505,12 @@ RunResult run_program(const std::string& program, const std::vector<std::string>
         options.timeLimitMs > 0 ? start + std::chrono::milliseconds(options.timeLimitMs) : NEVER,
         NEVER,
         0,
-        false};
+        false,
+        traced(options),
+        false,
+        false,
+        &folder,
+        &former};
     collect(s, options, result);
     sigaction(SIGPIPE, &previous, nullptr);
     return result;

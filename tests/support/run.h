@@ -13,6 +13,14 @@ struct RunResult {
     int status = -1;        // exit status; -1 when a signal ended the program
     int signal = 0;         // the signal that ended the program, or 0
     bool timedOut = false;  // the time limit ran out and the program was killed
+    // With measurePeakMemory: the most memory the program held at once, in KiB (its largest
+    // resident size since its exec); -1 otherwise.
+    long peakMemoryKb = -1;
+    // With signalOnNewFile: the new entry of the folder as it was when the signal was sent;
+    // an empty name when none appeared.
+    std::string newFile;
+    unsigned newFileMode = 0;  // its permission bits
+    long newFileSize = -1;
 };
 
 struct RunOptions {
@@ -27,6 +35,9 @@ struct RunOptions {
     bool closeStdin = false;
     bool closeStdout = false;
     bool closeStderr = false;
+    // Standard output is a pipe whose reader has gone before the program starts: every write
+    // to it fails, and SIGPIPE is at its default.
+    bool stdoutReaderGone = false;
     // Standard output to a pseudo-terminal in place of a pipe. Output processing is off, so
     // out holds the bytes as the program wrote them.
     bool stdoutTerminal = false;
@@ -34,6 +45,19 @@ struct RunOptions {
     long fileSizeLimit = -1;      // RLIMIT_FSIZE, with SIGXFSZ ignored so that the write fails
     long addressSpaceLimit = -1;  // RLIMIT_AS; a sanitizer build needs terabytes of it
     long stackLimit = -1;         // RLIMIT_STACK
+    // With the file-size limit, SIGXFSZ stays at its default, as a shell's ulimit -f leaves it:
+    // a write past the limit then ends the program, unless it handles the signal itself.
+    bool fileSizeSignal = false;
+    // With a user id of 0 or more, the program runs as that user, with a group of the same
+    // number and no other groups (a test that runs as root can drop its privileges this way).
+    int runAsUser = -1;
+    // With signalOnNewFile, the program is traced system call by system call until an entry
+    // that was not in its folder when it started holds at least newFileBytes bytes; it then
+    // gets signalNumber at once.
+    bool signalOnNewFile = false;
+    long newFileBytes = 0;
+    // The program is traced to its exit, where the memory it held is read.
+    bool measurePeakMemory = false;
     // Added to the program's environment as "NAME=value"; a name already set takes the value.
     std::vector<std::string> environment;
     // After this many milliseconds the program and anything it started are killed with
