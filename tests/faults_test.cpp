@@ -412,25 +412,29 @@ std::vector<FaultCase> fault_cases()
         c.after = untypeableDone;
     }
     {
-        FaultCase& c = add("SourceIsNotTakenForAClosedStdout", KASTREL);
+        // "-" for a standard stream that was closed: the null device in its place is no
+        // output, and nothing is compiled for it.
+        FaultCase& c = add("SourceIsNotCompiledForAClosedStdout", KASTREL);
         c.before = untypeable;
         c.args = {"src.txt", "-"};
         c.options.closeStdout = true;
-        c.err = UNTYPEABLE_REPORT;
+        c.err = TEXT_CANNOT_CREATE;
+        c.status = 1;
         c.after = untypeable;
     }
     {
-        FaultCase& c = add("InputIsNotTakenForAClosedStdout", MIRVANE);
+        FaultCase& c = add("InputIsNotRenderedForAClosedStdout", MIRVANE);
         c.before = two;
         c.args = {"two.MAC", "-"};
         c.options.closeStdout = c.options.closeStderr = true;
+        c.status = 1;
         c.after = two;
     }
     {
-        FaultCase& c = add("ClosedStdinReadsAsEmpty", MIRVANE);
+        FaultCase& c = add("ClosedStdinIsNoInput", MIRVANE);
         c.args = {"-", "out.TXT"};
         c.options.closeStdin = true;
-        c.out = text_not_macro_file("-");
+        c.out = TEXT_NOT_FOUND;
         c.status = 1;
     }
 
