@@ -2,6 +2,7 @@
 #include "compile.h"
 
 #include <memory>
+#include <new>
 
 #include "diagnostics.h"
 #include "emit.h"
@@ -66,7 +67,14 @@ CompileResult compile_source(const unsigned char* source, std::size_t size,
     diagnostics.codePage = options.codePage;
     diagnostics.strict = options.strict;
     std::unique_ptr<Locator> locator;
-    result.ok = compile_into(source, size, options, diagnostics, locator, result.file);
+    try {
+        result.ok = compile_into(source, size, options, diagnostics, locator, result.file);
+    } catch (const std::bad_alloc&) {
+        // The reports printed so far still come out, before the memory message.
+        if (diagnostics.printed.stream != nullptr)
+            flush_printed(diagnostics.printed);
+        throw;
+    }
     flush_printed(diagnostics.printed);
     result.printed = std::move(diagnostics.printed.kept);
     if (locator != nullptr) {

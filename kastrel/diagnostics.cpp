@@ -7,7 +7,7 @@
 
 namespace {
 
-std::size_t read_offset(const Locator& locator, TextKind kind, std::size_t offset)
+std::size_t read_offset(Locator& locator, TextKind kind, std::size_t offset)
 {
     switch (kind) {
     case IN_FILTERED:

@@ -1,21 +1,69 @@
 // Offset maps, lines and columns of the source as read.
 #include "source_map.h"
 
-#include <algorithm>
 #include <cstring>
 
-std::size_t original_offset(const OffsetMap& map, std::size_t derived)
+namespace {
+
+void append_number(std::vector<unsigned char>& bytes, std::size_t n)
 {
-    auto after = std::upper_bound(
-        map.breaks.begin(), map.breaks.end(), derived,
-        [](std::size_t offset, const OffsetBreak& b) { return offset < b.derived; });
-    if (after == map.breaks.begin())
-        return derived;
-    const OffsetBreak& b = *(after - 1);
-    return b.original + (derived - b.derived);
+    while (n >= 0x80) {
+        bytes.push_back(static_cast<unsigned char>(n | 0x80));
+        n >>= 7;
+    }
+    bytes.push_back(static_cast<unsigned char>(n));
 }
 
-std::size_t read_offset_of_converted(const Locator& locator, std::size_t converted)
+std::size_t take_number(const std::vector<unsigned char>& bytes, std::size_t& at)
+{
+    std::size_t n = 0;
+    for (unsigned shift = 0;; shift += 7) {
+        const unsigned char b = bytes[at++];
+        n |= static_cast<std::size_t>(b & 0x7F) << shift;
+        if (b < 0x80)
+            return n;
+    }
+}
+
+}  // namespace
+
+void note_break(OffsetMap& map, std::size_t derived, std::size_t original)
+{
+    append_number(map.steps, derived - map.lastDerived);
+    append_number(map.steps, original - map.lastOriginal);
+    map.lastDerived = derived;
+    map.lastOriginal = original;
+    ++map.breaks;
+}
+
+std::size_t original_offset(OffsetMap& map, std::size_t derived)
+{
+    if (map.breaks == 0)
+        return derived;
+    if (map.readBreak == 0 || derived < map.readDerived) {
+        // Before the place of the last lookup: from the start again.
+        map.readAt = 0;
+        map.readBreak = 0;
+        map.readDerived = 0;
+        map.readOriginal = 0;
+    }
+    while (map.readBreak < map.breaks) {
+        std::size_t at = map.readAt;
+        const std::size_t nextDerived = map.readDerived + take_number(map.steps, at);
+        const std::size_t nextOriginal = map.readOriginal + take_number(map.steps, at);
+        if (map.readBreak > 0 && nextDerived > derived)
+            break;
+        map.readAt = at;
+        map.readDerived = nextDerived;
+        map.readOriginal = nextOriginal;
+        ++map.readBreak;
+    }
+    if (derived < map.readDerived)
+        return derived;  // before the first break: nothing was dropped there yet
+    return map.readOriginal + (derived - map.readDerived);
+}
+
+std::size_t read_offset_of_converted(Locator& locator, std::size_t converted)
 {
     std::size_t offset = original_offset(locator.convertedToRead, converted);
     // The second byte of a double-byte character points inside its UTF-8 form.
@@ -25,7 +73,7 @@ std::size_t read_offset_of_converted(const Locator& locator, std::size_t convert
     return offset;
 }
 
-std::size_t read_offset_of_filtered(const Locator& locator, std::size_t filtered)
+std::size_t read_offset_of_filtered(Locator& locator, std::size_t filtered)
 {
     return read_offset_of_converted(locator,
                                     original_offset(locator.filteredToConverted, filtered));

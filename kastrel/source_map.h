@@ -10,31 +10,36 @@
 
 // From derived offset `derived` on, byte derived + i came from original offset original + i,
 // up to the next break. A derived text never outgrows its original, and the distance between
-// the two only grows, so a break is kept only where bytes were dropped or re-encoded.
-struct OffsetBreak {
-    std::size_t derived;
-    std::size_t original;
+// the two only grows, so a break is kept only where bytes were dropped or re-encoded. Breaks
+// are kept as the steps from one to the next, each number in as few bytes as it needs, so a
+// source of short lines costs a few bytes a line; they are read forward from where the last
+// lookup stopped, as diagnostics come in the order of the text.
+struct OffsetMap {
+    std::vector<unsigned char> steps;  // per break: derived step, original step
+    std::size_t breaks = 0;
+    std::size_t lastDerived = 0;  // the last break noted
+    std::size_t lastOriginal = 0;
+    // Where the last lookup stopped: the break at or before it, and what follows it.
+    std::size_t readAt = 0;     // in steps, just after that break
+    std::size_t readBreak = 0;  // breaks read, that one included
+    std::size_t readDerived = 0;
+    std::size_t readOriginal = 0;
 };
 
-struct OffsetMap {
-    std::vector<OffsetBreak> breaks;  // in ascending order of both offsets
-};
+void note_break(OffsetMap& map, std::size_t derived, std::size_t original);
 
 // Records that derived byte `derived` came from original byte `original`.
 inline void note_offset(OffsetMap* map, std::size_t derived, std::size_t original)
 {
     if (map == nullptr)
         return;
-    if (!map->breaks.empty()) {
-        const OffsetBreak& last = map->breaks.back();
-        if (original - last.original == derived - last.derived)
-            return;
-    }
-    map->breaks.push_back(OffsetBreak{derived, original});
+    if (map->breaks != 0 && original - map->lastOriginal == derived - map->lastDerived)
+        return;
+    note_break(*map, derived, original);
 }
 
 // The original offset of a derived byte; a map without breaks is the identity.
-std::size_t original_offset(const OffsetMap& map, std::size_t derived);
+std::size_t original_offset(OffsetMap& map, std::size_t derived);
 
 // Where one located diagnostic stands in the printed text (counted from the start of the run).
 struct LocatedPlace {
@@ -62,8 +67,8 @@ struct Locator {
 };
 
 // Offsets in the three texts a diagnostic may point into.
-std::size_t read_offset_of_converted(const Locator& locator, std::size_t converted);
-std::size_t read_offset_of_filtered(const Locator& locator, std::size_t filtered);
+std::size_t read_offset_of_converted(Locator& locator, std::size_t converted);
+std::size_t read_offset_of_filtered(Locator& locator, std::size_t filtered);
 
 // Prints "NAME:LINE:COLUMN: " for a byte of the source as read: lines count line feeds from
 // 1, columns count bytes from 1 within the line.

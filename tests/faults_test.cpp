@@ -90,7 +90,6 @@ struct FaultCase {
     const char* temporaryOf = nullptr;  // with signalOnNewFile: the output of the temporary
     long peakKb = 0;  // the most memory the run may hold beyond the program's own; 0: not measured
     void (*large)(FaultCase& row) = nullptr;  // adds the large inputs when the row runs
-    const char* disabledFor = nullptr;        // a fault of the programs not mended yet
 };
 
 // ---- Large inputs, made only when their row runs.
@@ -582,13 +581,11 @@ std::vector<FaultCase> fault_cases()
     }
     {
         FaultCase& c = add("LocatedReportsOfShortLinesCostLittle", KASTREL);
-        c.disabledFor = "the places of located diagnostics take 16 bytes per dropped line end";
         c.large = with_1_mi_located_reports;
         c.args = {"--locate", "src.txt"};
     }
     {
         FaultCase& c = add("LocatedConvertedSourceCostsLittle", KASTREL);
-        c.disabledFor = "the places of located diagnostics take 16 bytes per converted character";
         c.large = with_1_mi_converted_characters;
         c.args = {"--locate", "--code-page=437", "src.txt"};
         c.out = "src.txt:1:1: " + std::string(TEXT_BODY_TOO_LONG);
@@ -953,7 +950,6 @@ class Fault : public ::testing::TestWithParam<FaultCase> {};
 TEST_P(Fault, LeavesWhatTheRowSays)
 {
     FaultCase c = GetParam();
-    SCOPED_TRACE(c.disabledFor != nullptr ? c.disabledFor : "");
     if (const char* reason = missing(c.need))
         GTEST_SKIP() << reason;
     if (c.large != nullptr)
@@ -1001,23 +997,12 @@ TEST_P(Fault, LeavesWhatTheRowSays)
     }
 }
 
-// The rows of the table that hold, or those kept disabled while the fault they show is open.
-std::vector<FaultCase> rows_of(bool disabled)
-{
-    std::vector<FaultCase> rows;
-    for (const FaultCase& c : fault_cases())
-        if ((c.disabledFor != nullptr) == disabled)
-            rows.push_back(c);
-    return rows;
-}
-
 std::string name_of(const ::testing::TestParamInfo<FaultCase>& info)
 {
     return info.param.name;
 }
 
-INSTANTIATE_TEST_SUITE_P(Runs, Fault, ::testing::ValuesIn(rows_of(false)), name_of);
-INSTANTIATE_TEST_SUITE_P(DISABLED_Runs, Fault, ::testing::ValuesIn(rows_of(true)), name_of);
+INSTANTIATE_TEST_SUITE_P(Runs, Fault, ::testing::ValuesIn(fault_cases()), name_of);
 
 // Twenty runs at once onto one hard-linked output: the output is one of their files, whole, the
 // other name keeps the former bytes, and no temporary is left.
