@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <cstring>
 
-// ORDER: key rows
+// ORDER: key rows (tests/key_names_test.cpp and the key list of kastrel(5) follow them)
 // clang-format off
 constexpr KeyNameEntry key_name_table[KEY_NAME_TABLE_ROWS] = {
     /*   0 */ {"{F1}",          0x00, 0x3B},
