@@ -107,3 +107,9 @@ void discard_output(OutputFile& out);
 
 // Writes a text at once, without taking memory: for "not enough memory".
 void write_unbuffered(std::FILE* stream, const char* text);
+
+#ifdef _WIN32
+// The wide arguments of wmain in UTF-8, as the run takes them on every system: argv[0] to
+// argv[argc - 1], then a null pointer. They stay valid until the process ends.
+char** utf8_arguments(int argc, wchar_t** argv);
+#endif
