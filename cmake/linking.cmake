@@ -32,6 +32,11 @@ endif()
 message(STATUS "kastrel and mirvane link ${KASTREL_LINK_USED}")
 
 foreach(program kastrel mirvane)
+    # On Windows the programs start at wmain, which takes the arguments in UTF-16, so that any
+    # file name works whatever the system's code page.
+    if(WIN32)
+        target_link_options(${program} PRIVATE -municode)
+    endif()
     if(KASTREL_LINK_USED STREQUAL static)
         target_link_options(${program} PRIVATE -static)
     elseif(KASTREL_LINK_USED STREQUAL static-runtime)

@@ -112,6 +112,18 @@ int run(int argc, char** argv)
 
 }  // namespace
 
+#ifdef _WIN32
+// Windows hands the arguments over in UTF-16; the run takes them in UTF-8, as elsewhere.
+int wmain(int argc, wchar_t** argv)
+{
+    start_process("mirvane");
+    try {
+        return run(argc, utf8_arguments(argc, argv));
+    } catch (const std::bad_alloc&) {
+        return run_out_of_memory();
+    }
+}
+#else
 int main(int argc, char** argv)
 {
     start_process("mirvane");
@@ -121,3 +133,4 @@ int main(int argc, char** argv)
         return run_out_of_memory();
     }
 }
+#endif
