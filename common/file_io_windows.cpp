@@ -323,7 +323,7 @@ bool stream_missing(std::FILE* stream)
     if (raw == -1 || raw == -2 || raw == 0)
         return true;
     return GetFileType(reinterpret_cast<HANDLE>(raw)) == FILE_TYPE_UNKNOWN &&
-           GetLastError() != NO_ERROR;
+           GetLastError() == ERROR_INVALID_HANDLE;
 }
 
 bool write_all(HANDLE handle, const unsigned char* data, std::size_t size)
