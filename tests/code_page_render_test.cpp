@@ -38,8 +38,8 @@ RenderResult dump_in(const std::string& page, const std::string& file)
     return dump_file(bytes.data(), bytes.size(), bytes.size(), "IN.MAC", options);
 }
 
-// Typed characters as a body: each byte with a scan code that rule 11 drops (00 keeps every
-// byte from 0x20 on out of the lookup class and off the chain mark).
+// Typed characters as a body: each byte with a scan code that the plain-byte rule drops (00
+// keeps every byte from 0x20 on out of the lookup class and off the chain mark).
 std::string typed(const std::string& bytes)
 {
     std::string body;
