@@ -30,12 +30,12 @@ std::string with_values(const char* format, const std::string& first,
     return text;
 }
 
-const OptionSpec* find_option(const ProgramText& program, const std::string& name)
+const OptionRow* find_option(const ProgramText& program, const std::string& name)
 {
     for (std::size_t i = 0; i < program.optionCount; ++i) {
-        const OptionSpec& spec = program.options[i];
-        if (name == spec.name || (spec.alias != nullptr && name == spec.alias))
-            return &spec;
+        const OptionRow& row = program.options[i];
+        if (name == row.name || (row.alias != nullptr && name == row.alias))
+            return &row;
     }
     return nullptr;
 }
@@ -45,18 +45,18 @@ bool take_option(const std::string& arg, const ProgramText& program, CommandLine
 {
     const std::size_t equals = arg.find('=');
     const std::string name = arg.substr(0, equals);
-    const OptionSpec* spec = find_option(program, name);
-    if (spec == nullptr || (spec->valueName == nullptr && equals != std::string::npos)) {
+    const OptionRow* row = find_option(program, name);
+    if (row == nullptr || (row->valueName == nullptr && equals != std::string::npos)) {
         line.problem = with_values(MSG_UNKNOWN_OPTION, arg);
         return false;
     }
-    if (spec->valueName != nullptr) {
+    if (row->valueName != nullptr) {
         const std::string value = equals == std::string::npos ? "" : arg.substr(equals + 1);
         if (value.empty()) {
             line.problem = with_values(MSG_OPTION_NEEDS_VALUE, name);
             return false;
         }
-        if (spec->id == OPTION_CODE_PAGE) {
+        if (row->id == OPTION_CODE_PAGE) {
             line.codePage = find_code_page(value);
             if (line.codePage == nullptr) {
                 line.problem = with_values(MSG_UNKNOWN_VALUE, value, name);
@@ -64,7 +64,7 @@ bool take_option(const std::string& arg, const ProgramText& program, CommandLine
             }
         }
     }
-    line.given[spec->id] = true;
+    line.given[row->id] = true;
     return true;
 }
 
@@ -84,10 +84,10 @@ CommandLine read_command_line(int argc, char** argv, const ProgramText& program)
             optionsEnd = true;
             continue;
         }
-        const OptionSpec* spec = find_option(program, arg);
-        if (spec != nullptr && (spec->id == OPTION_HELP || spec->id == OPTION_VERSION)) {
+        const OptionRow* row = find_option(program, arg);
+        if (row != nullptr && (row->id == OPTION_HELP || row->id == OPTION_VERSION)) {
             if (line.kind != SHOW_HELP && line.kind != SHOW_VERSION)
-                line.kind = spec->id == OPTION_HELP ? SHOW_HELP : SHOW_VERSION;
+                line.kind = row->id == OPTION_HELP ? SHOW_HELP : SHOW_VERSION;
             continue;
         }
         if (line.kind == RUN_FILES && !take_option(arg, program, line))
@@ -104,17 +104,17 @@ int answer_command_line(const CommandLine& line, const ProgramText& program, std
     } else if (line.kind == SHOW_HELP) {
         print_message(printed, program.usage);
         for (std::size_t i = 0; i < program.optionCount; ++i) {
-            const OptionSpec& spec = program.options[i];
-            std::string names = spec.name;
-            if (spec.valueName != nullptr)
-                names += std::string("=") + spec.valueName;
-            if (spec.alias != nullptr)
-                names += std::string(", ") + spec.alias;
-            std::string row = "  " + names;
-            row.append(names.size() < 18 ? 18 - names.size() : 1, ' ');
-            row += spec.help;
-            row += '\n';
-            print_bytes(printed, row.data(), row.size());
+            const OptionRow& row = program.options[i];
+            std::string names = row.name;
+            if (row.valueName != nullptr)
+                names += std::string("=") + row.valueName;
+            if (row.alias != nullptr)
+                names += std::string(", ") + row.alias;
+            std::string text = "  " + names;
+            text.append(names.size() < 18 ? 18 - names.size() : 1, ' ');
+            text += row.help;
+            text += '\n';
+            print_bytes(printed, text.data(), text.size());
         }
     } else {
         print_bytes(printed, line.problem.data(), line.problem.size());

@@ -23,7 +23,7 @@ enum OptionId {
 
 // An option a program knows: its name, a second name, whether it takes a value (written
 // --name=VALUE), and its line in the help text.
-struct OptionSpec {
+struct OptionRow {
     OptionId id;
     const char* name;
     const char* alias;      // nullptr when there is none
@@ -35,7 +35,7 @@ struct OptionSpec {
 struct ProgramText {
     const char* usage;    // the usage banner
     const char* version;  // the version line
-    const OptionSpec* options;
+    const OptionRow* options;
     std::size_t optionCount;
 };
 

@@ -14,7 +14,7 @@
 
 namespace {
 
-const OptionSpec KASTREL_OPTIONS[] = {
+const OptionRow KASTREL_OPTIONS[] = {
     {OPTION_CHECK, "--check", nullptr, nullptr, "compile and report, write no file"},
     {OPTION_CODE_PAGE, "--code-page", nullptr, "CP",
      "read a UTF-8 source, typed in code page CP (437, 850, 932)"},

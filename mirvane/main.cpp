@@ -15,7 +15,7 @@
 
 namespace {
 
-const OptionSpec MIRVANE_OPTIONS[] = {
+const OptionRow MIRVANE_OPTIONS[] = {
     {OPTION_CODE_PAGE, "--code-page", nullptr, "CP",
      "write the text in UTF-8, read from code page CP (437, 850, 932)"},
     {OPTION_DUMP, "--dump", nullptr, nullptr,
