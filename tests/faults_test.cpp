@@ -13,6 +13,7 @@
 
 #include <cctype>
 #include <filesystem>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -945,6 +946,21 @@ void PrintTo(const FaultCase& c, std::ostream* os)
     *os << c.name;
 }
 
+// A copy of a program in a folder of its own that everyone may enter, for the runs as another
+// user: the build may lie under a folder that only its owner can enter (a clone in a private
+// temporary folder, for one).
+std::string copy_for_everyone(const std::string& program, const TempFolder& folder)
+{
+    const fs::perms everyone = fs::perms::owner_all | fs::perms::group_read |
+                               fs::perms::group_exec | fs::perms::others_read |
+                               fs::perms::others_exec;
+    fs::permissions(folder.path, everyone);
+    const std::string copy = folder.file(fs::path(program).filename().string());
+    fs::copy_file(program, copy);
+    fs::permissions(copy, everyone);
+    return copy;
+}
+
 class Fault : public ::testing::TestWithParam<FaultCase> {};
 
 TEST_P(Fault, LeavesWhatTheRowSays)
@@ -966,6 +982,11 @@ TEST_P(Fault, LeavesWhatTheRowSays)
     const std::vector<Identity> inodes = inodes_of(folder.path, c.states);
 
     std::string program = c.program == KASTREL ? kastrel_path() : mirvane_path();
+    std::optional<TempFolder> reachable;
+    if (c.options.runAsUser >= 0) {
+        reachable.emplace();
+        program = copy_for_everyone(program, *reachable);
+    }
     std::vector<std::string> args = c.args;
     if (c.mount != nullptr) {
         args.insert(args.begin(), {"--mount", "--propagation", "private", "/bin/sh", "-c",
