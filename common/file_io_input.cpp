@@ -1,0 +1,81 @@
+// Reading an open input, the same on every system: the whole of it up to a limit, or only
+// the count of what is left; and closing it.
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+#include "file_io.h"
+
+bool read_input(InputFile& in, std::size_t limit, ByteBuffer& bytes, bool& more)
+{
+    // A regular file is read straight into place; anything else (or a file that grew) in
+    // chunks put together at the end, so that no buffer is ever much larger than what arrived.
+    more = false;
+    bytes = ByteBuffer();
+    std::size_t known = 0;
+    if (in.regular && in.size > 0) {
+        known = in.size < limit ? static_cast<std::size_t>(in.size) : limit;
+        bytes.bytes.reset(new unsigned char[known]);
+        bytes.size = std::fread(bytes.bytes.get(), 1, known, in.stream);
+        if (bytes.size < known)
+            return !std::ferror(in.stream);
+    }
+    constexpr std::size_t CHUNK = 1 << 16;
+    std::vector<std::unique_ptr<unsigned char[]>> chunks;
+    std::size_t total = bytes.size;
+    std::size_t lastChunk = 0;  // bytes in the last chunk
+    for (;;) {
+        int next = std::fgetc(in.stream);  // one byte first: most inputs end here
+        if (next == EOF)
+            break;
+        if (total == limit) {
+            more = true;
+            break;
+        }
+        std::size_t piece = limit - total < CHUNK ? limit - total : CHUNK;
+        std::unique_ptr<unsigned char[]> chunk(new unsigned char[CHUNK]);
+        chunk[0] = static_cast<unsigned char>(next);
+        lastChunk = 1 + std::fread(chunk.get() + 1, 1, piece - 1, in.stream);
+        total += lastChunk;
+        chunks.push_back(std::move(chunk));
+        if (lastChunk < piece)
+            break;
+    }
+    if (std::ferror(in.stream))
+        return false;
+    if (!chunks.empty()) {
+        ByteBuffer whole;
+        whole.bytes.reset(new unsigned char[total]);
+        if (bytes.size > 0)
+            std::memcpy(whole.bytes.get(), bytes.data(), bytes.size);
+        whole.size = bytes.size;
+        for (std::size_t i = 0; i < chunks.size(); ++i) {
+            std::size_t count = i + 1 < chunks.size() ? CHUNK : lastChunk;
+            std::memcpy(whole.bytes.get() + whole.size, chunks[i].get(), count);
+            whole.size += count;
+        }
+        bytes = std::move(whole);
+    }
+    return true;
+}
+
+bool count_rest_of_input(InputFile& in, std::uint64_t& count)
+{
+    constexpr std::size_t CHUNK = 1 << 16;
+    std::unique_ptr<unsigned char[]> chunk(new unsigned char[CHUNK]);
+    count = 0;
+    for (;;) {
+        std::size_t got = std::fread(chunk.get(), 1, CHUNK, in.stream);
+        count += got;
+        if (got < CHUNK)
+            return !std::ferror(in.stream);
+    }
+}
+
+void close_input(InputFile& in)
+{
+    if (in.stream != nullptr && !in.standard)
+        std::fclose(in.stream);
+    in.stream = nullptr;
+}
