@@ -2,6 +2,7 @@
 #include "driver.h"
 
 #include <cstring>
+#include <new>
 
 #include "exit_status.h"
 #include "file_messages.h"
@@ -205,4 +206,22 @@ int run_out_of_memory()
     remove_temporary();
     write_unbuffered(memoryChannel, MSG_NO_MEMORY);
     return EXIT_RUN_FAILED;
+}
+
+#ifdef _WIN32
+int run_main(const char* program, int argc, wchar_t** argv, ProgramRun run)
+#else
+int run_main(const char* program, int argc, char** argv, ProgramRun run)
+#endif
+{
+    start_process(program);
+    try {
+#ifdef _WIN32
+        return run(argc, utf8_arguments(argc, argv));
+#else
+        return run(argc, argv);
+#endif
+    } catch (const std::bad_alloc&) {
+        return run_out_of_memory();
+    }
 }

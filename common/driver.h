@@ -98,3 +98,13 @@ void set_memory_channel(std::FILE* channel);
 // After std::bad_alloc: removes the temporary, prints "not enough memory" on the channel
 // without taking memory, and gives back the status of a failed run.
 int run_out_of_memory();
+
+// What each program's main does: starts the process for the program and makes the run, which
+// ends with "not enough memory" should memory run out. Windows hands the arguments over in
+// UTF-16; the run takes them in UTF-8, as elsewhere.
+using ProgramRun = int (*)(int argc, char** argv);
+#ifdef _WIN32
+int run_main(const char* program, int argc, wchar_t** argv, ProgramRun run);
+#else
+int run_main(const char* program, int argc, char** argv, ProgramRun run);
+#endif

@@ -1,6 +1,5 @@
 // kastrel: compiles macro source text into a system macro file.
 #include <cstdint>
-#include <new>
 #include <string>
 
 #include "compile.h"
@@ -87,24 +86,13 @@ int run(int argc, char** argv)
 }  // namespace
 
 #ifdef _WIN32
-// Windows hands the arguments over in UTF-16; the run takes them in UTF-8, as elsewhere.
 int wmain(int argc, wchar_t** argv)
 {
-    start_process("kastrel");
-    try {
-        return run(argc, utf8_arguments(argc, argv));
-    } catch (const std::bad_alloc&) {
-        return run_out_of_memory();
-    }
+    return run_main("kastrel", argc, argv, run);
 }
 #else
 int main(int argc, char** argv)
 {
-    start_process("kastrel");
-    try {
-        return run(argc, argv);
-    } catch (const std::bad_alloc&) {
-        return run_out_of_memory();
-    }
+    return run_main("kastrel", argc, argv, run);
 }
 #endif

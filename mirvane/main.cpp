@@ -1,6 +1,5 @@
 // mirvane: renders a system macro file back into macro source text.
 #include <cstdint>
-#include <new>
 #include <string>
 
 #include "driver.h"
@@ -113,24 +112,13 @@ int run(int argc, char** argv)
 }  // namespace
 
 #ifdef _WIN32
-// Windows hands the arguments over in UTF-16; the run takes them in UTF-8, as elsewhere.
 int wmain(int argc, wchar_t** argv)
 {
-    start_process("mirvane");
-    try {
-        return run(argc, utf8_arguments(argc, argv));
-    } catch (const std::bad_alloc&) {
-        return run_out_of_memory();
-    }
+    return run_main("mirvane", argc, argv, run);
 }
 #else
 int main(int argc, char** argv)
 {
-    start_process("mirvane");
-    try {
-        return run(argc, argv);
-    } catch (const std::bad_alloc&) {
-        return run_out_of_memory();
-    }
+    return run_main("mirvane", argc, argv, run);
 }
 #endif
