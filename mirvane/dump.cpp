@@ -240,16 +240,8 @@ RenderResult dump_file(const unsigned char* bytes, std::size_t size, std::uint64
 {
     RenderResult result;
     const FileImage file{bytes, size};
-    switch (check_header(file)) {
-    case LOAD_NOT_MACRO_FILE:
-        print_named(result.printed, MSG_NOT_MACRO_FILE, inputName);
+    if (!header_fits(file, inputName, result.printed))
         return result;
-    case LOAD_TRUNCATED:
-        print_named(result.printed, MSG_TRUNCATED, inputName);
-        return result;
-    case LOAD_OK:
-        break;
-    }
     TextOut out;
     out.keepLimit = options.keepLimit;
     out.stream = options.textStream;

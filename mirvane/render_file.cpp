@@ -84,6 +84,21 @@ void print_named(std::string& printed, const char* format, const std::string& na
     printed.append(text, at + 2, std::string::npos);
 }
 
+bool header_fits(const FileImage& file, const std::string& inputName, std::string& printed)
+{
+    switch (check_header(file)) {
+    case LOAD_NOT_MACRO_FILE:
+        print_named(printed, MSG_NOT_MACRO_FILE, inputName);
+        return false;
+    case LOAD_TRUNCATED:
+        print_named(printed, MSG_TRUNCATED, inputName);
+        return false;
+    case LOAD_OK:
+        break;
+    }
+    return true;
+}
+
 void print_no_character(std::string& printed, unsigned char byte, const CodePage& codePage)
 {
     char message[64];
@@ -97,16 +112,8 @@ RenderResult render_file(const unsigned char* bytes, std::size_t size, const std
 {
     RenderResult result;
     const FileImage file{bytes, size};
-    switch (check_header(file)) {
-    case LOAD_NOT_MACRO_FILE:
-        print_named(result.printed, MSG_NOT_MACRO_FILE, inputName);
+    if (!header_fits(file, inputName, result.printed))
         return result;
-    case LOAD_TRUNCATED:
-        print_named(result.printed, MSG_TRUNCATED, inputName);
-        return result;
-    case LOAD_OK:
-        break;
-    }
 
     TextOut out;
     out.codePage = options.codePage;

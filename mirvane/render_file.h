@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "code_page.h"
+#include "file_image.h"
 
 struct RenderOptions {
     const CodePage* codePage = nullptr;  // set: the text is converted from it to UTF-8
@@ -41,6 +42,10 @@ RenderResult render_file(const unsigned char* bytes, std::size_t size, const std
 
 // A message that carries the input name in place of its %s; names of any length.
 void print_named(std::string& printed, const char* format, const std::string& name);
+
+// Checks the file's header: true when it is fit to read; otherwise prints the refusal ("this
+// is not system macro file" or "this system macro file is truncated") and gives false.
+bool header_fits(const FileImage& file, const std::string& inputName, std::string& printed);
 
 // "byte 0xNN has no character in code page CP".
 void print_no_character(std::string& printed, unsigned char byte, const CodePage& codePage);
