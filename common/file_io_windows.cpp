@@ -722,14 +722,6 @@ OutputStatus end_output(OutputFile& out, bool wrote)
     return OUTPUT_OK;
 }
 
-OutputStatus commit_output(OutputFile& out, const unsigned char* data, std::size_t size)
-{
-    OutputStatus status = begin_output(out);
-    if (status != OUTPUT_OK)
-        return status;
-    return end_output(out, write_output(out, data, size));
-}
-
 void discard_output(OutputFile& out)
 {
     if (out.stream != nullptr && out.kind != OUTPUT_STANDARD)

@@ -1,5 +1,6 @@
-// Reading an open input, the same on every system: the whole of it up to a limit, or only
-// the count of what is left; and closing it.
+// The file steps that are the same on every system: reading an open input (the whole of it
+// up to a limit, or only the count of what is left) and closing it, and putting bytes in
+// place through the system's own begin, write and end of an output.
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -78,4 +79,12 @@ void close_input(InputFile& in)
     if (in.stream != nullptr && !in.standard)
         std::fclose(in.stream);
     in.stream = nullptr;
+}
+
+OutputStatus commit_output(OutputFile& out, const unsigned char* data, std::size_t size)
+{
+    OutputStatus status = begin_output(out);
+    if (status != OUTPUT_OK)
+        return status;
+    return end_output(out, write_output(out, data, size));
 }
