@@ -23,6 +23,7 @@
 #include "file_io.h"
 #include "folder.h"
 #include "macro_files.h"
+#include "program_test.h"
 #include "run.h"
 
 namespace fs = std::filesystem;
@@ -900,20 +901,6 @@ void expect_states(const std::string& folder, const std::vector<EntryState>& sta
             }
         }
     }
-}
-
-void expect_files(const Files& after, const Files& got)
-{
-    for (const auto& [name, bytes] : after) {
-        SCOPED_TRACE(name);
-        const auto found = got.find(name);
-        if (found == got.end())
-            ADD_FAILURE() << "missing file";
-        else
-            EXPECT_EQ(describe_difference(bytes, found->second), "");
-    }
-    for (const auto& entry : got)
-        EXPECT_EQ(after.count(entry.first), 1u) << "unexpected file " << entry.first;
 }
 
 // A write-only file is read all the same: only root need not be let.

@@ -3,6 +3,20 @@
 
 #include "bytes.h"
 
+void expect_files(const Files& after, const Files& got)
+{
+    for (const auto& [name, bytes] : after) {
+        SCOPED_TRACE(name);
+        const auto found = got.find(name);
+        if (found == got.end())
+            ADD_FAILURE() << "missing file";
+        else
+            EXPECT_EQ(describe_difference(bytes, found->second), "");
+    }
+    for (const auto& entry : got)
+        EXPECT_EQ(after.count(entry.first), 1u) << "unexpected file " << entry.first;
+}
+
 void expect_outcome(const RunResult& run, const std::string& folder, const std::string& out,
                     int status, const Files& after)
 {
@@ -10,17 +24,7 @@ void expect_outcome(const RunResult& run, const std::string& folder, const std::
     EXPECT_EQ(run.status, status);
     const Files got = folder_files(folder);
     EXPECT_EQ(got.size(), after.size());
-    for (const auto& [name, bytes] : after) {
-        SCOPED_TRACE(name);
-        const auto found = got.find(name);
-        if (found == got.end()) {
-            ADD_FAILURE() << "missing file";
-            continue;
-        }
-        EXPECT_EQ(describe_difference(bytes, found->second), "");
-    }
-    for (const auto& entry : got)
-        EXPECT_EQ(after.count(entry.first), 1u) << "unexpected file " << entry.first;
+    expect_files(after, got);
 }
 
 void ProgramTest::expect_case(const FolderCase& row, const RunOptions& options) const

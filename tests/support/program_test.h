@@ -11,6 +11,9 @@
 #include "folder.h"
 #include "run.h"
 
+// Every file of after is in got with its bytes, and got holds no other file.
+void expect_files(const Files& after, const Files& got);
+
 // Checks a finished run in folder: its standard output byte for byte, its exit status, and
 // that the folder holds exactly the entries of after, each with its bytes.
 void expect_outcome(const RunResult& run, const std::string& folder, const std::string& out,

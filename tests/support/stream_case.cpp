@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "bytes.h"
+#include "program_test.h"
 
 namespace {
 
@@ -13,17 +14,7 @@ void expect_result(const RunResult& run, const std::string& folder, const std::s
     EXPECT_EQ(describe_difference(out, run.out), "") << "standard output:\n" << run.out;
     EXPECT_EQ(describe_difference(err, run.err), "") << "standard error:\n" << run.err;
     EXPECT_EQ(run.status, status);
-    const Files got = folder_files(folder);
-    for (const auto& [name, bytes] : after) {
-        SCOPED_TRACE(name);
-        const auto found = got.find(name);
-        if (found == got.end())
-            ADD_FAILURE() << "missing file";
-        else
-            EXPECT_EQ(describe_difference(bytes, found->second), "");
-    }
-    for (const auto& entry : got)
-        EXPECT_EQ(after.count(entry.first), 1u) << "unexpected file " << entry.first;
+    expect_files(after, folder_files(folder));
 }
 
 void put_files(const TempFolder& folder, const Files& files)
