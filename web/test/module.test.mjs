@@ -12,21 +12,13 @@ import assert from "node:assert/strict";
 import { execFile } from "node:child_process";
 import { existsSync, mkdtempSync, readFileSync, readdirSync, rmSync, writeFileSync } from "node:fs";
 import { cpus, tmpdir } from "node:os";
-import { dirname, join, resolve } from "node:path";
+import { join } from "node:path";
 import test from "node:test";
-import { fileURLToPath, pathToFileURL } from "node:url";
+import { pathToFileURL } from "node:url";
 
 import { make_file, make_random, make_source } from "./generate.mjs";
+import { ROOT, setting } from "./settings.mjs";
 
-const ROOT = resolve(dirname(fileURLToPath(import.meta.url)), "../..");
-
-function setting(flag, variable, fallback)
-{
-    const at = process.argv.indexOf(flag);
-    if (at >= 0 && at + 1 < process.argv.length)
-        return resolve(process.argv[at + 1]);
-    return process.env[variable] ? resolve(process.env[variable]) : fallback;
-}
 
 const KASTREL = setting("--kastrel", "KASTREL", join(ROOT, "build/kastrel/kastrel"));
 const MIRVANE = setting("--mirvane", "MIRVANE", join(ROOT, "build/mirvane/mirvane"));

@@ -14,21 +14,13 @@ import { execFileSync } from "node:child_process";
 import { existsSync, mkdtempSync, readFileSync, readdirSync, rmSync, statSync, writeFileSync }
     from "node:fs";
 import { tmpdir } from "node:os";
-import { delimiter, dirname, join, resolve } from "node:path";
+import { delimiter, join } from "node:path";
 import test from "node:test";
-import { fileURLToPath, pathToFileURL } from "node:url";
+import { pathToFileURL } from "node:url";
 
 import puppeteer from "puppeteer-core";
+import { ROOT, setting } from "./settings.mjs";
 
-const ROOT = resolve(dirname(fileURLToPath(import.meta.url)), "../..");
-
-function setting(flag, variable, fallback)
-{
-    const at = process.argv.indexOf(flag);
-    if (at >= 0 && at + 1 < process.argv.length)
-        return resolve(process.argv[at + 1]);
-    return process.env[variable] ? resolve(process.env[variable]) : fallback;
-}
 
 function chromium_path()
 {
