@@ -24,12 +24,6 @@ enum ByteClass : unsigned char {
 
 struct ByteClasses {
     ByteClass of[256];
-    // Once atLineStart is clear, runs of bytes are copied as they are: outside braces every byte
-    // but a line break, a quote and a '{'; inside braces every byte but a line break, a quote, a
-    // space and a '}'. A ';' is then copied like a letter, and so is a '}' outside braces and a
-    // '{' inside them (braces do not nest).
-    bool outside[256];
-    bool inside[256];
 };
 
 constexpr ByteClasses build_byte_classes()
@@ -46,96 +40,108 @@ constexpr ByteClasses build_byte_classes()
     classes.of[static_cast<unsigned char>(';')] = SEMICOLON;
     classes.of[static_cast<unsigned char>('{')] = OPEN_BRACE;
     classes.of[static_cast<unsigned char>('}')] = CLOSE_BRACE;
-    for (std::size_t c = 0; c < 256; ++c) {
-        ByteClass k = classes.of[c];
-        classes.outside[c] = k != LINE_BREAK && k != QUOTE && k != OPEN_BRACE;
-        classes.inside[c] = k != LINE_BREAK && k != QUOTE && k != SPACE && k != CLOSE_BRACE;
-    }
     return classes;
 }
 
 constexpr ByteClasses byte_classes = build_byte_classes();
 
-// The quick tests of the runs mark every byte that may stop them: outside braces every byte
-// below 0x0E (the line breaks among them), '"' and '{'; inside braces every byte below 0x23
-// (the space, the quote and the line breaks among them) and '}'. A marked byte that does not
-// stop the run is copied, and the scan goes on after it.
-std::uint64_t outside_marks(std::uint64_t w)
-{
-    return bytes_below(w, 0x0E) | bytes_equal(w, '"') | bytes_equal(w, '{');
-}
-
-std::uint64_t inside_marks(std::uint64_t w)
-{
-    return bytes_below(w, 0x23) | bytes_equal(w, '}');
-}
-
-// Where the filtered text is written, and whether it is a buffer of its own with FILTER_SLACK
-// bytes of room past the source's length, which may take whole words.
+// Where the filtered text is written, and whether it is a buffer of its own, which may take
+// whole words.
 struct Output {
     unsigned char* start;
     unsigned char* at;
     bool ownBuffer;
 };
 
-// Copies the run of bytes from pos that the set lets through, and gives back where it
-// stopped. Into a buffer of its own eight bytes at a time: each word is read before its place
-// is written, and what is written past the run is written over later or lies in the room.
-template <class Marks>
-std::size_t copy_run(Output& out, const unsigned char* source, std::size_t size, std::size_t pos,
-                     Marks marks, const bool* set)
+// Once a line has begun, everything up to its line break or the next quote goes over as it
+// is but the spaces inside braces, which are dropped: a ';' is copied like a letter, and so is
+// a '}' outside braces and a '{' inside them (braces do not nest). Copies that stretch from
+// pos, with insideBraces as it stands at pos, and gives back where it stopped, with
+// insideBraces as it stands there.
+//
+// Into a buffer of its own, when no places are noted, eight bytes at a time: each word is
+// written where it goes before its bytes are looked at, and what is written past the stretch
+// is written over later or lies in the source's length. A word stops the copy only at a byte
+// below 0x23 (the line breaks, the space and the quote among them). The braces are not
+// followed one by one: the state is settled only at a space or at the end, from the last
+// brace before it, which lies in the last word that held one.
+std::size_t copy_line(Output& out, const unsigned char* source, std::size_t size, std::size_t pos,
+                      bool& insideBraces, OffsetMap* map)
 {
-    const std::size_t from = pos;
-    if (out.ownBuffer && least_significant_first()) {
+    unsigned char* at = out.at;
+    if (out.ownBuffer && map == nullptr && least_significant_first()) {
+        // insideBraces holds at known; the last brace between known and pos, if any, stands
+        // in the eight bytes before braceEnd (braceEnd is known when there is none).
+        std::size_t known = pos;
+        std::size_t braceEnd = pos;
+        auto settle = [&](std::size_t stop) {
+            for (std::size_t i = braceEnd; i > known; --i) {
+                const unsigned char b = source[i - 1];
+                if (b == '{' || b == '}') {
+                    insideBraces = b == '{';
+                    break;
+                }
+            }
+            known = braceEnd = stop;
+        };
         while (size - pos >= 8) {
             const std::uint64_t word = load_word(source + pos);
-            std::memcpy(out.at + (pos - from), &word, 8);
-            if (marks(word) == 0) {
+            std::memcpy(at, &word, 8);
+            // The bytes below 0x23, and the braces: one more than '{' and '}' is 0x7C and
+            // 0x7E, which differ in bit 1 alone (DEL is marked as well, and only makes a
+            // settle look further). Both marks need the high bit of a byte clear.
+            const std::uint64_t highClear = ~word & WORD_HIGHS;
+            const std::uint64_t stops = (word - WORD_ONES * 0x23) & highClear;
+            const std::uint64_t braceBits =
+                (((word & ~WORD_HIGHS) + WORD_ONES) ^ (WORD_ONES * 0x7C)) & (WORD_ONES * 0xFD);
+            const std::uint64_t braces = (braceBits - WORD_ONES) & highClear;
+            if (stops == 0) {
+                if (braces != 0)
+                    braceEnd = pos + 8;
                 pos += 8;
+                at += 8;
                 continue;
             }
-            // A word with a byte that may stop the run: its bytes one by one.
-            const std::size_t wordEnd = pos + 8;
-            while (pos < wordEnd && set[source[pos]])
+            const std::size_t first = first_marked(stops);
+            if ((braces & byte_mask(first)) != 0)
+                braceEnd = pos + first;
+            pos += first;
+            at += first;
+            const ByteClass k = byte_classes.of[source[pos]];
+            if (k == COPIED) {  // a control character other than a line break, or a '!'
                 ++pos;
-            if (pos < wordEnd) {
-                out.at += pos - from;
+                ++at;
+                continue;
+            }
+            settle(pos);
+            if (k != SPACE) {  // a line break or a quote
+                out.at = at;
                 return pos;
             }
+            ++pos;
+            if (!insideBraces)
+                ++at;
         }
+        settle(pos);
     }
-    while (pos < size && set[source[pos]]) {
-        out.at[pos - from] = source[pos];
-        ++pos;
+    // Byte by byte, following every brace, noting where each byte came from; the source may
+    // be the output here.
+    for (; pos < size; ++pos) {
+        const unsigned char c = source[pos];
+        const ByteClass k = byte_classes.of[c];
+        if (k == LINE_BREAK || k == QUOTE)
+            break;
+        if (k == SPACE && insideBraces)
+            continue;
+        if (k == OPEN_BRACE)
+            insideBraces = true;
+        else if (k == CLOSE_BRACE)
+            insideBraces = false;
+        note_offset(map, static_cast<std::size_t>(at - out.start), pos);
+        *at++ = c;
     }
-    out.at += pos - from;
+    out.at = at;
     return pos;
-}
-
-// A key token written as most are, a '{', a name that a run inside braces copies, and a '}',
-// all in its first 16 bytes: copied in two words. Returns its length, or 0 when the token is
-// anything else, or too near the end of the source.
-std::size_t copy_plain_token(Output& out, const unsigned char* source, std::size_t size,
-                             std::size_t pos)
-{
-    if (!out.ownBuffer || !least_significant_first() || size - pos < 16)
-        return 0;
-    const std::uint64_t first = load_word(source + pos);
-    const std::uint64_t second = load_word(source + pos + 8);
-    std::uint64_t found = inside_marks(first);  // the '{' itself is never marked
-    std::size_t stop = found != 0 ? first_marked(found) : 0;
-    if (found == 0) {
-        found = inside_marks(second);
-        if (found == 0)
-            return 0;
-        stop = 8 + first_marked(found);
-    }
-    if (source[pos + stop] != '}')
-        return 0;
-    std::memcpy(out.at, &first, 8);
-    std::memcpy(out.at + 8, &second, 8);
-    out.at += stop + 1;
-    return stop + 1;
 }
 
 }  // namespace
@@ -151,25 +157,16 @@ bool filter_source(const unsigned char* source, std::size_t size, unsigned char*
     while (ok && pos < size) {
         const unsigned char c = source[pos];
         switch (byte_classes.of[c]) {
-        case COPIED:
-            // Ordinary bytes come in runs; copy the whole run before looking at flags again.
-            note_offset(map, static_cast<std::size_t>(out.at - out.start), pos);
-            *out.at++ = c;
-            atLineStart = false;
-            if (pos + 1 < size && source[pos + 1] == '{') {  // a letter between key tokens
-                ++pos;
-                break;
-            }
-            pos = insideBraces
-                      ? copy_run(out, source, size, pos + 1, inside_marks, byte_classes.inside)
-                      : copy_run(out, source, size, pos + 1, outside_marks, byte_classes.outside);
-            break;
         case LINE_BREAK:
             atLineStart = true;
             ++pos;
             break;
         case SPACE:
-            if (!insideBraces) {
+            if (!atLineStart) {
+                pos = copy_line(out, source, size, pos, insideBraces, map);
+                break;
+            }
+            if (!insideBraces) {  // a line may begin with spaces before its comment
                 note_offset(map, static_cast<std::size_t>(out.at - out.start), pos);
                 *out.at++ = ' ';
             }
@@ -215,48 +212,15 @@ bool filter_source(const unsigned char* source, std::size_t size, unsigned char*
                     ok = false;
                     break;
                 }
-            } else {
-                note_offset(map, static_cast<std::size_t>(out.at - out.start), pos);
-                *out.at++ = ';';
-                ++pos;
-            }
-            break;
-        case OPEN_BRACE: {
-            note_offset(map, static_cast<std::size_t>(out.at - out.start), pos);
-            atLineStart = false;
-            const std::size_t token = copy_plain_token(out, source, size, pos);
-            if (token != 0) {  // the braces open and close again
-                pos += token;
-                insideBraces = false;
                 break;
             }
-            *out.at++ = '{';
-            ++pos;
-            insideBraces = true;
-            if (map == nullptr) {
-                // Without places to note, the name and the spaces in it are taken here.
-                while (pos < size) {
-                    const unsigned char b = source[pos];
-                    if (byte_classes.inside[b])
-                        *out.at++ = b;
-                    else if (b != ' ')
-                        break;
-                    ++pos;
-                }
-                if (pos < size && source[pos] == '}') {
-                    *out.at++ = '}';
-                    ++pos;
-                    insideBraces = false;
-                }
-            }
+            pos = copy_line(out, source, size, pos, insideBraces, map);
             break;
-        }
+        case COPIED:
+        case OPEN_BRACE:
         case CLOSE_BRACE:
-            note_offset(map, static_cast<std::size_t>(out.at - out.start), pos);
-            *out.at++ = '}';
-            ++pos;
             atLineStart = false;
-            insideBraces = false;
+            pos = copy_line(out, source, size, pos, insideBraces, map);
             break;
         }
     }
@@ -267,6 +231,6 @@ bool filter_source(const unsigned char* source, std::size_t size, unsigned char*
 bool filter_source(const unsigned char* source, std::size_t size, FilteredText& filtered,
                    Diagnostics& diagnostics, OffsetMap* map)
 {
-    filtered.bytes.reset(new unsigned char[size + FILTER_SLACK]);
+    filtered.bytes.reset(new unsigned char[size]);
     return filter_source(source, size, filtered.bytes.get(), filtered.length, diagnostics, map);
 }

@@ -10,13 +10,9 @@
 
 constexpr std::size_t MAX_COMMENT_LENGTH = 79;  // characters after the ';' before the line feed
 
-// Room past the source's length that a filtered text of its own has, so that runs can be
-// copied a word at a time.
-constexpr std::size_t FILTER_SLACK = 32;
-
 // The filtered text and its length; a NUL in it is a byte like any other.
 struct FilteredText {
-    std::unique_ptr<unsigned char[]> bytes;  // the source's length and FILTER_SLACK: never outgrown
+    std::unique_ptr<unsigned char[]> bytes;  // the source's length: never outgrown
     std::size_t length = 0;
 
     std::string_view view() const
@@ -28,8 +24,7 @@ struct FilteredText {
 // Filters the whole source into out: line ends, tabs, NUL bytes and comments dropped, spaces
 // dropped inside braces, titles copied verbatim with their quotes. The filtered text is never
 // longer than the source, and out may be the source itself: each byte is read before its
-// place is written; otherwise out has FILTER_SLACK bytes of room past the source's length.
-// length is what was written. Returns false after printing a run-ending
+// place is written. length is what was written. Returns false after printing a run-ending
 // message. With a map, notes where each filtered byte came from.
 bool filter_source(const unsigned char* source, std::size_t size, unsigned char* out,
                    std::size_t& length, Diagnostics& diagnostics, OffsetMap* map);
