@@ -328,9 +328,15 @@ constexpr std::uint64_t word_at(const unsigned char* b)
            std::uint64_t(b[6]) << 48 | std::uint64_t(b[7]) << 56;
 }
 
-// Names as two words each, zero bytes after the name, so that a comparison is two compares.
+// Names as two words each, zero bytes after the name, so that a comparison is two compares;
+// and where their letters stand (0x20 in each such byte), so that a name as written, in any
+// case, compares in two steps as well.
+struct PaddedName {
+    std::uint64_t word[2];
+    std::uint64_t letters[2];
+};
 struct PaddedNames {
-    std::uint64_t word[KEY_NAME_COUNT][2];
+    PaddedName row[KEY_NAME_COUNT];
 };
 
 constexpr PaddedNames build_padded_names()
@@ -338,20 +344,28 @@ constexpr PaddedNames build_padded_names()
     PaddedNames padded{};
     for (std::size_t row = 0; row < KEY_NAME_COUNT; ++row) {
         unsigned char bytes[KEY_NAME_PADDED] = {};
+        unsigned char letters[KEY_NAME_PADDED] = {};
         const char* name = key_name_table[row].name;
-        for (std::size_t i = 0; name[i] != '\0'; ++i)
+        for (std::size_t i = 0; name[i] != '\0'; ++i) {
             bytes[i] = static_cast<unsigned char>(name[i]);
-        padded.word[row][0] = word_at(bytes);
-        padded.word[row][1] = word_at(bytes + 8);
+            letters[i] = name[i] >= 'A' && name[i] <= 'Z' ? 0x20 : 0;
+        }
+        padded.row[row] = {{word_at(bytes), word_at(bytes + 8)},
+                           {word_at(letters), word_at(letters + 8)}};
     }
     return padded;
 }
 
 constexpr PaddedNames padded_names = build_padded_names();
 
+// The hash of a name does not depend on the case of its letters: every byte is taken with
+// its bit 0x20 set.
 constexpr std::size_t hash_words(std::uint64_t first, std::uint64_t second)
 {
-    std::uint64_t h = (first ^ (second * 0xC2B2AE3D27D4EB4Fu)) * 0x9E3779B97F4A7C15u;
+    constexpr std::uint64_t CASE_BITS = 0x2020202020202020u;
+    first |= CASE_BITS;
+    second |= CASE_BITS;
+    std::uint64_t h = (first ^ (second * 0x9E3779B97F4A7C15u)) * 0xC2B2AE3D27D4EB4Fu;
     return static_cast<std::size_t>((h ^ (h >> 29)) >> 54);
 }
 
@@ -368,8 +382,9 @@ constexpr RowIndex build_index(bool byName)
         index.row[i] = NO_ROW;
     for (std::size_t row = 0; row < KEY_NAME_COUNT; ++row) {
         const KeyNameEntry& entry = key_name_table[row];
-        std::size_t h = byName ? hash_words(padded_names.word[row][0], padded_names.word[row][1])
-                               : hash_pair(entry.charCode, entry.scanCode);
+        std::size_t h =
+            byName ? hash_words(padded_names.row[row].word[0], padded_names.row[row].word[1])
+                   : hash_pair(entry.charCode, entry.scanCode);
         std::size_t slot = h & (INDEX_SLOTS - 1);
         while (index.row[slot] != NO_ROW)
             slot = (slot + 1) & (INDEX_SLOTS - 1);
@@ -388,7 +403,7 @@ constexpr std::size_t longest_probe(const RowIndex& index, bool byName)
     for (std::size_t row = 0; row < KEY_NAME_COUNT; ++row) {
         const KeyNameEntry& entry = key_name_table[row];
         std::size_t slot =
-            (byName ? hash_words(padded_names.word[row][0], padded_names.word[row][1])
+            (byName ? hash_words(padded_names.row[row].word[0], padded_names.row[row].word[1])
                     : hash_pair(entry.charCode, entry.scanCode)) &
             (INDEX_SLOTS - 1);
         std::size_t steps = 1;
@@ -429,17 +444,36 @@ constexpr Modifier modifier_of_name(const char* name)
                             : MODIFIER_NONE;
 }
 
-constexpr KeyModifiers build_modifiers()
+constexpr KeyStrokes build_strokes()
 {
-    KeyModifiers modifiers{};
-    for (std::size_t row = 0; row < KEY_NAME_COUNT; ++row)
-        modifiers.row[row] = modifier_of_name(key_name_table[row].name);
-    return modifiers;
+    KeyStrokes strokes{};
+    for (std::size_t row = 0; row < KEY_NAME_COUNT; ++row) {
+        const KeyNameEntry& entry = key_name_table[row];
+        KeyStroke& stroke = strokes.row[row];
+        stroke.modifier = modifier_of_name(entry.name);
+        const unsigned char modByte = modifier_byte(stroke.modifier);
+        if (entry.scanCode == 0)  // a chain call: no stroke of its own
+            continue;
+        if (stroke.modifier == MODIFIER_NONE) {
+            stroke.bytes[0] = entry.charCode;
+            stroke.bytes[1] = entry.scanCode;
+            stroke.count = 2;
+            continue;
+        }
+        const unsigned char bracket[6] = {modByte,        BRACKET_OPEN, entry.charCode,
+                                          entry.scanCode, modByte,      BRACKET_CLOSE};
+        for (std::size_t i = 0; i < 6; ++i)
+            stroke.bytes[i] = bracket[i];
+        for (std::size_t i = 0; i < 4; ++i)
+            stroke.merged[i] = bracket[2 + i];
+        stroke.count = 6;
+    }
+    return strokes;
 }
 
 }  // namespace
 
-constexpr KeyModifiers key_name_modifiers = build_modifiers();
+constexpr KeyStrokes key_name_strokes = build_strokes();
 
 int find_key_by_words(std::uint64_t first, std::uint64_t second)
 {
@@ -448,7 +482,23 @@ int find_key_by_words(std::uint64_t first, std::uint64_t second)
         unsigned char row = name_index.row[slot];
         if (row == NO_ROW)
             return KEY_NOT_FOUND;
-        if (padded_names.word[row][0] == first && padded_names.word[row][1] == second)
+        const PaddedName& name = padded_names.row[row];
+        if (name.word[0] == first && name.word[1] == second)
+            return row;
+        slot = (slot + 1) & (INDEX_SLOTS - 1);
+    }
+}
+
+int find_key_as_written(std::uint64_t first, std::uint64_t second)
+{
+    std::size_t slot = hash_words(first, second);
+    for (;;) {
+        unsigned char row = name_index.row[slot];
+        if (row == NO_ROW)
+            return KEY_NOT_FOUND;
+        const PaddedName& name = padded_names.row[row];
+        if (((first ^ name.word[0]) & ~name.letters[0]) == 0 &&
+            ((second ^ name.word[1]) & ~name.letters[1]) == 0)
             return row;
         slot = (slot + 1) & (INDEX_SLOTS - 1);
     }

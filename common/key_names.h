@@ -36,12 +36,26 @@ int find_key_by_padded_name(const unsigned char* name);
 int find_key_by_words(std::uint64_t first, std::uint64_t second);
 void padded_name_words(const unsigned char* name, std::uint64_t& first, std::uint64_t& second);
 
-// The bracket the compiler puts around each named row's key, from the first four characters
-// of its name: "{SHI" Shift, "{CTR" Ctrl, "{ALT" Alt, anything else none.
-struct KeyModifiers {
-    Modifier row[KEY_NAME_COUNT];
+// The same for a name as written, its letters in any case: a lower-case letter of the name
+// matches its upper-case letter in the table, and nothing else does.
+int find_key_as_written(std::uint64_t first, std::uint64_t second);
+
+// What the compiler puts in a body for each named row: its key's pair, in the bracket of the
+// row's modifier, which follows from the first four characters of its name: "{SHI" Shift,
+// "{CTR" Ctrl, "{ALT" Alt, anything else none. bytes holds count bytes (the key's pair, or
+// the open pair, the key's pair and the close pair), merged the key's pair and the close
+// pair that follow when the bracket before stays open; both are padded with zeros to 8. A
+// chain call ("{FN+F1}" to "{FN+F10}") has count 0.
+struct KeyStroke {
+    unsigned char bytes[8];
+    unsigned char merged[8];
+    Modifier modifier;
+    unsigned char count;
 };
-extern const KeyModifiers key_name_modifiers;
+struct KeyStrokes {
+    KeyStroke row[KEY_NAME_COUNT];
+};
+extern const KeyStrokes key_name_strokes;
 
 // Row whose pair is (charCode, scanCode), or KEY_NOT_FOUND. The search ends at the first
 // row whose pair is 00 00, before comparing it.

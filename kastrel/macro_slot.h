@@ -36,8 +36,9 @@ struct TranslationState {
     std::size_t textPos = 0;
     int currentSlot = NO_SLOT;
     std::size_t headerPos = 0;  // the '{' of the current slot's header, where its body is reported
-    // The body being filled: its first bodyLength bytes, until it grows past BODY_STORE_LIMIT.
-    unsigned char body[BODY_STORE_LIMIT];
+    // The body being filled: its first bodyLength bytes, until it grows past BODY_STORE_LIMIT;
+    // the bytes past its length may take a whole word written at its end.
+    unsigned char body[BODY_STORE_LIMIT + 8];
     std::size_t bodyLength = 0;
     bool bodyTooLong = false;
     bool leadPending = false;   // the byte at textPos is the trail of a double-byte character

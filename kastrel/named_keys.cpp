@@ -84,20 +84,8 @@ bool translate_named_key(TranslationState& st, Diagnostics& diagnostics)
 
 void append_key(TranslationState& st, int row)
 {
-    const KeyNameEntry& key = key_name_table[row];
-    const Modifier m = key_name_modifiers.row[row];
-    const unsigned char modByte = modifier_byte(m);
-    if (m == MODIFIER_NONE) {
-        const unsigned char pair[2] = {key.charCode, key.scanCode};
-        append_body(st, pair, 2);
-    } else if (st.lastModifier == m) {
-        drop_last_pair(st);
-        const unsigned char merged[4] = {key.charCode, key.scanCode, modByte, BRACKET_CLOSE};
-        append_body(st, merged, 4);
-    } else {
-        const unsigned char bracket[6] = {modByte,      BRACKET_OPEN, key.charCode,
-                                          key.scanCode, modByte,      BRACKET_CLOSE};
-        append_body(st, bracket, 6);
+    if (st.bodyTooLong || !put_key(st.body, st.bodyLength, st.lastModifier, row)) {
+        st.bodyTooLong = true;
+        st.lastModifier = key_name_strokes.row[row].modifier;
     }
-    st.lastModifier = m;
 }

@@ -1,6 +1,8 @@
 // Named keys: the Alt tap, keys of the key-name table in modifier brackets, chain calls.
 #pragma once
 
+#include <cstring>
+
 #include "diagnostics.h"
 #include "macro_slot.h"
 
@@ -8,7 +10,24 @@
 // is not in the key-name table is reported as skipped. False after a run-ending message.
 bool translate_named_key(TranslationState& state, Diagnostics& diagnostics);
 
-// Appends the pair of a row of the key-name table that is no chain call, in a bracket of its
-// modifier, merged with the bracket before it when that has the same modifier; a body is
-// being filled.
+// Writes the body bytes of a row of the key-name table that is no chain call at the end of a
+// body of length bytes: the key's pair in a bracket of its modifier, merged with the bracket
+// before it when that has the same modifier (last, which follows). False, with nothing
+// changed, when the body would grow past BODY_STORE_LIMIT; body has room for a word there.
+inline bool put_key(unsigned char* body, std::size_t& length, Modifier& last, int row)
+{
+    const KeyStroke& key = key_name_strokes.row[row];
+    // A merge takes the close pair before it back and writes the rest of the bracket there.
+    const bool merged = key.modifier != MODIFIER_NONE && last == key.modifier;
+    const std::size_t at = merged ? length - 2 : length;
+    const std::size_t count = merged ? 4 : key.count;
+    if (at + count > BODY_STORE_LIMIT)
+        return false;
+    std::memcpy(body + at, merged ? key.merged : key.bytes, 8);
+    length = at + count;
+    last = key.modifier;
+    return true;
+}
+
+// The same into the body being filled, which is marked too long when it outgrows its room.
 void append_key(TranslationState& state, int row);

@@ -325,55 +325,87 @@ std::size_t type_run(const unsigned char* text, std::size_t end, TranslationStat
     return pos;
 }
 
-// The commonest key token in one go: right after its '{' a name of the key-name table that is
-// no chain call, its '}' within 13 characters, then no '=', in a body being filled that is not
-// too long. Everything else (and a machine that keeps the most significant byte of a word
-// first) goes the long way, through read_key_token; then nothing has changed here.
-bool type_table_key(const unsigned char* text, std::size_t end, TranslationState& st,
-                    Diagnostics& diagnostics)
+// The commonest stretch of a body in one go: key tokens with, right after their '{', a name of
+// the key-name table that is no chain call, their '}' within 13 characters and no '=' after
+// it, and plain characters between them (with a row, and no double-byte lead), while the
+// body has room for them, up to 24 bytes before the end of the text. Names that are not in
+// the table are reported on the spot when the report is a plain line. Stops at anything else
+// (and at once on a machine that keeps the most significant byte of a word first), and
+// returns where it stopped; textPos when nothing was taken. Needs no pending lead.
+std::size_t type_keys(const unsigned char* text, std::size_t end, TranslationState& st,
+                      Diagnostics& diagnostics)
 {
-    if (st.currentSlot == NO_SLOT || st.bodyTooLong || end - st.textPos < 24 ||
-        !least_significant_first())
-        return false;
-    const unsigned char* p = text + st.textPos;
-    const std::uint64_t head = load_word(p);
-    const std::uint64_t tail = load_word(p + 8);
-    std::uint64_t marks = bytes_equal(head, '}');
-    std::size_t close = 0;
-    if (marks != 0) {
-        close = first_marked(marks);
-    } else {
-        marks = bytes_equal(tail, '}');
-        if (marks == 0)
-            return false;
-        close = 8 + first_marked(marks);
+    std::size_t pos = st.textPos;
+    if (st.currentSlot == NO_SLOT || st.bodyTooLong || !least_significant_first())
+        return pos;
+    const TypedPair* const plain = st.typing->plain;
+    unsigned char* const body = st.body;
+    std::size_t length = st.bodyLength;
+    Modifier last = st.lastModifier;
+    while (end - pos >= 24) {
+        const unsigned char* p = text + pos;
+        if (*p != '{') {
+            // Plain characters, each pair taken as one 16-bit value: it is 0 exactly for bytes
+            // that are no plain character, since no byte with a row is 0.
+            const std::size_t from = pos;
+            const std::size_t fits = (BODY_STORE_LIMIT - length) / 2;
+            const std::size_t stop = end - pos < fits ? end : pos + fits;
+            while (pos < stop) {
+                std::uint16_t pair;
+                std::memcpy(&pair, &plain[text[pos]], 2);
+                if (pair == 0)
+                    break;
+                std::memcpy(body + length, &pair, 2);
+                length += 2;
+                ++pos;
+            }
+            if (pos == from)
+                break;
+            last = MODIFIER_NONE;
+            continue;
+        }
+        const std::uint64_t head = load_word(p);
+        const std::uint64_t tail = load_word(p + 8);
+        std::uint64_t marks = bytes_equal(head, '}');
+        std::size_t close = 0;
+        if (marks != 0) {
+            close = first_marked(marks);
+        } else {
+            marks = bytes_equal(tail, '}');
+            if (marks == 0)
+                break;
+            close = 8 + first_marked(marks);
+        }
+        if (close >= LONGEST_KEY_NAME || p[close + 1] == '=' || p[1] == '<')
+            break;
+        const std::uint64_t written[2] = {first_bytes(head, close + 1),
+                                          close >= 8 ? first_bytes(tail, close - 7) : 0};
+        const int row = find_key_as_written(written[0], written[1]);
+        if (row == KEY_NOT_FOUND) {
+            // Not in the table: reported here, unless it is the Alt tap, holds a NUL (the
+            // report ends there), or the report needs more than a plain line.
+            const std::uint64_t first = raise_letters(written[0]);
+            const std::uint64_t second = raise_letters(written[1]);
+            const bool nul = bytes_equal(head | ~byte_mask(close + 1), 0) != 0 ||
+                             (close >= 8 && bytes_equal(tail | ~byte_mask(close - 7), 0) != 0);
+            if (!st.reportHere || (close == 4 && first == ALT_TAP_WORD) || nul)
+                break;
+            char* at = print_room(diagnostics.printed, 10 + 16);
+            std::memcpy(at, MSG_SKIPPED, 10);  // "skipped : "
+            std::memcpy(at + 10, &first, 8);
+            std::memcpy(at + 18, &second, 8);
+            at[10 + close + 1] = '\n';
+            diagnostics.printed.used += 10 + close + 2;
+            pos += close + 1;
+            continue;
+        }
+        if (key_name_strokes.row[row].count == 0 || !put_key(body, length, last, row))
+            break;  // a chain call, or a body that outgrows its room: the long way
+        pos += close + 1;
     }
-    if (close >= LONGEST_KEY_NAME || p[close + 1] == '=' || p[1] == '<')
-        return false;
-    const std::uint64_t first = raise_letters(first_bytes(head, close + 1));
-    const std::uint64_t second = close >= 8 ? raise_letters(first_bytes(tail, close - 7)) : 0;
-    const int row = find_key_by_words(first, second);
-    if (row == KEY_NOT_FOUND) {
-        // Not in the table: reported on the spot, unless it is the Alt tap, holds a NUL (the
-        // report ends there), or the report needs more than a plain line.
-        const bool nul = bytes_equal(head | ~byte_mask(close + 1), 0) != 0 ||
-                         (close >= 8 && bytes_equal(tail | ~byte_mask(close - 7), 0) != 0);
-        if (!st.reportHere || (close == 4 && first == ALT_TAP_WORD) || nul)
-            return false;
-        char* at = print_room(diagnostics.printed, 10 + 16);
-        std::memcpy(at, MSG_SKIPPED, 10);  // "skipped : "
-        std::memcpy(at + 10, &first, 8);
-        std::memcpy(at + 18, &second, 8);
-        at[10 + close + 1] = '\n';
-        diagnostics.printed.used += 10 + close + 2;
-        st.textPos += close + 1;
-        return true;
-    }
-    if (key_name_table[row].scanCode == 0)
-        return false;
-    append_key(st, row);
-    st.textPos += close + 1;
-    return true;
+    st.bodyLength = length;
+    st.lastModifier = last;
+    return pos;
 }
 
 }  // namespace
@@ -391,9 +423,12 @@ bool translate_text(const unsigned char* text, std::size_t end, MacroSlot slots[
     st.reportHere =
         diagnostics.locator == nullptr && diagnostics.codePage == nullptr && !diagnostics.strict;
     while (st.textPos < end) {
+        if (!st.leadPending) {
+            st.textPos = type_keys(text, end, st, diagnostics);
+            if (st.textPos == end)
+                break;
+        }
         if (text[st.textPos] == '{' && !st.leadPending) {
-            if (type_table_key(text, end, st, diagnostics))
-                continue;
             if (!read_key_token(text, end, st, diagnostics))
                 return false;
             bool header = st.textPos + 1 < end && text[st.textPos + 1] == '=';
