@@ -61,8 +61,8 @@ struct Output {
 //
 // Into a buffer of its own, when no places are noted, eight bytes at a time: each word is
 // written where it goes before its bytes are looked at, and what is written past the stretch
-// is written over later or lies in the source's length. A word stops the copy only at a byte
-// below 0x23 (the line breaks, the space and the quote among them). The braces are not
+// is written over later or lies in the source's length. Only a byte below 0x23 in a word (the
+// line breaks, the space and the quote among them) may stop the copy. The braces are not
 // followed one by one: the state is settled only at a space or at the end, from the last
 // brace before it, which lies in the last word that held one.
 std::size_t copy_line(Output& out, const unsigned char* source, std::size_t size, std::size_t pos,
@@ -95,24 +95,30 @@ std::size_t copy_line(Output& out, const unsigned char* source, std::size_t size
             const std::uint64_t braceBits =
                 (((word & ~WORD_HIGHS) + WORD_ONES) ^ (WORD_ONES * 0x7C)) & (WORD_ONES * 0xFD);
             const std::uint64_t braces = (braceBits - WORD_ONES) & highClear;
-            if (stops == 0) {
+            // The marked bytes in turn: a control character other than a line break, a '!',
+            // or a '#' marked after another mark, is copied like any other byte.
+            std::size_t first = 0;
+            ByteClass k = COPIED;
+            if (stops != 0) {
+                first = first_marked(stops);
+                k = byte_classes.of[source[pos + first]];
+                for (std::uint64_t marks = stops & (stops - 1); k == COPIED && marks != 0;
+                     marks &= marks - 1) {
+                    first = first_marked(marks);
+                    k = byte_classes.of[source[pos + first]];
+                }
+            }
+            if (k == COPIED) {
                 if (braces != 0)
                     braceEnd = pos + 8;
                 pos += 8;
                 at += 8;
                 continue;
             }
-            const std::size_t first = first_marked(stops);
             if ((braces & byte_mask(first)) != 0)
                 braceEnd = pos + first;
             pos += first;
             at += first;
-            const ByteClass k = byte_classes.of[source[pos]];
-            if (k == COPIED) {  // a control character other than a line break, or a '!'
-                ++pos;
-                ++at;
-                continue;
-            }
             settle(pos);
             if (k != SPACE) {  // a line break or a quote
                 out.at = at;
