@@ -183,14 +183,17 @@ bool render_body(const FileImage& file, std::size_t& pos, std::size_t bodyLength
     while (pos < end) {
         char* at = text_room(out, ITEM_TEXT_LIMIT);
         // The commonest items first, typed text, keys and bracket pairs, as the item reader
-        // would take them; the Alt open pair, which may be the Alt tap, goes to it.
-        if (pos + 2 <= file.size) {
+        // would take them, while the block has room for the longest item; the Alt open pair,
+        // which may be the Alt tap, goes to the item reader.
+        char* const block = out.block.get();
+        char* const roomEnd = block + TEXT_BLOCK_SIZE - ITEM_TEXT_LIMIT;
+        const std::size_t pairsEnd = file.size > 0 ? file.size - 1 : 0;  // a pair starts before
+        while (pos < end && pos < pairsEnd && at <= roomEnd) {
             const unsigned char w = file.bytes[pos];
             const unsigned char c = file.bytes[pos + 1];
             const FirstByteKind kind = first_byte_kinds.of[w];
             if (kind == FIRST_PLAIN || (kind == FIRST_PLAIN_UP_TO_40 && c <= 0x40)) {
-                *at = static_cast<char>(w);  // the scan code is dropped
-                ++out.used;
+                *at++ = static_cast<char>(w);  // the scan code is dropped
                 pos += 2;
                 continue;
             }
@@ -206,12 +209,18 @@ bool render_body(const FileImage& file, std::size_t& pos, std::size_t bodyLength
                 if (row != KEY_NOT_FOUND) {
                     const WrittenName& name = written_key_names.row[row];
                     std::memcpy(at, name.text, WRITTEN_NAME_SIZE);
-                    out.used += name.length;
+                    at += name.length;
                 }
                 pos += 2;
                 continue;
             }
+            break;
         }
+        out.used = static_cast<std::size_t>(at - block);
+        if (pos >= end)
+            break;
+        if (at > roomEnd)
+            continue;  // the block is handed on first
         if (!read_body_item(file, pos, item))
             return false;
         char* const from = at;
