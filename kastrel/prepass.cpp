@@ -45,6 +45,20 @@ constexpr ByteClasses build_byte_classes()
 
 constexpr ByteClasses byte_classes = build_byte_classes();
 
+// Whether a word holds a line break (NUL, tab, line feed, carriage return) or a quote, byte
+// by byte exactly: a byte of x that is not zero has its high bit set in
+// ((x & 0x7F..) + 0x7F..) | x.
+bool holds_line_break_or_quote(std::uint64_t word)
+{
+    auto nonzero = [word](unsigned char b) {
+        const std::uint64_t x = word ^ (WORD_ONES * b);
+        return ((x & ~WORD_HIGHS) + ~WORD_HIGHS) | x;
+    };
+    const std::uint64_t differ =
+        nonzero(0x00) & nonzero('\t') & nonzero('\n') & nonzero('\r') & nonzero('"');
+    return (~differ & WORD_HIGHS) != 0;
+}
+
 // Where the filtered text is written, and whether it is a buffer of its own, which may take
 // whole words.
 struct Output {
@@ -74,11 +88,12 @@ std::size_t copy_line(Output& out, const unsigned char* source, std::size_t size
         // in the eight bytes before braceEnd (braceEnd is known when there is none).
         std::size_t known = pos;
         std::size_t braceEnd = pos;
+        bool inside = insideBraces;
         auto settle = [&](std::size_t stop) {
             for (std::size_t i = braceEnd; i > known; --i) {
                 const unsigned char b = source[i - 1];
                 if (b == '{' || b == '}') {
-                    insideBraces = b == '{';
+                    inside = b == '{';
                     break;
                 }
             }
@@ -87,26 +102,48 @@ std::size_t copy_line(Output& out, const unsigned char* source, std::size_t size
         while (size - pos >= 8) {
             const std::uint64_t word = load_word(source + pos);
             std::memcpy(at, &word, 8);
-            // The bytes below 0x23, and the braces: one more than '{' and '}' is 0x7C and
-            // 0x7E, which differ in bit 1 alone (DEL is marked as well, and only makes a
-            // settle look further). Both marks need the high bit of a byte clear.
+            // The bytes below 0x23, and those from 0x7B to 0x7F, the braces among them ('|',
+            // '~' and DEL only make a settle look further). Both marks need the high bit of a
+            // byte clear; no sum leaves its byte.
             const std::uint64_t highClear = ~word & WORD_HIGHS;
             const std::uint64_t stops = (word - WORD_ONES * 0x23) & highClear;
-            const std::uint64_t braceBits =
-                (((word & ~WORD_HIGHS) + WORD_ONES) ^ (WORD_ONES * 0x7C)) & (WORD_ONES * 0xFD);
-            const std::uint64_t braces = (braceBits - WORD_ONES) & highClear;
+            std::uint64_t braces = ((word & ~WORD_HIGHS) + WORD_ONES * 0x05) & highClear;
+            if (stops == 0) {
+                if (braces != 0)
+                    braceEnd = pos + 8;
+                pos += 8;
+                at += 8;
+                continue;
+            }
+            // Outside braces, with no brace to settle before it and no '{' in it (a '}' changes
+            // nothing there), only a line break or a quote stops the copy. The quick test marks
+            // every byte below 0x0E; only when it finds one is each byte tested exactly.
+            if (!inside && braceEnd == known && (braces == 0 || bytes_equal(word, '{') == 0) &&
+                ((bytes_below(word, 0x0E) | bytes_equal(word, '"')) == 0 ||
+                 !holds_line_break_or_quote(word))) {
+                pos += 8;
+                at += 8;
+                continue;
+            }
             // The marked bytes in turn: a control character other than a line break, a '!',
-            // or a '#' marked after another mark, is copied like any other byte.
+            // or a '#' marked after another mark, is copied like any other byte, and so is a
+            // space outside braces, once the braces before it are settled.
             std::size_t first = 0;
             ByteClass k = COPIED;
-            if (stops != 0) {
-                first = first_marked(stops);
+            for (std::uint64_t marks = stops; marks != 0; marks &= marks - 1) {
+                first = first_marked(marks);
                 k = byte_classes.of[source[pos + first]];
-                for (std::uint64_t marks = stops & (stops - 1); k == COPIED && marks != 0;
-                     marks &= marks - 1) {
-                    first = first_marked(marks);
-                    k = byte_classes.of[source[pos + first]];
-                }
+                if (k == COPIED)
+                    continue;
+                if (k != SPACE)
+                    break;
+                if ((braces & byte_mask(first)) != 0)
+                    braceEnd = pos + first;
+                settle(pos + first);
+                if (inside)
+                    break;
+                braces &= ~byte_mask(first + 1);
+                k = COPIED;
             }
             if (k == COPIED) {
                 if (braces != 0)
@@ -115,20 +152,23 @@ std::size_t copy_line(Output& out, const unsigned char* source, std::size_t size
                 at += 8;
                 continue;
             }
-            if ((braces & byte_mask(first)) != 0)
-                braceEnd = pos + first;
             pos += first;
             at += first;
-            settle(pos);
-            if (k != SPACE) {  // a line break or a quote
-                out.at = at;
-                return pos;
+            if (k == SPACE) {  // inside braces: dropped
+                ++pos;
+                known = braceEnd = pos;
+                continue;
             }
-            ++pos;
-            if (!insideBraces)
-                ++at;
+            // A line break or a quote.
+            if ((braces & byte_mask(first)) != 0)
+                braceEnd = pos;
+            settle(pos);
+            insideBraces = inside;
+            out.at = at;
+            return pos;
         }
         settle(pos);
+        insideBraces = inside;
     }
     // Byte by byte, following every brace, noting where each byte came from; the source may
     // be the output here.
