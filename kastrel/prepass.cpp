@@ -68,7 +68,8 @@ struct Output {
 };
 
 // Once a line has begun, everything up to its line break or the next quote goes over as it
-// is but the spaces inside braces, which are dropped: a ';' is copied like a letter, and so is
+// is but the spaces inside braces, which are dropped (and the line breaks before a line that
+// begins with such a byte go the same way): a ';' is copied like a letter, and so is
 // a '}' outside braces and a '{' inside them (braces do not nest). Copies that stretch from
 // pos, with insideBraces as it stands at pos, and gives back where it stopped, with
 // insideBraces as it stands there.
@@ -163,6 +164,18 @@ std::size_t copy_line(Output& out, const unsigned char* source, std::size_t size
             if ((braces & byte_mask(first)) != 0)
                 braceEnd = pos;
             settle(pos);
+            if (k == LINE_BREAK) {
+                // The next line goes on here when it begins with a byte that is copied and
+                // ends the start of a line: not a space, a ';', a quote or a line break.
+                std::size_t next = pos + 1;
+                while (next < size && byte_classes.of[source[next]] == LINE_BREAK)
+                    ++next;
+                const ByteClass n = next < size ? byte_classes.of[source[next]] : LINE_BREAK;
+                if (n == COPIED || n == OPEN_BRACE || n == CLOSE_BRACE) {
+                    pos = known = braceEnd = next;
+                    continue;
+                }
+            }
             insideBraces = inside;
             out.at = at;
             return pos;
