@@ -329,11 +329,11 @@ constexpr std::uint64_t word_at(const unsigned char* b)
 }
 
 // Names as two words each, zero bytes after the name, so that a comparison is two compares;
-// and where their letters stand (0x20 in each such byte), so that a name as written, in any
-// case, compares in two steps as well.
+// and every bit but those of 0x20 in their letters, so that a name as written, in any case,
+// compares in two steps as well.
 struct PaddedName {
     std::uint64_t word[2];
-    std::uint64_t letters[2];
+    std::uint64_t kept[2];
 };
 struct PaddedNames {
     PaddedName row[KEY_NAME_COUNT];
@@ -344,14 +344,17 @@ constexpr PaddedNames build_padded_names()
     PaddedNames padded{};
     for (std::size_t row = 0; row < KEY_NAME_COUNT; ++row) {
         unsigned char bytes[KEY_NAME_PADDED] = {};
-        unsigned char letters[KEY_NAME_PADDED] = {};
+        unsigned char kept[KEY_NAME_PADDED] = {};
+        for (unsigned char& k : kept)
+            k = 0xFF;
         const char* name = key_name_table[row].name;
         for (std::size_t i = 0; name[i] != '\0'; ++i) {
             bytes[i] = static_cast<unsigned char>(name[i]);
-            letters[i] = name[i] >= 'A' && name[i] <= 'Z' ? 0x20 : 0;
+            if (name[i] >= 'A' && name[i] <= 'Z')
+                kept[i] = 0xDF;
         }
         padded.row[row] = {{word_at(bytes), word_at(bytes + 8)},
-                           {word_at(letters), word_at(letters + 8)}};
+                           {word_at(kept), word_at(kept + 8)}};
     }
     return padded;
 }
@@ -365,8 +368,7 @@ constexpr std::size_t hash_words(std::uint64_t first, std::uint64_t second)
     constexpr std::uint64_t CASE_BITS = 0x2020202020202020u;
     first |= CASE_BITS;
     second |= CASE_BITS;
-    std::uint64_t h = (first ^ (second * 0x9E3779B97F4A7C15u)) * 0xC2B2AE3D27D4EB4Fu;
-    return static_cast<std::size_t>((h ^ (h >> 29)) >> 54);
+    return static_cast<std::size_t>(((first + second * 3) * 0xBF58476D1CE4E5B9u) >> 54);
 }
 
 constexpr std::size_t hash_pair(unsigned char charCode, unsigned char scanCode)
@@ -497,8 +499,8 @@ int find_key_as_written(std::uint64_t first, std::uint64_t second)
         if (row == NO_ROW)
             return KEY_NOT_FOUND;
         const PaddedName& name = padded_names.row[row];
-        if (((first ^ name.word[0]) & ~name.letters[0]) == 0 &&
-            ((second ^ name.word[1]) & ~name.letters[1]) == 0)
+        if (((first ^ name.word[0]) & name.kept[0]) == 0 &&
+            ((second ^ name.word[1]) & name.kept[1]) == 0)
             return row;
         slot = (slot + 1) & (INDEX_SLOTS - 1);
     }
