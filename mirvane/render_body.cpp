@@ -182,9 +182,8 @@ bool render_body(const FileImage& file, std::size_t& pos, std::size_t bodyLength
     BodyItem item;
     while (pos < end) {
         char* at = text_room(out, ITEM_TEXT_LIMIT);
-        // The commonest items first, typed text, keys and bracket pairs, as the item reader
-        // would take them, while the block has room for the longest item; the Alt open pair,
-        // which may be the Alt tap, goes to the item reader.
+        // The commonest items first, typed text, keys, bracket pairs and the Alt tap, as the
+        // item reader would take them, while the block has room for the longest item.
         char* const block = out.block.get();
         char* const roomEnd = block + TEXT_BLOCK_SIZE - ITEM_TEXT_LIMIT;
         const std::size_t pairsEnd = file.size > 0 ? file.size - 1 : 0;  // a pair starts before
@@ -198,7 +197,17 @@ bool render_body(const FileImage& file, std::size_t& pos, std::size_t bodyLength
                 continue;
             }
             const bool bracketPair = c == BRACKET_OPEN || c == BRACKET_CLOSE;
-            if (kind == FIRST_BRACKET && bracketPair && !(w == MOD_ALT && c == BRACKET_OPEN)) {
+            if (kind == FIRST_BRACKET && bracketPair) {
+                // An Alt open pair and an Alt close pair right after it, in the file, are the
+                // Alt tap.
+                if (w == MOD_ALT && c == BRACKET_OPEN && pos + 4 <= file.size &&
+                    file.bytes[pos + 2] == MOD_ALT && file.bytes[pos + 3] == BRACKET_CLOSE) {
+                    std::memcpy(at, "{Alt}", 5);
+                    at += 5;
+                    modifier = MODIFIER_NONE;
+                    pos += 4;
+                    continue;
+                }
                 modifier = c == BRACKET_OPEN ? first_byte_kinds.bracket[w] : MODIFIER_NONE;
                 pos += 2;
                 continue;
