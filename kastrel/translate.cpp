@@ -325,13 +325,33 @@ std::size_t type_run(const unsigned char* text, std::size_t end, TranslationStat
     return pos;
 }
 
+// The bytes of a key token whose '}' stands at 0 to 15, in its first two words.
+struct TokenMasks {
+    std::uint64_t of[16][2];
+};
+
+constexpr TokenMasks build_token_masks()
+{
+    TokenMasks masks{};
+    for (std::size_t close = 0; close < 16; ++close) {
+        masks.of[close][0] = byte_mask(close + 1);
+        masks.of[close][1] = close >= 8 ? byte_mask(close - 7) : 0;
+    }
+    return masks;
+}
+
+constexpr TokenMasks token_masks = build_token_masks();
+
+// The bits of "{ALT}" that the case of its letters leaves alone.
+constexpr std::uint64_t ALT_TAP_KEPT = 0xFFDFDFDFFFu;
+
 // The commonest stretch of a body in one go: key tokens with, right after their '{', a name of
 // the key-name table that is no chain call, their '}' within 13 characters and no '=' after
-// it, and plain characters between them (with a row, and no double-byte lead), while the
-// body has room for them, up to 24 bytes before the end of the text. Names that are not in
-// the table are reported on the spot when the report is a plain line. Stops at anything else
-// (and at once on a machine that keeps the most significant byte of a word first), and
-// returns where it stopped; textPos when nothing was taken. Needs no pending lead.
+// it, Alt taps, and plain characters between them (with a row, and no double-byte lead),
+// while the body has room for them, up to 24 bytes before the end of the text. Names that are
+// not in the table are reported on the spot when the report is a plain line. Stops at
+// anything else (and at once on a machine that keeps the most significant byte of a word
+// first), and returns where it stopped; textPos when nothing was taken. Needs no pending lead.
 std::size_t type_keys(const unsigned char* text, std::size_t end, TranslationState& st,
                       Diagnostics& diagnostics)
 {
@@ -376,19 +396,30 @@ std::size_t type_keys(const unsigned char* text, std::size_t end, TranslationSta
                 break;
             close = 8 + first_marked(marks);
         }
-        if (close >= LONGEST_KEY_NAME || p[close + 1] == '=' || p[1] == '<')
+        if (close >= LONGEST_KEY_NAME || p[close + 1] == '=')
             break;
-        const std::uint64_t written[2] = {first_bytes(head, close + 1),
-                                          close >= 8 ? first_bytes(tail, close - 7) : 0};
+        const std::uint64_t written[2] = {head & token_masks.of[close][0],
+                                          tail & token_masks.of[close][1]};
+        if (close == 4 && ((written[0] ^ ALT_TAP_WORD) & ALT_TAP_KEPT) == 0) {
+            if (length + 4 > BODY_STORE_LIMIT)
+                break;
+            const unsigned char tap[4] = {MOD_ALT, BRACKET_OPEN, MOD_ALT, BRACKET_CLOSE};
+            std::memcpy(body + length, tap, 4);
+            length += 4;
+            last = MODIFIER_NONE;
+            pos += 5;
+            continue;
+        }
         const int row = find_key_as_written(written[0], written[1]);
         if (row == KEY_NOT_FOUND) {
-            // Not in the table: reported here, unless it is the Alt tap, holds a NUL (the
-            // report ends there), or the report needs more than a plain line.
+            // Not in the table: reported here, unless it is a chain call (no name of the table
+            // holds a '<'), holds a NUL (the report ends there), or the report needs more than
+            // a plain line.
             const std::uint64_t first = raise_letters(written[0]);
             const std::uint64_t second = raise_letters(written[1]);
-            const bool nul = bytes_equal(head | ~byte_mask(close + 1), 0) != 0 ||
-                             (close >= 8 && bytes_equal(tail | ~byte_mask(close - 7), 0) != 0);
-            if (!st.reportHere || (close == 4 && first == ALT_TAP_WORD) || nul)
+            const bool nul = bytes_equal(head | ~token_masks.of[close][0], 0) != 0 ||
+                             (close >= 8 && bytes_equal(tail | ~token_masks.of[close][1], 0) != 0);
+            if (!st.reportHere || p[1] == '<' || nul)
                 break;
             char* at = print_room(diagnostics.printed, 10 + 16);
             std::memcpy(at, MSG_SKIPPED, 10);  // "skipped : "
