@@ -117,11 +117,11 @@ std::size_t copy_line(Output& out, const unsigned char* source, std::size_t size
                 continue;
             }
             // Outside braces, with no brace to settle before it and no '{' in it (a '}' changes
-            // nothing there), only a line break or a quote stops the copy. The quick test marks
-            // every byte below 0x0E; only when it finds one is each byte tested exactly.
+            // nothing there), only a line break or a quote stops the copy. The quick test
+            // lets only spaces through (a '!' after a space is marked as one, and a '#' after a
+            // mark as a stop); only when it finds more is each byte tested exactly.
             if (!inside && braceEnd == known && (braces == 0 || bytes_equal(word, '{') == 0) &&
-                ((bytes_below(word, 0x0E) | bytes_equal(word, '"')) == 0 ||
-                 !holds_line_break_or_quote(word))) {
+                ((stops & ~bytes_equal(word, ' ')) == 0 || !holds_line_break_or_quote(word))) {
                 pos += 8;
                 at += 8;
                 continue;
