@@ -213,29 +213,37 @@ bool translate_char(const unsigned char* text, TranslationState& st, Diagnostics
 std::size_t report_untypeable(const unsigned char* text, std::size_t end, std::size_t pos,
                               const TypingTable& typing, Printed& printed)
 {
-    constexpr std::size_t LONGEST = 13;  // "skipped : ", lead, trail, line feed
-    print_room(printed, LONGEST);
+    // Each report is written as two words, "skipped " and ": ", the character (one byte or
+    // two) and a line feed, and whatever else fills the word; so each needs 16 bytes of room.
+    constexpr std::size_t ROOM = 16;
+    std::uint64_t skipped;
+    std::memcpy(&skipped, MSG_SKIPPED, 8);  // "skipped "
+    const std::uint64_t rest = load_word(reinterpret_cast<const unsigned char*>(": \0\n    "));
+    const std::uint64_t pairRest = load_word(reinterpret_cast<const unsigned char*>(": \0\0\n   "));
+    print_room(printed, ROOM);
     char* block = printed.block.get();
     char* at = block + printed.used;
+    const char* const lastRoom = block + PRINT_BLOCK_SIZE - ROOM;
     const bool* const alone = typing.reportedAlone;
     while (pos < end) {
-        if (block + PRINT_BLOCK_SIZE - at < static_cast<std::ptrdiff_t>(LONGEST)) {
+        if (at > lastRoom) {
             printed.used = static_cast<std::size_t>(at - block);
             flush_printed(printed);
             at = block;
         }
         const unsigned char c = text[pos];
-        std::memcpy(at, MSG_SKIPPED, 10);  // "skipped : "
         if (alone[c]) {
-            at[10] = static_cast<char>(c);
-            at[11] = '\n';
+            const std::uint64_t line = rest | std::uint64_t(c) << 16;
+            std::memcpy(at, &skipped, 8);
+            std::memcpy(at + 8, &line, 8);
             at += 12;
             ++pos;
         } else if (typing.of[c].kind == TYPE_LEAD && pos + 1 < end &&
                    !has_row(typing.of[text[pos + 1]].kind)) {
-            at[10] = static_cast<char>(c);
-            at[11] = static_cast<char>(text[pos + 1]);
-            at[12] = '\n';
+            const std::uint64_t line =
+                pairRest | std::uint64_t(c) << 16 | std::uint64_t(text[pos + 1]) << 24;
+            std::memcpy(at, &skipped, 8);
+            std::memcpy(at + 8, &line, 8);
             at += 13;
             pos += 2;
         } else {
