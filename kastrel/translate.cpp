@@ -214,8 +214,9 @@ std::size_t report_untypeable(const unsigned char* text, std::size_t end, std::s
                               const TypingTable& typing, Printed& printed)
 {
     // Each report is written as two words, "skipped " and ": ", the character (one byte or
-    // two) and a line feed, and whatever else fills the word; so each needs 16 bytes of room.
-    constexpr std::size_t ROOM = 16;
+    // two) and a line feed, and whatever else fills the word; so each needs 16 bytes of room,
+    // and two at once 28.
+    constexpr std::size_t ROOM = 28;
     std::uint64_t skipped;
     std::memcpy(&skipped, MSG_SKIPPED, 8);  // "skipped "
     const std::uint64_t rest = load_word(reinterpret_cast<const unsigned char*>(": \0\n    "));
@@ -238,6 +239,14 @@ std::size_t report_untypeable(const unsigned char* text, std::size_t end, std::s
             std::memcpy(at + 8, &line, 8);
             at += 12;
             ++pos;
+            if (pos < end && alone[text[pos]]) {
+                // The next one at once; it starts over the end of the last word.
+                const std::uint64_t next = rest | std::uint64_t(text[pos]) << 16;
+                std::memcpy(at, &skipped, 8);
+                std::memcpy(at + 8, &next, 8);
+                at += 12;
+                ++pos;
+            }
         } else if (typing.of[c].kind == TYPE_LEAD && pos + 1 < end &&
                    !has_row(typing.of[text[pos + 1]].kind)) {
             const std::uint64_t line =
