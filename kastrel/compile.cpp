@@ -49,10 +49,11 @@ bool compile_into(const unsigned char* source, std::size_t size, const CompileOp
         options.codePage != nullptr && !has_double_byte_characters(*options.codePage)
             ? typing_single_byte
             : typing_with_leads;
-    MacroSlot slots[MACRO_SLOT_COUNT];
-    if (!translate_text(text, length, slots, typing, diagnostics))
+    // The slots are kept off the stack, which may be small.
+    std::unique_ptr<MacroSlot[]> slots(new MacroSlot[MACRO_SLOT_COUNT]);
+    if (!translate_text(text, length, slots.get(), typing, diagnostics))
         return false;
-    file = emit_file(slots);
+    file = emit_file(slots.get());
     return true;
 }
 

@@ -17,7 +17,7 @@ std::vector<unsigned char> emit_file(const MacroSlot slots[MACRO_SLOT_COUNT])
     for (std::size_t i = 0; i < MACRO_SLOT_COUNT; ++i) {
         const MacroSlot& slot = slots[i];
         file.insert(file.end(), slot.title, slot.title + slot.titleLength);
-        file.insert(file.end(), slot.body.begin(), slot.body.begin() + slot.bodyLength);
+        file.insert(file.end(), slot.body, slot.body + slot.bodyLength);
     }
     return file;
 }

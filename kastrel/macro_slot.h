@@ -5,7 +5,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
-#include <vector>
 
 #include "char_table.h"
 #include "key_names.h"
@@ -23,12 +22,13 @@ constexpr std::uint64_t ALT_TAP_WORD = 0x7D544C417Bu;
 // run with "command is over 255" exactly where it would have.
 constexpr std::size_t BODY_STORE_LIMIT = MAX_BODY_LENGTH + 4;
 
-// The compiler's form of one macro.
+// The compiler's form of one macro. Its body is filled where it stands; the bytes past its
+// length may take a whole word written at its end.
 struct MacroSlot {
     std::size_t titleLength = 0;
     std::size_t bodyLength = 0;  // stored when the body is closed
     unsigned char title[MAX_TITLE_LENGTH] = {};
-    std::vector<unsigned char> body;  // stored when the body is closed: its size is its length
+    unsigned char body[BODY_STORE_LIMIT + 8];
 };
 
 // State of the translation loop, shared with the named-key handling.
@@ -36,9 +36,9 @@ struct TranslationState {
     std::size_t textPos = 0;
     int currentSlot = NO_SLOT;
     std::size_t headerPos = 0;  // the '{' of the current slot's header, where its body is reported
-    // The body being filled: its first bodyLength bytes, until it grows past BODY_STORE_LIMIT;
-    // the bytes past its length may take a whole word written at its end.
-    unsigned char body[BODY_STORE_LIMIT + 8];
+    // The body being filled, the current slot's: its first bodyLength bytes, until it grows
+    // past BODY_STORE_LIMIT.
+    unsigned char* body = nullptr;
     std::size_t bodyLength = 0;
     bool bodyTooLong = false;
     bool leadPending = false;   // the byte at textPos is the trail of a double-byte character

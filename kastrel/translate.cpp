@@ -107,8 +107,7 @@ bool close_body(TranslationState& st, MacroSlot slots[MACRO_SLOT_COUNT], Diagnos
     if (st.currentSlot == NO_SLOT)
         return true;
     MacroSlot& slot = slots[st.currentSlot];
-    slot.body.assign(st.body, st.body + st.bodyLength);
-    slot.bodyLength = slot.body.size();
+    slot.bodyLength = st.bodyLength;
     if (st.bodyTooLong || slot.bodyLength > MAX_BODY_LENGTH) {
         print_diagnostic(diagnostics, IN_FILTERED, st.headerPos, MSG_BODY_TOO_LONG);
         return false;
@@ -142,6 +141,7 @@ bool start_definition(const unsigned char* text, std::size_t end, TranslationSta
     }
     st.currentSlot = slot;
     st.headerPos = st.tokenPos;
+    st.body = slots[slot].body;
     st.bodyLength = 0;  // a slot defined again starts from an empty body
     st.bodyTooLong = false;
     st.leadPending = false;
@@ -464,7 +464,6 @@ bool translate_text(const unsigned char* text, std::size_t end, MacroSlot slots[
     for (std::size_t i = 0; i < MACRO_SLOT_COUNT; ++i) {
         slots[i].titleLength = 0;
         slots[i].bodyLength = 0;
-        slots[i].body.clear();
     }
     TranslationState st;
     st.typing = &typing;
