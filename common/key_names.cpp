@@ -477,32 +477,55 @@ constexpr KeyStrokes build_strokes()
 
 constexpr KeyStrokes key_name_strokes = build_strokes();
 
+namespace {
+
+// The name index with each row's padded name in its slot, so that a probe reads one place. An
+// empty slot has the name 0, which no token is: a token begins with '{'.
+struct NameSlot {
+    PaddedName name;
+    int row;
+};
+struct NameSlots {
+    NameSlot slot[INDEX_SLOTS];
+};
+
+constexpr NameSlots build_name_slots()
+{
+    NameSlots slots{};
+    for (std::size_t i = 0; i < INDEX_SLOTS; ++i) {
+        const unsigned char row = name_index.row[i];
+        if (row == NO_ROW)
+            slots.slot[i] = {{{0, 0}, {~std::uint64_t(0), ~std::uint64_t(0)}}, KEY_NOT_FOUND};
+        else
+            slots.slot[i] = {padded_names.row[row], row};
+    }
+    return slots;
+}
+
+constexpr NameSlots name_slots = build_name_slots();
+
+}  // namespace
+
 int find_key_by_words(std::uint64_t first, std::uint64_t second)
 {
-    std::size_t slot = hash_words(first, second);
-    for (;;) {
-        unsigned char row = name_index.row[slot];
-        if (row == NO_ROW)
+    for (std::size_t slot = hash_words(first, second);; slot = (slot + 1) & (INDEX_SLOTS - 1)) {
+        const NameSlot& at = name_slots.slot[slot];
+        if (at.name.word[0] == first && at.name.word[1] == second)
+            return at.row;
+        if (at.name.word[0] == 0)
             return KEY_NOT_FOUND;
-        const PaddedName& name = padded_names.row[row];
-        if (name.word[0] == first && name.word[1] == second)
-            return row;
-        slot = (slot + 1) & (INDEX_SLOTS - 1);
     }
 }
 
 int find_key_as_written(std::uint64_t first, std::uint64_t second)
 {
-    std::size_t slot = hash_words(first, second);
-    for (;;) {
-        unsigned char row = name_index.row[slot];
-        if (row == NO_ROW)
+    for (std::size_t slot = hash_words(first, second);; slot = (slot + 1) & (INDEX_SLOTS - 1)) {
+        const NameSlot& at = name_slots.slot[slot];
+        if (((first ^ at.name.word[0]) & at.name.kept[0]) == 0 &&
+            ((second ^ at.name.word[1]) & at.name.kept[1]) == 0)
+            return at.row;
+        if (at.name.word[0] == 0)
             return KEY_NOT_FOUND;
-        const PaddedName& name = padded_names.row[row];
-        if (((first ^ name.word[0]) & name.kept[0]) == 0 &&
-            ((second ^ name.word[1]) & name.kept[1]) == 0)
-            return row;
-        slot = (slot + 1) & (INDEX_SLOTS - 1);
     }
 }
 
