@@ -359,6 +359,10 @@ constexpr TokenMasks build_token_masks()
 
 constexpr TokenMasks token_masks = build_token_masks();
 
+// Four keystroke pairs as one word, the first lowest: 1 and the high bit of each pair.
+constexpr std::uint64_t PAIR_ONES = 0x0001000100010001u;
+constexpr std::uint64_t PAIR_HIGHS = 0x8000800080008000u;
+
 // The bits of "{ALT}" that the case of its letters leaves alone.
 constexpr std::uint64_t ALT_TAP_KEPT = 0xFFDFDFDFFFu;
 
@@ -387,6 +391,30 @@ std::size_t type_keys(const unsigned char* text, std::size_t end, TranslationSta
             const std::size_t from = pos;
             const std::size_t fits = (BODY_STORE_LIMIT - length) / 2;
             const std::size_t stop = end - pos < fits ? end : pos + fits;
+            // Four at a time, as one word of four pairs: the first pair of it that is 0 (its
+            // mark is right; later ones may not be) ends the run, and the pairs before it are
+            // kept; the body has room for the whole word.
+            while (stop - pos >= 4) {
+                std::uint16_t pairs[4];
+                std::memcpy(&pairs[0], &plain[text[pos]], 2);
+                std::memcpy(&pairs[1], &plain[text[pos + 1]], 2);
+                std::memcpy(&pairs[2], &plain[text[pos + 2]], 2);
+                std::memcpy(&pairs[3], &plain[text[pos + 3]], 2);
+                const std::uint64_t four = std::uint64_t(pairs[0]) | std::uint64_t(pairs[1]) << 16 |
+                                           std::uint64_t(pairs[2]) << 32 |
+                                           std::uint64_t(pairs[3]) << 48;
+                std::memcpy(body + length, &four, 8);
+                const std::uint64_t zeros = (four - PAIR_ONES) & ~four & PAIR_HIGHS;
+                if (zeros != 0) {
+                    const std::size_t typed = static_cast<std::size_t>(__builtin_ctzll(zeros)) / 16;
+                    length += 2 * typed;
+                    pos += typed;
+                    break;
+                }
+                length += 8;
+                pos += 4;
+            }
+            // The last few, one at a time.
             while (pos < stop) {
                 std::uint16_t pair;
                 std::memcpy(&pair, &plain[text[pos]], 2);
