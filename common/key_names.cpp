@@ -454,8 +454,10 @@ constexpr KeyStrokes build_strokes()
         KeyStroke& stroke = strokes.row[row];
         stroke.modifier = modifier_of_name(entry.name);
         const unsigned char modByte = modifier_byte(stroke.modifier);
-        if (entry.scanCode == 0)  // a chain call: no stroke of its own
+        if (entry.scanCode == 0) {  // a chain call: no stroke of its own
+            stroke.count = CHAIN_STROKE_COUNT;
             continue;
+        }
         if (stroke.modifier == MODIFIER_NONE) {
             stroke.bytes[0] = entry.charCode;
             stroke.bytes[1] = entry.scanCode;

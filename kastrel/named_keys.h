@@ -10,10 +10,12 @@
 // is not in the key-name table is reported as skipped. False after a run-ending message.
 bool translate_named_key(TranslationState& state, Diagnostics& diagnostics);
 
-// Writes the body bytes of a row of the key-name table that is no chain call at the end of a
-// body of length bytes: the key's pair in a bracket of its modifier, merged with the bracket
-// before it when that has the same modifier (last, which follows). False, with nothing
-// changed, when the body would grow past BODY_STORE_LIMIT; body has room for a word there.
+static_assert(CHAIN_STROKE_COUNT > BODY_STORE_LIMIT, "a chain call never fits a body");
+
+// Writes the body bytes of a row of the key-name table at the end of a body of length bytes:
+// the key's pair in a bracket of its modifier, merged with the bracket before it when that has
+// the same modifier (last, which follows). False, with nothing changed, when the body would
+// grow past BODY_STORE_LIMIT (body has room for a word there), and for a chain call.
 inline bool put_key(unsigned char* body, std::size_t& length, Modifier& last, int row)
 {
     const KeyStroke& key = key_name_strokes.row[row];

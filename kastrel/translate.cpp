@@ -475,7 +475,7 @@ std::size_t type_keys(const unsigned char* text, std::size_t end, TranslationSta
             pos += close + 1;
             continue;
         }
-        if (key_name_strokes.row[row].count == 0 || !put_key(body, length, last, row))
+        if (!put_key(body, length, last, row))
             break;  // a chain call, or a body that outgrows its room: the long way
         pos += close + 1;
     }
