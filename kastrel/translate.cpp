@@ -366,6 +366,75 @@ constexpr std::uint64_t PAIR_HIGHS = 0x8000800080008000u;
 // The bits of "{ALT}" that the case of its letters leaves alone.
 constexpr std::uint64_t ALT_TAP_KEPT = 0xFFDFDFDFFFu;
 
+// A key token of at most 16 bytes at p, its '}' at close, written[] its bytes, that is not in
+// the table: reported as skipped, its letters raised, unless it is a chain call (no name of
+// the table holds a '<') or holds a NUL (the report ends there); false then. Kept out of the
+// loop of type_keys.
+[[gnu::noinline]] bool report_unknown_token(const unsigned char* p, std::size_t close,
+                                            const std::uint64_t written[2], Printed& printed)
+{
+    if (p[1] == '<' || bytes_equal(written[0] | ~token_masks.of[close][0], 0) != 0 ||
+        (close >= 8 && bytes_equal(written[1] | ~token_masks.of[close][1], 0) != 0))
+        return false;
+    const std::uint64_t first = raise_letters(written[0]);
+    const std::uint64_t second = raise_letters(written[1]);
+    char* at = print_room(printed, 10 + 16);
+    std::memcpy(at, MSG_SKIPPED, 10);  // "skipped : "
+    std::memcpy(at + 10, &first, 8);
+    std::memcpy(at + 18, &second, 8);
+    at[10 + close + 1] = '\n';
+    printed.used += 10 + close + 2;
+    return true;
+}
+
+// Where a run of plain characters stopped: its place in the text and the length of the body.
+struct TypedRun {
+    std::size_t pos;
+    std::size_t length;
+};
+
+// Plain characters from pos, each pair taken as one 16-bit value: it is 0 exactly for bytes
+// that are no plain character, since no byte with a row is 0; while the body has room. Kept
+// out of the loop of type_keys, whose key tokens keep their state in registers the better.
+[[gnu::noinline]] TypedRun type_plain_run(const unsigned char* text, std::size_t pos,
+                                          std::size_t end, const TypedPair* plain,
+                                          unsigned char* body, std::size_t length)
+{
+    const std::size_t fits = (BODY_STORE_LIMIT - length) / 2;
+    const std::size_t stop = end - pos < fits ? end : pos + fits;
+    // Four at a time, as one word of four pairs: the first pair of it that is 0 (its mark is
+    // right; later ones may not be) ends the run, and the pairs before it are kept; the body
+    // has room for the whole word.
+    while (stop - pos >= 4) {
+        std::uint16_t pairs[4];
+        std::memcpy(&pairs[0], &plain[text[pos]], 2);
+        std::memcpy(&pairs[1], &plain[text[pos + 1]], 2);
+        std::memcpy(&pairs[2], &plain[text[pos + 2]], 2);
+        std::memcpy(&pairs[3], &plain[text[pos + 3]], 2);
+        const std::uint64_t four = std::uint64_t(pairs[0]) | std::uint64_t(pairs[1]) << 16 |
+                                   std::uint64_t(pairs[2]) << 32 | std::uint64_t(pairs[3]) << 48;
+        std::memcpy(body + length, &four, 8);
+        const std::uint64_t zeros = (four - PAIR_ONES) & ~four & PAIR_HIGHS;
+        if (zeros != 0) {
+            const std::size_t typed = static_cast<std::size_t>(__builtin_ctzll(zeros)) / 16;
+            return {pos + typed, length + 2 * typed};
+        }
+        length += 8;
+        pos += 4;
+    }
+    // The last few, one at a time.
+    while (pos < stop) {
+        std::uint16_t pair;
+        std::memcpy(&pair, &plain[text[pos]], 2);
+        if (pair == 0)
+            break;
+        std::memcpy(body + length, &pair, 2);
+        length += 2;
+        ++pos;
+    }
+    return {pos, length};
+}
+
 // The commonest stretch of a body in one go: key tokens with, right after their '{', a name of
 // the key-name table that is no chain call, their '}' within 13 characters and no '=' after
 // it, Alt taps, and plain characters between them (with a row, and no double-byte lead),
@@ -386,44 +455,10 @@ std::size_t type_keys(const unsigned char* text, std::size_t end, TranslationSta
     while (end - pos >= 24) {
         const unsigned char* p = text + pos;
         if (*p != '{') {
-            // Plain characters, each pair taken as one 16-bit value: it is 0 exactly for bytes
-            // that are no plain character, since no byte with a row is 0.
             const std::size_t from = pos;
-            const std::size_t fits = (BODY_STORE_LIMIT - length) / 2;
-            const std::size_t stop = end - pos < fits ? end : pos + fits;
-            // Four at a time, as one word of four pairs: the first pair of it that is 0 (its
-            // mark is right; later ones may not be) ends the run, and the pairs before it are
-            // kept; the body has room for the whole word.
-            while (stop - pos >= 4) {
-                std::uint16_t pairs[4];
-                std::memcpy(&pairs[0], &plain[text[pos]], 2);
-                std::memcpy(&pairs[1], &plain[text[pos + 1]], 2);
-                std::memcpy(&pairs[2], &plain[text[pos + 2]], 2);
-                std::memcpy(&pairs[3], &plain[text[pos + 3]], 2);
-                const std::uint64_t four = std::uint64_t(pairs[0]) | std::uint64_t(pairs[1]) << 16 |
-                                           std::uint64_t(pairs[2]) << 32 |
-                                           std::uint64_t(pairs[3]) << 48;
-                std::memcpy(body + length, &four, 8);
-                const std::uint64_t zeros = (four - PAIR_ONES) & ~four & PAIR_HIGHS;
-                if (zeros != 0) {
-                    const std::size_t typed = static_cast<std::size_t>(__builtin_ctzll(zeros)) / 16;
-                    length += 2 * typed;
-                    pos += typed;
-                    break;
-                }
-                length += 8;
-                pos += 4;
-            }
-            // The last few, one at a time.
-            while (pos < stop) {
-                std::uint16_t pair;
-                std::memcpy(&pair, &plain[text[pos]], 2);
-                if (pair == 0)
-                    break;
-                std::memcpy(body + length, &pair, 2);
-                length += 2;
-                ++pos;
-            }
+            const TypedRun run = type_plain_run(text, pos, end, plain, body, length);
+            pos = run.pos;
+            length = run.length;
             if (pos == from)
                 break;
             last = MODIFIER_NONE;
@@ -457,21 +492,8 @@ std::size_t type_keys(const unsigned char* text, std::size_t end, TranslationSta
         }
         const int row = find_key_as_written(written[0], written[1]);
         if (row == KEY_NOT_FOUND) {
-            // Not in the table: reported here, unless it is a chain call (no name of the table
-            // holds a '<'), holds a NUL (the report ends there), or the report needs more than
-            // a plain line.
-            const std::uint64_t first = raise_letters(written[0]);
-            const std::uint64_t second = raise_letters(written[1]);
-            const bool nul = bytes_equal(head | ~token_masks.of[close][0], 0) != 0 ||
-                             (close >= 8 && bytes_equal(tail | ~token_masks.of[close][1], 0) != 0);
-            if (!st.reportHere || p[1] == '<' || nul)
+            if (!st.reportHere || !report_unknown_token(p, close, written, diagnostics.printed))
                 break;
-            char* at = print_room(diagnostics.printed, 10 + 16);
-            std::memcpy(at, MSG_SKIPPED, 10);  // "skipped : "
-            std::memcpy(at + 10, &first, 8);
-            std::memcpy(at + 18, &second, 8);
-            at[10 + close + 1] = '\n';
-            diagnostics.printed.used += 10 + close + 2;
             pos += close + 1;
             continue;
         }
