@@ -453,6 +453,9 @@ constexpr KeyStrokes build_strokes()
         const KeyNameEntry& entry = key_name_table[row];
         KeyStroke& stroke = strokes.row[row];
         stroke.modifier = modifier_of_name(entry.name);
+        stroke.mergesAfter = stroke.modifier == MODIFIER_NONE
+                                 ? NO_MERGE
+                                 : static_cast<unsigned char>(stroke.modifier);
         const unsigned char modByte = modifier_byte(stroke.modifier);
         if (entry.scanCode == 0) {  // a chain call: no stroke of its own
             stroke.count = CHAIN_STROKE_COUNT;

@@ -52,8 +52,10 @@ struct KeyStroke {
     unsigned char bytes[8];
     unsigned char merged[8];
     Modifier modifier;
+    unsigned char mergesAfter;  // the modifier whose bracket it merges with; NO_MERGE for none
     std::uint16_t count;
 };
+constexpr unsigned char NO_MERGE = 0xFF;  // no Modifier has this value
 struct KeyStrokes {
     KeyStroke row[KEY_NAME_COUNT];
 };

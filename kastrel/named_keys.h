@@ -20,7 +20,7 @@ inline bool put_key(unsigned char* body, std::size_t& length, Modifier& last, in
 {
     const KeyStroke& key = key_name_strokes.row[row];
     // A merge takes the close pair before it back and writes the rest of the bracket there.
-    const bool merged = key.modifier != MODIFIER_NONE && last == key.modifier;
+    const bool merged = static_cast<unsigned char>(last) == key.mergesAfter;
     const std::size_t at = merged ? length - 2 : length;
     const std::size_t count = merged ? 4 : key.count;
     if (at + count > BODY_STORE_LIMIT)

@@ -452,7 +452,8 @@ std::size_t type_keys(const unsigned char* text, std::size_t end, TranslationSta
     unsigned char* const body = st.body;
     std::size_t length = st.bodyLength;
     Modifier last = st.lastModifier;
-    while (end - pos >= 24) {
+    const std::size_t lastStart = end >= 24 ? end - 24 : 0;  // 24 bytes from here to the end
+    while (end >= 24 && pos <= lastStart) {
         const unsigned char* p = text + pos;
         if (*p != '{') {
             const std::size_t from = pos;
