@@ -210,13 +210,14 @@ bool translate_char(const unsigned char* text, TranslationState& st, Diagnostics
 // Untypeable characters from pos, as many as follow each other, each reported on its own line:
 // a byte without a row (not '{', not a lead), or a lead with an untypeable trail, reported
 // together. Written straight into the print block; returns where they end.
-std::size_t report_untypeable(const unsigned char* text, std::size_t end, std::size_t pos,
-                              const TypingTable& typing, Printed& printed)
+[[gnu::noinline]] std::size_t report_untypeable(const unsigned char* text, std::size_t end,
+                                                std::size_t pos, const TypingTable& typing,
+                                                Printed& printed)
 {
     // Each report is written as two words, "skipped " and ": ", the character (one byte or
     // two) and a line feed, and whatever else fills the word; so each needs 16 bytes of room,
-    // and two at once 28.
-    constexpr std::size_t ROOM = 28;
+    // and four at once 52.
+    constexpr std::size_t ROOM = 52;
     std::uint64_t skipped;
     std::memcpy(&skipped, MSG_SKIPPED, 8);  // "skipped "
     const std::uint64_t rest = load_word(reinterpret_cast<const unsigned char*>(": \0\n    "));
@@ -239,8 +240,8 @@ std::size_t report_untypeable(const unsigned char* text, std::size_t end, std::s
             std::memcpy(at + 8, &line, 8);
             at += 12;
             ++pos;
-            if (pos < end && alone[text[pos]]) {
-                // The next one at once; it starts over the end of the last word.
+            // Up to three more at once, each over the end of the last word.
+            for (int more = 0; more < 3 && pos < end && alone[text[pos]]; ++more) {
                 const std::uint64_t next = rest | std::uint64_t(text[pos]) << 16;
                 std::memcpy(at, &skipped, 8);
                 std::memcpy(at + 8, &next, 8);
@@ -270,8 +271,8 @@ std::size_t report_untypeable(const unsigned char* text, std::size_t end, std::s
 // untypeable trail (whose pair translate_char would append and take back). Stops at anything
 // else and returns where it stopped (textPos when nothing was typed). Needs a slot, and no
 // pending lead.
-std::size_t type_run(const unsigned char* text, std::size_t end, TranslationState& st,
-                     Diagnostics& diagnostics)
+[[gnu::noinline]] std::size_t type_run(const unsigned char* text, std::size_t end,
+                                       TranslationState& st, Diagnostics& diagnostics)
 {
     const TypingTable& typing = *st.typing;
     const TypedPair* const plain = typing.plain;
