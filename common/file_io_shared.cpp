@@ -1,12 +1,17 @@
 // The file steps that are the same on every system: reading an open input (the whole of it
-// up to a limit, or only the count of what is left) and closing it, and putting bytes in
-// place through the system's own begin, write and end of an output.
+// up to a limit, or only the count of what is left) and closing it, writing to an output's
+// stream, and putting bytes in place through the system's own begin and end of an output.
 #include <cstdio>
 #include <cstring>
 #include <memory>
 #include <vector>
 
 #include "file_io.h"
+
+bool write_output(OutputFile& out, const unsigned char* data, std::size_t size)
+{
+    return size == 0 || std::fwrite(data, 1, size, out.stream) == size;
+}
 
 bool read_input(InputFile& in, std::size_t limit, ByteBuffer& bytes, bool& more)
 {

@@ -663,11 +663,6 @@ OutputStatus begin_output(OutputFile& out)
     return OUTPUT_CANNOT_CREATE;
 }
 
-bool write_output(OutputFile& out, const unsigned char* data, std::size_t size)
-{
-    return size == 0 || std::fwrite(data, 1, size, out.stream) == size;
-}
-
 OutputStatus end_output(OutputFile& out, bool wrote)
 {
     if (out.kind == OUTPUT_STANDARD) {
