@@ -269,6 +269,11 @@ constexpr TypingTable build_typing(bool leads)
             rowPlusOne == 0 ? (lead ? TYPE_NONE_LEAD : TYPE_NONE) : (lead ? TYPE_LEAD : TYPE_PLAIN);
         if (typing.of[c].kind == TYPE_PLAIN)
             typing.plain[c] = TypedPair{static_cast<unsigned char>(c), typing.of[c].scan};
+        const std::uint32_t bytes = std::uint32_t(c) | std::uint32_t(typing.of[c].scan) << 8;
+        if (typing.of[c].kind == TYPE_LEAD)
+            typing.lead[c] = bytes;
+        if (has_row(typing.of[c].kind))
+            typing.trail[c] = bytes << 16;
         typing.reportedAlone[c] = typing.of[c].kind == TYPE_NONE && c != '{';
     }
     return typing;

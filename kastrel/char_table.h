@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 
 struct CharKeyEntry {
     unsigned char ch;    // the source byte; 0 marks an empty row
@@ -58,15 +59,20 @@ struct alignas(2) TypedPair {
 struct TypingTable {
     TypingEntry of[256];
     TypedPair plain[256];
+    // The two pairs of a double-byte character as one 32-bit value, the lead's first: the
+    // lead's pair (0 for a byte that is no lead with a row), and every byte's pair as a trail,
+    // shifted (0 for a byte without a row).
+    std::uint32_t lead[256];
+    std::uint32_t trail[256];
     bool reportedAlone[256];  // no row, no lead, and no '{': a "skipped" report of its own
 };
 
-inline bool has_row(TypingKind kind)
+constexpr bool has_row(TypingKind kind)
 {
     return kind == TYPE_PLAIN || kind == TYPE_LEAD;
 }
 
-inline bool is_lead(TypingKind kind)
+constexpr bool is_lead(TypingKind kind)
 {
     return kind == TYPE_LEAD || kind == TYPE_NONE_LEAD;
 }

@@ -264,6 +264,10 @@ bool translate_char(const unsigned char* text, TranslationState& st, Diagnostics
     return pos;
 }
 
+// Four keystroke pairs as one word, the first lowest: 1 and the high bit of each pair.
+constexpr std::uint64_t PAIR_ONES = 0x0001000100010001u;
+constexpr std::uint64_t PAIR_HIGHS = 0x8000800080008000u;
+
 // Typed text is the bulk of most bodies. From textPos, types what translate_char would type
 // one by one: plain characters (with a row, and no double-byte lead), a lead together with its
 // trail when the trail has a row, and, when reports need neither a place nor a code page and
@@ -297,6 +301,30 @@ bool translate_char(const unsigned char* text, TranslationState& st, Diagnostics
                     std::memcpy(out, &pair, 2);
                     out += 2;
                     ++pos;
+                }
+                // Two double-byte characters at a time, as one word of four pairs (lead,
+                // trail, lead, trail), while the body has room for the word: the first pair of
+                // it that is 0 (its mark is right) ends the steps, and the character before it,
+                // if whole, is kept.
+                if (least_significant_first() && end - pos >= 4 && out + 4 <= roomEnd) {
+                    const std::size_t room = static_cast<std::size_t>(roomEnd + 4 - out) / 8;
+                    const std::size_t steps = (end - pos) / 4 < room ? (end - pos) / 4 : room;
+                    const unsigned char* in = text + pos;
+                    const unsigned char* const last = in + 4 * steps;
+                    for (; in != last; in += 4, out += 8) {
+                        const std::uint64_t four =
+                            (typing.lead[in[0]] | typing.trail[in[1]]) |
+                            std::uint64_t(typing.lead[in[2]] | typing.trail[in[3]]) << 32;
+                        std::memcpy(out, &four, 8);
+                        const std::uint64_t zeros = (four - PAIR_ONES) & ~four & PAIR_HIGHS;
+                        if (zeros != 0) {
+                            const std::size_t whole = __builtin_ctzll(zeros) < 32 ? 0 : 1;
+                            in += 2 * whole;
+                            out += 4 * whole;
+                            break;
+                        }
+                    }
+                    pos = static_cast<std::size_t>(in - text);
                 }
                 while (pos + 1 < end && out <= roomEnd && typing.of[text[pos]].kind == TYPE_LEAD &&
                        has_row(typing.of[text[pos + 1]].kind)) {
@@ -359,10 +387,6 @@ constexpr TokenMasks build_token_masks()
 }
 
 constexpr TokenMasks token_masks = build_token_masks();
-
-// Four keystroke pairs as one word, the first lowest: 1 and the high bit of each pair.
-constexpr std::uint64_t PAIR_ONES = 0x0001000100010001u;
-constexpr std::uint64_t PAIR_HIGHS = 0x8000800080008000u;
 
 // The bits of "{ALT}" that the case of its letters leaves alone.
 constexpr std::uint64_t ALT_TAP_KEPT = 0xFFDFDFDFFFu;

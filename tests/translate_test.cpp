@@ -2,9 +2,11 @@
 // key tokens and chain names, the body limit and the order of what is printed.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 
 #include "bytes.h"
+#include "char_table.h"
 #include "expected_messages.h"
 #include "macro_files.h"
 #include "pipeline.h"
@@ -321,6 +323,72 @@ TEST(Translate, DoubleByteCharacters)
     };
     for (const CompileCase& c : cases)
         check_compile(c);
+}
+
+// Runs of double-byte characters of every length up to ten, each followed by each kind of
+// byte that ends a run: the body holds every character of the run, whatever place in the
+// run the end falls on, and up to the body's limit.
+TEST(Translate, DoubleByteRunsOfEveryLengthAndEnd)
+{
+    const std::string chars[] = {"\x82\xA0", "\x88\x9F", "\x81\x41", "\xE0\x7E", "\x9F\xFC"};
+    auto pair_hex = [](unsigned char b) {
+        char hex[8];
+        std::snprintf(hex, sizeof hex, "%02X %02X ", b, typing_with_leads.of[b].scan);
+        return std::string(hex);
+    };
+    struct End {
+        const char* label;
+        std::string text;
+        std::string bodyHex;
+        std::string printed;
+    };
+    const End ends[] = {
+        {"the end of the source", "", "", ""},
+        {"a plain character", "a", "61 1E ", ""},
+        {"a lead with an untypeable trail", "\x81\x01", "", "skipped : \x81\x01\n"},
+        {"the same, then two more characters", "\x81\x01\x82\xA0\x82\xA0",
+         pair_hex(0x82) + pair_hex(0xA0) + pair_hex(0x82) + pair_hex(0xA0), "skipped : \x81\x01\n"},
+        {"a lead as the last byte", "\x81", "81 FF ", ""},
+        {"a byte without a row",
+         "\x01"
+         "b",
+         "62 30 ", "skipped : \x01\n"},
+    };
+    for (std::size_t count = 0; count <= 10; ++count) {
+        for (const End& end : ends) {
+            std::string run;
+            std::string bodyHex;
+            for (std::size_t i = 0; i < count; ++i) {
+                const std::string& c = chars[i % 5];
+                run += c;
+                bodyHex += pair_hex(static_cast<unsigned char>(c[0])) +
+                           pair_hex(static_cast<unsigned char>(c[1]));
+            }
+            const std::string label = std::to_string(count) + " characters, then " + end.label;
+            check_compile({label.c_str(),
+                           "{Fn+F1}=" + run + end.text,
+                           end.printed,
+                           true,
+                           {{1, "", bodyHex + end.bodyHex}}});
+        }
+    }
+    const std::string kana = "\x82\xA0";
+    const std::string kanaHex = pair_hex(0x82) + pair_hex(0xA0);
+    check_compile({"127 characters and a letter fill 510 bytes",
+                   "{Fn+F1}=" + repeat(kana, 127) + "a",
+                   "",
+                   true,
+                   {{1, "", repeat(kanaHex, 127) + "61 1E"}}});
+    check_compile({"128 characters are 512 bytes",
+                   "{Fn+F1}=" + repeat(kana, 128),
+                   TEXT_BODY_TOO_LONG,
+                   false,
+                   {}});
+    check_compile({"a withdrawn pair near the limit",
+                   "{Fn+F1}=" + repeat(kana, 126) + "\x81\x01" + kana + "a",
+                   "skipped : \x81\x01\n",
+                   true,
+                   {{1, "", repeat(kanaHex, 127) + "61 1E"}}});
 }
 
 TEST(Translate, NulBytesInQuotedStretches)
