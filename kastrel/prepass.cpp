@@ -67,6 +67,104 @@ struct Output {
     bool ownBuffer;
 };
 
+// Where the line that follows the line break at pos goes on in the same run: at its first
+// byte when that byte is copied and ends the start of a line (not a space, a ';', a quote or
+// a line break); 0 when it does not.
+std::size_t next_line_in_run(const unsigned char* source, std::size_t size, std::size_t pos)
+{
+    std::size_t next = pos + 1;
+    while (next < size && byte_classes.of[source[next]] == LINE_BREAK)
+        ++next;
+    const ByteClass n = next < size ? byte_classes.of[source[next]] : LINE_BREAK;
+    return n == COPIED || n == OPEN_BRACE || n == CLOSE_BRACE ? next : 0;
+}
+
+// Byte by byte, following every brace, noting where each byte came from; the source may be
+// the output here.
+std::size_t copy_bytes(Output& out, unsigned char* at, const unsigned char* source,
+                       std::size_t size, std::size_t pos, bool& insideBraces, OffsetMap* map)
+{
+    for (; pos < size; ++pos) {
+        const unsigned char c = source[pos];
+        const ByteClass k = byte_classes.of[c];
+        if (k == LINE_BREAK || k == QUOTE)
+            break;
+        if (k == SPACE && insideBraces)
+            continue;
+        if (k == OPEN_BRACE)
+            insideBraces = true;
+        else if (k == CLOSE_BRACE)
+            insideBraces = false;
+        note_offset(map, static_cast<std::size_t>(at - out.start), pos);
+        *at++ = c;
+    }
+    out.at = at;
+    return pos;
+}
+
+// The rest of a run from a space inside braces on (at pos, and written up to at), eight bytes
+// at a time into a buffer of its own: each word's spaces, braces and stops in turn, the state
+// of the braces followed through it. A space inside braces is taken out of the word as it is
+// written (kept: the bytes after it move down a byte, and shift follows where a mark stands
+// in kept); a control character other than a line break, a '!', or a '#' marked after
+// another mark, is copied like any other byte. Lines with spaces inside their braces take
+// this way; it costs more than the run's own loop on braces without spaces.
+[[gnu::noinline]] std::size_t copy_spaced_run(Output& out, unsigned char* at,
+                                              const unsigned char* source, std::size_t size,
+                                              std::size_t pos, bool& insideBraces)
+{
+    bool inside = true;
+    while (size - pos >= 8) {
+        const std::uint64_t word = load_word(source + pos);
+        std::memcpy(at, &word, 8);
+        const std::uint64_t spaces = bytes_exactly(word, ' ');
+        const std::uint64_t opens = bytes_exactly(word, '{');
+        const std::uint64_t closes = bytes_exactly(word, '}');
+        const std::uint64_t stops = (word - WORD_ONES * 0x23) & ~word & WORD_HIGHS;
+        std::uint64_t kept = word;
+        unsigned shift = 7;
+        std::size_t read = 8;
+        for (std::uint64_t marks = stops | opens | closes; marks != 0; marks &= marks - 1) {
+            const std::uint64_t m = marks & (~marks + 1);
+            if ((m & spaces) != 0) {
+                if (inside) {
+                    const std::uint64_t low = (m >> shift) - 1;
+                    kept = (kept & low) | ((kept >> 8) & ~low);
+                    shift += 8;
+                }
+            } else if ((m & (opens | closes)) != 0) {
+                inside = (m & opens) != 0;
+            } else {
+                const std::size_t first = first_marked(marks);
+                if (byte_classes.of[source[pos + first]] != COPIED) {
+                    read = first;
+                    break;
+                }
+            }
+        }
+        const std::size_t dropped = (shift - 7) / 8;
+        if (dropped != 0)
+            std::memcpy(at, &kept, 8);
+        pos += read;
+        at += read - dropped;
+        if (read == 8)
+            continue;
+        // A line break or a quote.
+        if (byte_classes.of[source[pos]] == LINE_BREAK) {
+            const std::size_t next = next_line_in_run(source, size, pos);
+            if (next != 0) {
+                pos = next;
+                continue;
+            }
+        }
+        insideBraces = inside;
+        out.at = at;
+        return pos;
+    }
+    insideBraces = inside;
+    return copy_bytes(out, at, source, size, pos, insideBraces, nullptr);
+}
+
 // Once a line has begun, everything up to its line break or the next quote goes over as it
 // is but the spaces inside braces, which are dropped (and the line breaks before a line that
 // begins with such a byte go the same way): a ';' is copied like a letter, and so is
@@ -104,11 +202,11 @@ std::size_t copy_line(Output& out, const unsigned char* source, std::size_t size
             const std::uint64_t word = load_word(source + pos);
             std::memcpy(at, &word, 8);
             // The bytes below 0x23, and those from 0x7B to 0x7F, the braces among them ('|',
-            // '~' and DEL only make a settle look further). Both marks need the high bit of a
-            // byte clear; no sum leaves its byte.
+            // '~' and DEL only make a settle look further, and so does a 'z' after a byte from
+            // 0xFB up, which carries into it). Both marks need the high bit of a byte clear.
             const std::uint64_t highClear = ~word & WORD_HIGHS;
             const std::uint64_t stops = (word - WORD_ONES * 0x23) & highClear;
-            std::uint64_t braces = ((word & ~WORD_HIGHS) + WORD_ONES * 0x05) & highClear;
+            std::uint64_t braces = (word + WORD_ONES * 0x05) & highClear;
             if (stops == 0) {
                 if (braces != 0)
                     braceEnd = pos + 8;
@@ -155,23 +253,15 @@ std::size_t copy_line(Output& out, const unsigned char* source, std::size_t size
             }
             pos += first;
             at += first;
-            if (k == SPACE) {  // inside braces: dropped
-                ++pos;
-                known = braceEnd = pos;
-                continue;
-            }
+            if (k == SPACE)  // inside braces
+                return copy_spaced_run(out, at, source, size, pos + 1, insideBraces);
             // A line break or a quote.
             if ((braces & byte_mask(first)) != 0)
                 braceEnd = pos;
             settle(pos);
             if (k == LINE_BREAK) {
-                // The next line goes on here when it begins with a byte that is copied and
-                // ends the start of a line: not a space, a ';', a quote or a line break.
-                std::size_t next = pos + 1;
-                while (next < size && byte_classes.of[source[next]] == LINE_BREAK)
-                    ++next;
-                const ByteClass n = next < size ? byte_classes.of[source[next]] : LINE_BREAK;
-                if (n == COPIED || n == OPEN_BRACE || n == CLOSE_BRACE) {
+                const std::size_t next = next_line_in_run(source, size, pos);
+                if (next != 0) {
                     pos = known = braceEnd = next;
                     continue;
                 }
@@ -183,24 +273,7 @@ std::size_t copy_line(Output& out, const unsigned char* source, std::size_t size
         settle(pos);
         insideBraces = inside;
     }
-    // Byte by byte, following every brace, noting where each byte came from; the source may
-    // be the output here.
-    for (; pos < size; ++pos) {
-        const unsigned char c = source[pos];
-        const ByteClass k = byte_classes.of[c];
-        if (k == LINE_BREAK || k == QUOTE)
-            break;
-        if (k == SPACE && insideBraces)
-            continue;
-        if (k == OPEN_BRACE)
-            insideBraces = true;
-        else if (k == CLOSE_BRACE)
-            insideBraces = false;
-        note_offset(map, static_cast<std::size_t>(at - out.start), pos);
-        *at++ = c;
-    }
-    out.at = at;
-    return pos;
+    return copy_bytes(out, at, source, size, pos, insideBraces, map);
 }
 
 }  // namespace
