@@ -46,17 +46,16 @@ constexpr ByteClasses build_byte_classes()
 constexpr ByteClasses byte_classes = build_byte_classes();
 
 // Whether a word holds a line break (NUL, tab, line feed, carriage return) or a quote, byte
-// by byte exactly: a byte of x that is not zero has its high bit set in
-// ((x & 0x7F..) + 0x7F..) | x.
+// by byte exactly: with the high bits cleared (low), a byte of low ^ b that is not zero has
+// its high bit set once 0x7F is added, and no sum leaves its byte; a byte with its high bit
+// set is none of them.
 bool holds_line_break_or_quote(std::uint64_t word)
 {
-    auto nonzero = [word](unsigned char b) {
-        const std::uint64_t x = word ^ (WORD_ONES * b);
-        return ((x & ~WORD_HIGHS) + ~WORD_HIGHS) | x;
-    };
+    const std::uint64_t low = word & ~WORD_HIGHS;
+    auto differs = [low](unsigned char b) { return (low ^ (WORD_ONES * b)) + ~WORD_HIGHS; };
     const std::uint64_t differ =
-        nonzero(0x00) & nonzero('\t') & nonzero('\n') & nonzero('\r') & nonzero('"');
-    return (~differ & WORD_HIGHS) != 0;
+        differs(0x00) & differs('\t') & differs('\n') & differs('\r') & differs('"');
+    return (~differ & ~word & WORD_HIGHS) != 0;
 }
 
 // Where the filtered text is written, and whether it is a buffer of its own, which may take
@@ -217,12 +216,17 @@ std::size_t copy_line(Output& out, const unsigned char* source, std::size_t size
             // Outside braces, with no brace to settle before it and no '{' in it (a '}' changes
             // nothing there), only a line break or a quote stops the copy. The quick test
             // lets only spaces through (a '!' after a space is marked as one, and a '#' after a
-            // mark as a stop); only when it finds more is each byte tested exactly.
-            if (!inside && braceEnd == known && (braces == 0 || bytes_equal(word, '{') == 0) &&
-                ((stops & ~bytes_equal(word, ' ')) == 0 || !holds_line_break_or_quote(word))) {
-                pos += 8;
-                at += 8;
-                continue;
+            // mark as a stop); when it finds more and the first of it is no line break or
+            // quote, each byte is tested exactly.
+            if (!inside && braceEnd == known && (braces == 0 || bytes_equal(word, '{') == 0)) {
+                const std::uint64_t others = stops & ~bytes_equal(word, ' ');
+                if (others == 0 ||
+                    (byte_classes.of[source[pos + first_marked(others)]] == COPIED &&
+                     !holds_line_break_or_quote(word))) {
+                    pos += 8;
+                    at += 8;
+                    continue;
+                }
             }
             // The marked bytes in turn: a control character other than a line break, a '!',
             // or a '#' marked after another mark, is copied like any other byte, and so is a
