@@ -267,9 +267,11 @@ constexpr TypingTable build_typing(bool leads)
         typing.of[c].scan = rowPlusOne == 0 ? 0 : char_key_table[rowPlusOne - 1].scan;
         typing.of[c].kind =
             rowPlusOne == 0 ? (lead ? TYPE_NONE_LEAD : TYPE_NONE) : (lead ? TYPE_LEAD : TYPE_PLAIN);
-        if (typing.of[c].kind == TYPE_PLAIN)
-            typing.plain[c] = TypedPair{static_cast<unsigned char>(c), typing.of[c].scan};
         const std::uint32_t bytes = std::uint32_t(c) | std::uint32_t(typing.of[c].scan) << 8;
+        if (typing.of[c].kind == TYPE_PLAIN) {
+            typing.plain[c] = TypedPair{static_cast<unsigned char>(c), typing.of[c].scan};
+            typing.plainSecond[c] = bytes << 16;
+        }
         if (typing.of[c].kind == TYPE_LEAD)
             typing.lead[c] = bytes;
         if (has_row(typing.of[c].kind))

@@ -64,6 +64,9 @@ struct TypingTable {
     // shifted (0 for a byte without a row).
     std::uint32_t lead[256];
     std::uint32_t trail[256];
+    // The pair of a plain character as the second of two in a 32-bit value (0 for a byte that
+    // is no plain character).
+    std::uint32_t plainSecond[256];
     bool reportedAlone[256];  // no row, no lead, and no '{': a "skipped" report of its own
 };
 

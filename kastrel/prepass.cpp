@@ -220,9 +220,8 @@ std::size_t copy_line(Output& out, const unsigned char* source, std::size_t size
             // quote, each byte is tested exactly.
             if (!inside && braceEnd == known && (braces == 0 || bytes_equal(word, '{') == 0)) {
                 const std::uint64_t others = stops & ~bytes_equal(word, ' ');
-                if (others == 0 ||
-                    (byte_classes.of[source[pos + first_marked(others)]] == COPIED &&
-                     !holds_line_break_or_quote(word))) {
+                if (others == 0 || (byte_classes.of[source[pos + first_marked(others)]] == COPIED &&
+                                    !holds_line_break_or_quote(word))) {
                     pos += 8;
                     at += 8;
                     continue;

@@ -422,22 +422,22 @@ struct TypedRun {
 // that are no plain character, since no byte with a row is 0; while the body has room. Kept
 // out of the loop of type_keys, whose key tokens keep their state in registers the better.
 [[gnu::noinline]] TypedRun type_plain_run(const unsigned char* text, std::size_t pos,
-                                          std::size_t end, const TypedPair* plain,
+                                          std::size_t end, const TypingTable& typing,
                                           unsigned char* body, std::size_t length)
 {
+    const TypedPair* const plain = typing.plain;
     const std::size_t fits = (BODY_STORE_LIMIT - length) / 2;
     const std::size_t stop = end - pos < fits ? end : pos + fits;
     // Four at a time, as one word of four pairs: the first pair of it that is 0 (its mark is
     // right; later ones may not be) ends the run, and the pairs before it are kept; the body
     // has room for the whole word.
     while (stop - pos >= 4) {
-        std::uint16_t pairs[4];
-        std::memcpy(&pairs[0], &plain[text[pos]], 2);
-        std::memcpy(&pairs[1], &plain[text[pos + 1]], 2);
-        std::memcpy(&pairs[2], &plain[text[pos + 2]], 2);
-        std::memcpy(&pairs[3], &plain[text[pos + 3]], 2);
-        const std::uint64_t four = std::uint64_t(pairs[0]) | std::uint64_t(pairs[1]) << 16 |
-                                   std::uint64_t(pairs[2]) << 32 | std::uint64_t(pairs[3]) << 48;
+        std::uint16_t first;
+        std::uint16_t third;
+        std::memcpy(&first, &plain[text[pos]], 2);
+        std::memcpy(&third, &plain[text[pos + 2]], 2);
+        const std::uint64_t four = (first | typing.plainSecond[text[pos + 1]]) |
+                                   std::uint64_t(third | typing.plainSecond[text[pos + 3]]) << 32;
         std::memcpy(body + length, &four, 8);
         const std::uint64_t zeros = (four - PAIR_ONES) & ~four & PAIR_HIGHS;
         if (zeros != 0) {
@@ -473,7 +473,6 @@ std::size_t type_keys(const unsigned char* text, std::size_t end, TranslationSta
     std::size_t pos = st.textPos;
     if (st.currentSlot == NO_SLOT || st.bodyTooLong || !least_significant_first())
         return pos;
-    const TypedPair* const plain = st.typing->plain;
     unsigned char* const body = st.body;
     std::size_t length = st.bodyLength;
     Modifier last = st.lastModifier;
@@ -482,7 +481,7 @@ std::size_t type_keys(const unsigned char* text, std::size_t end, TranslationSta
         const unsigned char* p = text + pos;
         if (*p != '{') {
             const std::size_t from = pos;
-            const TypedRun run = type_plain_run(text, pos, end, plain, body, length);
+            const TypedRun run = type_plain_run(text, pos, end, *st.typing, body, length);
             pos = run.pos;
             length = run.length;
             if (pos == from)
