@@ -213,18 +213,24 @@ std::size_t copy_line(Output& out, const unsigned char* source, std::size_t size
                 at += 8;
                 continue;
             }
-            // Outside braces, with no brace to settle before it and no '{' in it (a '}' changes
-            // nothing there), only a line break or a quote stops the copy. The quick test
-            // lets only spaces through (a '!' after a space is marked as one, and a '#' after a
-            // mark as a stop); when it finds more and the first of it is no line break or
-            // quote, each byte is tested exactly.
-            if (!inside && braceEnd == known && (braces == 0 || bytes_equal(word, '{') == 0)) {
+            // Outside braces, with no brace to settle before it and no stop after its first
+            // '{' (a '}' changes nothing there), only a line break or a quote stops the copy,
+            // and a '{' leaves a brace to settle. The quick test lets only spaces through (a
+            // '!' after a space is marked as one, and a '#' after a mark as a stop); when it
+            // finds more and the first of it is no line break or quote, each byte is tested
+            // exactly.
+            if (!inside && braceEnd == known) {
                 const std::uint64_t others = stops & ~bytes_equal(word, ' ');
                 if (others == 0 || (byte_classes.of[source[pos + first_marked(others)]] == COPIED &&
                                     !holds_line_break_or_quote(word))) {
-                    pos += 8;
-                    at += 8;
-                    continue;
+                    const std::uint64_t opens = braces == 0 ? 0 : bytes_equal(word, '{');
+                    if (opens == 0 || (stops & ~((opens & (~opens + 1)) - 1)) == 0) {
+                        if (opens != 0)
+                            braceEnd = pos + 8;
+                        pos += 8;
+                        at += 8;
+                        continue;
+                    }
                 }
             }
             // The marked bytes in turn: a control character other than a line break, a '!',
