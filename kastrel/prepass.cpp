@@ -219,10 +219,16 @@ std::size_t copy_line(Output& out, const unsigned char* source, std::size_t size
             // '!' after a space is marked as one, and a '#' after a mark as a stop); when it
             // finds more and the first of it is no line break or quote, each byte is tested
             // exactly.
+            std::size_t first = 0;
+            ByteClass k = COPIED;
+            bool atStop = false;
             if (!inside && braceEnd == known) {
                 const std::uint64_t others = stops & ~bytes_equal(word, ' ');
-                if (others == 0 || (byte_classes.of[source[pos + first_marked(others)]] == COPIED &&
-                                    !holds_line_break_or_quote(word))) {
+                if (others != 0) {
+                    first = first_marked(others);
+                    k = byte_classes.of[source[pos + first]];
+                }
+                if (others == 0 || (k == COPIED && !holds_line_break_or_quote(word))) {
                     const std::uint64_t opens = braces == 0 ? 0 : bytes_equal(word, '{');
                     if (opens == 0 || (stops & ~((opens & (~opens + 1)) - 1)) == 0) {
                         if (opens != 0)
@@ -232,33 +238,39 @@ std::size_t copy_line(Output& out, const unsigned char* source, std::size_t size
                         continue;
                     }
                 }
+                // A line break or a quote first, with no '{' before it: the spaces before it
+                // are outside braces, and the copy stops there.
+                atStop = k != COPIED &&
+                         (braces == 0 || (bytes_equal(word, '{') & byte_mask(first)) == 0);
             }
-            // The marked bytes in turn: a control character other than a line break, a '!',
-            // or a '#' marked after another mark, is copied like any other byte, and so is a
-            // space outside braces, once the braces before it are settled.
-            std::size_t first = 0;
-            ByteClass k = COPIED;
-            for (std::uint64_t marks = stops; marks != 0; marks &= marks - 1) {
-                first = first_marked(marks);
-                k = byte_classes.of[source[pos + first]];
-                if (k == COPIED)
-                    continue;
-                if (k != SPACE)
-                    break;
-                if ((braces & byte_mask(first)) != 0)
-                    braceEnd = pos + first;
-                settle(pos + first);
-                if (inside)
-                    break;
-                braces &= ~byte_mask(first + 1);
+            if (!atStop) {
+                // The marked bytes in turn: a control character other than a line break, a
+                // '!', or a '#' marked after another mark, is copied like any other byte, and
+                // so is a space outside braces, once the braces before it are settled.
+                first = 0;
                 k = COPIED;
-            }
-            if (k == COPIED) {
-                if (braces != 0)
-                    braceEnd = pos + 8;
-                pos += 8;
-                at += 8;
-                continue;
+                for (std::uint64_t marks = stops; marks != 0; marks &= marks - 1) {
+                    first = first_marked(marks);
+                    k = byte_classes.of[source[pos + first]];
+                    if (k == COPIED)
+                        continue;
+                    if (k != SPACE)
+                        break;
+                    if ((braces & byte_mask(first)) != 0)
+                        braceEnd = pos + first;
+                    settle(pos + first);
+                    if (inside)
+                        break;
+                    braces &= ~byte_mask(first + 1);
+                    k = COPIED;
+                }
+                if (k == COPIED) {
+                    if (braces != 0)
+                        braceEnd = pos + 8;
+                    pos += 8;
+                    at += 8;
+                    continue;
+                }
             }
             pos += first;
             at += first;
