@@ -419,11 +419,9 @@ struct TypedRun {
 };
 
 // Plain characters from pos, each pair taken as one 16-bit value: it is 0 exactly for bytes
-// that are no plain character, since no byte with a row is 0; while the body has room. Kept
-// out of the loop of type_keys, whose key tokens keep their state in registers the better.
-[[gnu::noinline]] TypedRun type_plain_run(const unsigned char* text, std::size_t pos,
-                                          std::size_t end, const TypingTable& typing,
-                                          unsigned char* body, std::size_t length)
+// that are no plain character, since no byte with a row is 0; while the body has room.
+TypedRun type_plain_run(const unsigned char* text, std::size_t pos, std::size_t end,
+                        const TypingTable& typing, unsigned char* body, std::size_t length)
 {
     const TypedPair* const plain = typing.plain;
     const std::size_t fits = (BODY_STORE_LIMIT - length) / 2;
