@@ -275,8 +275,8 @@ constexpr std::uint64_t PAIR_HIGHS = 0x8000800080008000u;
 // untypeable trail (whose pair translate_char would append and take back). Stops at anything
 // else and returns where it stopped (textPos when nothing was typed). Needs a slot, and no
 // pending lead.
-[[gnu::noinline]] std::size_t type_run(const unsigned char* text, std::size_t end,
-                                       TranslationState& st, Diagnostics& diagnostics)
+std::size_t type_run(const unsigned char* text, std::size_t end, TranslationState& st,
+                     Diagnostics& diagnostics)
 {
     const TypingTable& typing = *st.typing;
     const TypedPair* const plain = typing.plain;
