@@ -116,10 +116,27 @@ std::size_t copy_bytes(Output& out, unsigned char* at, const unsigned char* sour
     while (size - pos >= 8) {
         const std::uint64_t word = load_word(source + pos);
         std::memcpy(at, &word, 8);
+        const std::uint64_t stops = (word - WORD_ONES * 0x23) & ~word & WORD_HIGHS;
+        if (stops == 0) {
+            // No space and no stop: the last brace in the word, if any, decides (the bytes
+            // from 0x7B to 0x7F are marked, from the last on).
+            std::uint64_t braces = ((word & ~WORD_HIGHS) + WORD_ONES * 0x05) & ~word & WORD_HIGHS;
+            while (braces != 0) {
+                const unsigned top = 63 - static_cast<unsigned>(__builtin_clzll(braces));
+                const unsigned char b = source[pos + top / 8];
+                if (b == '{' || b == '}') {
+                    inside = b == '{';
+                    break;
+                }
+                braces &= ~(std::uint64_t(1) << top);
+            }
+            pos += 8;
+            at += 8;
+            continue;
+        }
         const std::uint64_t spaces = bytes_exactly(word, ' ');
         const std::uint64_t opens = bytes_exactly(word, '{');
         const std::uint64_t closes = bytes_exactly(word, '}');
-        const std::uint64_t stops = (word - WORD_ONES * 0x23) & ~word & WORD_HIGHS;
         std::uint64_t kept = word;
         unsigned shift = 7;
         std::size_t read = 8;
