@@ -285,3 +285,8 @@ constexpr TypingTable build_typing(bool leads)
 
 constexpr TypingTable typing_with_leads = build_typing(true);
 constexpr TypingTable typing_single_byte = build_typing(false);
+
+// The word-at-a-time typing takes a pair of 0 for a byte that is not typed that way; no byte
+// with a row may give one.
+static_assert(!has_row(typing_with_leads.of[0].kind) && !has_row(typing_single_byte.of[0].kind),
+              "byte 0 has no row");

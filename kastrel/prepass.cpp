@@ -200,7 +200,8 @@ std::size_t copy_line(Output& out, const unsigned char* source, std::size_t size
     unsigned char* at = out.at;
     if (out.ownBuffer && map == nullptr && least_significant_first()) {
         // insideBraces holds at known; the last brace between known and pos, if any, stands
-        // in the eight bytes before braceEnd (braceEnd is known when there is none).
+        // before braceEnd, most often in the eight bytes before it (braceEnd is known when
+        // there is none).
         std::size_t known = pos;
         std::size_t braceEnd = pos;
         bool inside = insideBraces;
@@ -218,8 +219,8 @@ std::size_t copy_line(Output& out, const unsigned char* source, std::size_t size
             const std::uint64_t word = load_word(source + pos);
             std::memcpy(at, &word, 8);
             // The bytes below 0x23, and those from 0x7B to 0x7F, the braces among them ('|',
-            // '~' and DEL only make a settle look further, and so does a 'z' after a byte from
-            // 0xFB up, which carries into it). Both marks need the high bit of a byte clear.
+            // '~' and DEL only make a settle look further, and so does a 'z' that a carry from
+            // the bytes before it reaches). Both marks need the high bit of a byte clear.
             const std::uint64_t highClear = ~word & WORD_HIGHS;
             const std::uint64_t stops = (word - WORD_ONES * 0x23) & highClear;
             std::uint64_t braces = (word + WORD_ONES * 0x05) & highClear;
