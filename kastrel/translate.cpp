@@ -268,6 +268,13 @@ bool translate_char(const unsigned char* text, TranslationState& st, Diagnostics
 constexpr std::uint64_t PAIR_ONES = 0x0001000100010001u;
 constexpr std::uint64_t PAIR_HIGHS = 0x8000800080008000u;
 
+// The high bit of the pairs of the word that are 0: the mark of the first is right, later
+// ones may not be.
+constexpr std::uint64_t zero_pairs(std::uint64_t four)
+{
+    return (four - PAIR_ONES) & ~four & PAIR_HIGHS;
+}
+
 // Typed text is the bulk of most bodies. From textPos, types what translate_char would type
 // one by one: plain characters (with a row, and no double-byte lead), a lead together with its
 // trail when the trail has a row, and, when reports need neither a place nor a code page and
@@ -316,7 +323,7 @@ std::size_t type_run(const unsigned char* text, std::size_t end, TranslationStat
                             (typing.lead[in[0]] | typing.trail[in[1]]) |
                             std::uint64_t(typing.lead[in[2]] | typing.trail[in[3]]) << 32;
                         std::memcpy(out, &four, 8);
-                        const std::uint64_t zeros = (four - PAIR_ONES) & ~four & PAIR_HIGHS;
+                        const std::uint64_t zeros = zero_pairs(four);
                         if (zeros != 0) {
                             const std::size_t whole = __builtin_ctzll(zeros) < 32 ? 0 : 1;
                             in += 2 * whole;
@@ -437,7 +444,7 @@ TypedRun type_plain_run(const unsigned char* text, std::size_t pos, std::size_t 
         const std::uint64_t four = (first | typing.plainSecond[text[pos + 1]]) |
                                    std::uint64_t(third | typing.plainSecond[text[pos + 3]]) << 32;
         std::memcpy(body + length, &four, 8);
-        const std::uint64_t zeros = (four - PAIR_ONES) & ~four & PAIR_HIGHS;
+        const std::uint64_t zeros = zero_pairs(four);
         if (zeros != 0) {
             const std::size_t typed = static_cast<std::size_t>(__builtin_ctzll(zeros)) / 16;
             return {pos + typed, length + 2 * typed};
