@@ -45,17 +45,17 @@ constexpr ByteClasses build_byte_classes()
 
 constexpr ByteClasses byte_classes = build_byte_classes();
 
-// Whether a word holds a line break (NUL, tab, line feed, carriage return) or a quote, byte
-// by byte exactly: with the high bits cleared (low), a byte of low ^ b that is not zero has
-// its high bit set once 0x7F is added, and no sum leaves its byte; a byte with its high bit
-// set is none of them.
-bool holds_line_break_or_quote(std::uint64_t word)
+// The line breaks (NUL, tab, line feed, carriage return) and quotes of a word, byte by byte
+// exactly, each marked in its high bit: with the high bits cleared (low), a byte of low ^ b
+// that is not zero has its high bit set once 0x7F is added, and no sum leaves its byte; a
+// byte with its high bit set is none of them.
+std::uint64_t line_breaks_and_quotes(std::uint64_t word)
 {
     const std::uint64_t low = word & ~WORD_HIGHS;
     auto differs = [low](unsigned char b) { return (low ^ (WORD_ONES * b)) + ~WORD_HIGHS; };
     const std::uint64_t differ =
         differs(0x00) & differs('\t') & differs('\n') & differs('\r') & differs('"');
-    return (~differ & ~word & WORD_HIGHS) != 0;
+    return ~differ & ~word & WORD_HIGHS;
 }
 
 // Where the filtered text is written, and whether it is a buffer of its own, which may take
@@ -101,83 +101,92 @@ std::size_t copy_bytes(Output& out, unsigned char* at, const unsigned char* sour
     return pos;
 }
 
-// The rest of a run from a space inside braces on (at pos, and written up to at), eight bytes
-// at a time into a buffer of its own: each word's spaces, braces and stops in turn, the state
-// of the braces followed through it. A space inside braces is taken out of the word as it is
-// written (kept: the bytes after it move down a byte, and shift follows where a mark stands
-// in kept); a control character other than a line break, a '!', or a '#' marked after
-// another mark, is copied like any other byte. Lines with spaces inside their braces take
-// this way; it costs more than the run's own loop on braces without spaces.
+// One row of the spaced loop's table for each state the loop can be in: outside braces or
+// inside them, and stopped (by a line break or a quote) from either. For each byte, whether
+// it is kept and the row that follows it; a stopped row keeps nothing and stays.
+struct SpacedRow {
+    const SpacedRow* next[256];
+    unsigned char keep[256];
+};
+
+enum SpacedState { SPACED_OUTSIDE, SPACED_INSIDE, STOPPED_OUTSIDE, STOPPED_INSIDE };
+
+extern const SpacedRow spaced_rows[4];
+
+constexpr SpacedRow build_spaced_row(SpacedState state)
+{
+    SpacedRow row{};
+    for (unsigned c = 0; c < 256; ++c) {
+        SpacedState next = state;
+        bool keep = true;
+        switch (byte_classes.of[c]) {
+        case LINE_BREAK:
+        case QUOTE:
+            next = state == SPACED_INSIDE ? STOPPED_INSIDE : STOPPED_OUTSIDE;
+            keep = false;
+            break;
+        case SPACE:
+            keep = state == SPACED_OUTSIDE;
+            break;
+        case OPEN_BRACE:
+            next = SPACED_INSIDE;
+            break;
+        case CLOSE_BRACE:
+            next = SPACED_OUTSIDE;
+            break;
+        case COPIED:
+        case SEMICOLON:
+            break;
+        }
+        if (state == STOPPED_OUTSIDE || state == STOPPED_INSIDE) {
+            next = state;
+            keep = false;
+        }
+        row.next[c] = &spaced_rows[next];
+        row.keep[c] = keep ? 1 : 0;
+    }
+    return row;
+}
+
+constexpr SpacedRow spaced_rows[4] = {
+    build_spaced_row(SPACED_OUTSIDE), build_spaced_row(SPACED_INSIDE),
+    build_spaced_row(STOPPED_OUTSIDE), build_spaced_row(STOPPED_INSIDE)};
+
+// The rest of a run from a space inside braces on (at pos, and written up to at), into a
+// buffer of its own: eight bytes at a time, each written where it goes and kept or written
+// over by the next, the state of the braces followed from byte to byte through the table.
 [[gnu::noinline]] std::size_t copy_spaced_run(Output& out, unsigned char* at,
                                               const unsigned char* source, std::size_t size,
                                               std::size_t pos, bool& insideBraces)
 {
-    bool inside = true;
+    const SpacedRow* row = &spaced_rows[SPACED_INSIDE];
     while (size - pos >= 8) {
-        const std::uint64_t word = load_word(source + pos);
-        std::memcpy(at, &word, 8);
-        const std::uint64_t stops = (word - WORD_ONES * 0x23) & ~word & WORD_HIGHS;
-        if (stops == 0) {
-            // No space and no stop: the last brace in the word, if any, decides (the bytes
-            // from 0x7B to 0x7F are marked, from the last on).
-            std::uint64_t braces = ((word & ~WORD_HIGHS) + WORD_ONES * 0x05) & ~word & WORD_HIGHS;
-            while (braces != 0) {
-                const unsigned top = 63 - static_cast<unsigned>(__builtin_clzll(braces));
-                const unsigned char b = source[pos + top / 8];
-                if (b == '{' || b == '}') {
-                    inside = b == '{';
-                    break;
-                }
-                braces &= ~(std::uint64_t(1) << top);
-            }
+        const unsigned char* const s = source + pos;
+        for (int i = 0; i < 8; ++i) {
+            const unsigned char c = s[i];
+            *at = c;
+            at += row->keep[c];
+            row = row->next[c];
+        }
+        if (row < &spaced_rows[STOPPED_OUTSIDE]) {
             pos += 8;
-            at += 8;
             continue;
         }
-        const std::uint64_t spaces = bytes_exactly(word, ' ');
-        const std::uint64_t opens = bytes_exactly(word, '{');
-        const std::uint64_t closes = bytes_exactly(word, '}');
-        std::uint64_t kept = word;
-        unsigned shift = 7;
-        std::size_t read = 8;
-        for (std::uint64_t marks = stops | opens | closes; marks != 0; marks &= marks - 1) {
-            const std::uint64_t m = marks & (~marks + 1);
-            if ((m & spaces) != 0) {
-                if (inside) {
-                    const std::uint64_t low = (m >> shift) - 1;
-                    kept = (kept & low) | ((kept >> 8) & ~low);
-                    shift += 8;
-                }
-            } else if ((m & (opens | closes)) != 0) {
-                inside = (m & opens) != 0;
-            } else {
-                const std::size_t first = first_marked(marks);
-                if (byte_classes.of[source[pos + first]] != COPIED) {
-                    read = first;
-                    break;
-                }
-            }
-        }
-        const std::size_t dropped = (shift - 7) / 8;
-        if (dropped != 0)
-            std::memcpy(at, &kept, 8);
-        pos += read;
-        at += read - dropped;
-        if (read == 8)
-            continue;
-        // A line break or a quote.
+        // A line break or a quote in the word: what came before it is written.
+        insideBraces = row == &spaced_rows[STOPPED_INSIDE];
+        pos += first_marked(line_breaks_and_quotes(load_word(s)));
         if (byte_classes.of[source[pos]] == LINE_BREAK) {
             const std::size_t next = next_line_in_run(source, size, pos);
             if (next != 0) {
                 pos = next;
+                row = &spaced_rows[insideBraces ? SPACED_INSIDE : SPACED_OUTSIDE];
                 continue;
             }
         }
-        insideBraces = inside;
         out.at = at;
         return pos;
     }
-    insideBraces = inside;
+    insideBraces = row == &spaced_rows[SPACED_INSIDE];
     return copy_bytes(out, at, source, size, pos, insideBraces, nullptr);
 }
 
@@ -246,7 +255,7 @@ std::size_t copy_line(Output& out, const unsigned char* source, std::size_t size
                     first = first_marked(others);
                     k = byte_classes.of[source[pos + first]];
                 }
-                if (others == 0 || (k == COPIED && !holds_line_break_or_quote(word))) {
+                if (others == 0 || (k == COPIED && line_breaks_and_quotes(word) == 0)) {
                     const std::uint64_t opens = braces == 0 ? 0 : bytes_equal(word, '{');
                     if (opens == 0 || (stops & ~((opens & (~opens + 1)) - 1)) == 0) {
                         if (opens != 0)
