@@ -101,45 +101,67 @@ std::size_t copy_bytes(Output& out, unsigned char* at, const unsigned char* sour
     return pos;
 }
 
-// One row of the spaced loop's table for each state the loop can be in: outside braces or
-// inside them, and stopped (by a line break or a quote) from either. For each byte, whether
-// it is kept and the row that follows it; a stopped row keeps nothing and stays.
+// One row of the spaced loop's table for each state it can be in: outside braces or inside
+// them, each within a line, after a line break, or stopped. For each byte, whether it is
+// kept and the row that follows it. After a line break the run goes on at a byte that is
+// copied and ends the start of a line (not a space, a ';' or a quote), and stops at one of
+// those; a quote stops it anywhere. A stopped row keeps nothing and stays.
 struct SpacedRow {
     const SpacedRow* next[256];
     unsigned char keep[256];
 };
 
-enum SpacedState { SPACED_OUTSIDE, SPACED_INSIDE, STOPPED_OUTSIDE, STOPPED_INSIDE };
+enum SpacedState {
+    IN_LINE_OUTSIDE,
+    IN_LINE_INSIDE,
+    BROKEN_OUTSIDE,
+    BROKEN_INSIDE,
+    STOPPED_OUTSIDE,
+    STOPPED_INSIDE,
+    SPACED_STATES
+};
 
-extern const SpacedRow spaced_rows[4];
+extern const SpacedRow spaced_rows[SPACED_STATES];
 
 constexpr SpacedRow build_spaced_row(SpacedState state)
 {
+    const bool inside =
+        state == IN_LINE_INSIDE || state == BROKEN_INSIDE || state == STOPPED_INSIDE;
+    const bool broken = state == BROKEN_OUTSIDE || state == BROKEN_INSIDE;
+    const SpacedState inLine = inside ? IN_LINE_INSIDE : IN_LINE_OUTSIDE;
+    const SpacedState stopped = inside ? STOPPED_INSIDE : STOPPED_OUTSIDE;
     SpacedRow row{};
     for (unsigned c = 0; c < 256; ++c) {
-        SpacedState next = state;
+        SpacedState next = inLine;
         bool keep = true;
         switch (byte_classes.of[c]) {
         case LINE_BREAK:
+            next = inside ? BROKEN_INSIDE : BROKEN_OUTSIDE;
+            keep = false;
+            break;
         case QUOTE:
-            next = state == SPACED_INSIDE ? STOPPED_INSIDE : STOPPED_OUTSIDE;
+            next = stopped;
             keep = false;
             break;
         case SPACE:
-            keep = state == SPACED_OUTSIDE;
+            next = broken ? stopped : inLine;
+            keep = !broken && !inside;
+            break;
+        case SEMICOLON:
+            next = broken ? stopped : inLine;
+            keep = !broken;
             break;
         case OPEN_BRACE:
-            next = SPACED_INSIDE;
+            next = IN_LINE_INSIDE;
             break;
         case CLOSE_BRACE:
-            next = SPACED_OUTSIDE;
+            next = IN_LINE_OUTSIDE;
             break;
         case COPIED:
-        case SEMICOLON:
             break;
         }
-        if (state == STOPPED_OUTSIDE || state == STOPPED_INSIDE) {
-            next = state;
+        if (state == stopped) {
+            next = stopped;
             keep = false;
         }
         row.next[c] = &spaced_rows[next];
@@ -148,46 +170,59 @@ constexpr SpacedRow build_spaced_row(SpacedState state)
     return row;
 }
 
-constexpr SpacedRow spaced_rows[4] = {
-    build_spaced_row(SPACED_OUTSIDE), build_spaced_row(SPACED_INSIDE),
+constexpr SpacedRow spaced_rows[SPACED_STATES] = {
+    build_spaced_row(IN_LINE_OUTSIDE), build_spaced_row(IN_LINE_INSIDE),
+    build_spaced_row(BROKEN_OUTSIDE),  build_spaced_row(BROKEN_INSIDE),
     build_spaced_row(STOPPED_OUTSIDE), build_spaced_row(STOPPED_INSIDE)};
 
 // The rest of a run from a space inside braces on (at pos, and written up to at), into a
 // buffer of its own: eight bytes at a time, each written where it goes and kept or written
-// over by the next, the state of the braces followed from byte to byte through the table.
+// over by the next, the state followed from byte to byte through the table. Gives back where
+// the run stopped: at a quote within a line, or at the line break before a line that does
+// not go on in the run (the start of a line is the caller's).
 [[gnu::noinline]] std::size_t copy_spaced_run(Output& out, unsigned char* at,
                                               const unsigned char* source, std::size_t size,
                                               std::size_t pos, bool& insideBraces)
 {
-    const SpacedRow* row = &spaced_rows[SPACED_INSIDE];
-    while (size - pos >= 8) {
-        const unsigned char* const s = source + pos;
-        for (int i = 0; i < 8; ++i) {
-            const unsigned char c = s[i];
-            *at = c;
-            at += row->keep[c];
-            row = row->next[c];
-        }
-        if (row < &spaced_rows[STOPPED_OUTSIDE]) {
-            pos += 8;
-            continue;
-        }
-        // A line break or a quote in the word: what came before it is written.
-        insideBraces = row == &spaced_rows[STOPPED_INSIDE];
-        pos += first_marked(line_breaks_and_quotes(load_word(s)));
-        if (byte_classes.of[source[pos]] == LINE_BREAK) {
-            const std::size_t next = next_line_in_run(source, size, pos);
-            if (next != 0) {
-                pos = next;
-                row = &spaced_rows[insideBraces ? SPACED_INSIDE : SPACED_OUTSIDE];
-                continue;
+    const SpacedRow* row = &spaced_rows[IN_LINE_INSIDE];
+    const unsigned char* s = source + pos;
+    if (size - pos >= 8) {
+        const unsigned char* const lastWord = source + size - 8;
+        do {
+            for (int i = 0; i < 8; ++i) {
+                const unsigned char c = s[i];
+                *at = c;
+                at += row->keep[c];
+                row = row->next[c];
             }
+            s += 8;
+        } while (row < &spaced_rows[STOPPED_OUTSIDE] && s <= lastWord);
+        if (row >= &spaced_rows[STOPPED_OUTSIDE]) {
+            // The first quote in the last word, or its first space or ';' after a line break
+            // (the byte before the word is the source's: pos was past a space).
+            s -= 8;
+            for (;; ++s) {
+                const ByteClass k = byte_classes.of[*s];
+                if (k == QUOTE ||
+                    ((k == SPACE || k == SEMICOLON) && byte_classes.of[s[-1]] == LINE_BREAK))
+                    break;
+            }
+            if (byte_classes.of[s[-1]] == LINE_BREAK)
+                --s;
+            insideBraces = row == &spaced_rows[STOPPED_INSIDE];
+            out.at = at;
+            return static_cast<std::size_t>(s - source);
         }
-        out.at = at;
-        return pos;
     }
-    insideBraces = row == &spaced_rows[SPACED_INSIDE];
-    return copy_bytes(out, at, source, size, pos, insideBraces, nullptr);
+    if (row == &spaced_rows[BROKEN_OUTSIDE] || row == &spaced_rows[BROKEN_INSIDE]) {
+        // The last byte read was a line break, and the start of the next line is the caller's.
+        insideBraces = row == &spaced_rows[BROKEN_INSIDE];
+        out.at = at;
+        return static_cast<std::size_t>(s - source) - 1;
+    }
+    insideBraces = row == &spaced_rows[IN_LINE_INSIDE];
+    return copy_bytes(out, at, source, size, static_cast<std::size_t>(s - source), insideBraces,
+                      nullptr);
 }
 
 // Once a line has begun, everything up to its line break or the next quote goes over as it
