@@ -45,17 +45,17 @@ constexpr ByteClasses build_byte_classes()
 
 constexpr ByteClasses byte_classes = build_byte_classes();
 
-// The line breaks (NUL, tab, line feed, carriage return) and quotes of a word, byte by byte
-// exactly, each marked in its high bit: with the high bits cleared (low), a byte of low ^ b
-// that is not zero has its high bit set once 0x7F is added, and no sum leaves its byte; a
-// byte with its high bit set is none of them.
-std::uint64_t line_breaks_and_quotes(std::uint64_t word)
+// Whether a word holds a line break (NUL, tab, line feed, carriage return) or a quote, byte
+// by byte exactly: with the high bits cleared (low), a byte of low ^ b that is not zero has
+// its high bit set once 0x7F is added, and no sum leaves its byte; a byte with its high bit
+// set is none of them.
+bool holds_line_break_or_quote(std::uint64_t word)
 {
     const std::uint64_t low = word & ~WORD_HIGHS;
     auto differs = [low](unsigned char b) { return (low ^ (WORD_ONES * b)) + ~WORD_HIGHS; };
     const std::uint64_t differ =
         differs(0x00) & differs('\t') & differs('\n') & differs('\r') & differs('"');
-    return ~differ & ~word & WORD_HIGHS;
+    return (~differ & ~word & WORD_HIGHS) != 0;
 }
 
 // Where the filtered text is written, and whether it is a buffer of its own, which may take
@@ -290,7 +290,7 @@ std::size_t copy_line(Output& out, const unsigned char* source, std::size_t size
                     first = first_marked(others);
                     k = byte_classes.of[source[pos + first]];
                 }
-                if (others == 0 || (k == COPIED && line_breaks_and_quotes(word) == 0)) {
+                if (others == 0 || (k == COPIED && !holds_line_break_or_quote(word))) {
                     const std::uint64_t opens = braces == 0 ? 0 : bytes_equal(word, '{');
                     if (opens == 0 || (stops & ~((opens & (~opens + 1)) - 1)) == 0) {
                         if (opens != 0)
