@@ -105,9 +105,11 @@ std::size_t copy_bytes(Output& out, unsigned char* at, const unsigned char* sour
 // them, each within a line, after a line break, or stopped. For each byte, whether it is
 // kept and the row that follows it. After a line break the run goes on at a byte that is
 // copied and ends the start of a line (not a space, a ';' or a quote), and stops at one of
-// those; a quote stops it anywhere. A stopped row keeps nothing and stays.
+// those; a quote stops it anywhere. A stopped row keeps nothing and stays. The row that
+// follows is kept as the difference of the two rows' addresses (the loop holds a row as its
+// address): a constant, which the loader need not relocate as it would a pointer.
 struct SpacedRow {
-    const SpacedRow* next[256];
+    std::uintptr_t step[256];
     unsigned char keep[256];
 };
 
@@ -120,8 +122,6 @@ enum SpacedState {
     STOPPED_INSIDE,
     SPACED_STATES
 };
-
-extern const SpacedRow spaced_rows[SPACED_STATES];
 
 constexpr SpacedRow build_spaced_row(SpacedState state)
 {
@@ -164,7 +164,7 @@ constexpr SpacedRow build_spaced_row(SpacedState state)
             next = stopped;
             keep = false;
         }
-        row.next[c] = &spaced_rows[next];
+        row.step[c] = static_cast<std::uintptr_t>(next - state) * sizeof(SpacedRow);
         row.keep[c] = keep ? 1 : 0;
     }
     return row;
@@ -184,7 +184,10 @@ constexpr SpacedRow spaced_rows[SPACED_STATES] = {
                                               const unsigned char* source, std::size_t size,
                                               std::size_t pos, bool& insideBraces)
 {
-    const SpacedRow* row = &spaced_rows[IN_LINE_INSIDE];
+    auto address = [](SpacedState state) {
+        return reinterpret_cast<std::uintptr_t>(&spaced_rows[state]);
+    };
+    std::uintptr_t row = address(IN_LINE_INSIDE);
     const unsigned char* s = source + pos;
     if (size - pos >= 8) {
         const unsigned char* const lastWord = source + size - 8;
@@ -192,12 +195,13 @@ constexpr SpacedRow spaced_rows[SPACED_STATES] = {
             for (int i = 0; i < 8; ++i) {
                 const unsigned char c = s[i];
                 *at = c;
-                at += row->keep[c];
-                row = row->next[c];
+                const SpacedRow* const r = reinterpret_cast<const SpacedRow*>(row);
+                at += r->keep[c];
+                row += r->step[c];
             }
             s += 8;
-        } while (row < &spaced_rows[STOPPED_OUTSIDE] && s <= lastWord);
-        if (row >= &spaced_rows[STOPPED_OUTSIDE]) {
+        } while (row < address(STOPPED_OUTSIDE) && s <= lastWord);
+        if (row >= address(STOPPED_OUTSIDE)) {
             // The first quote in the last word, or its first space or ';' after a line break
             // (the byte before the word is the source's: pos was past a space).
             s -= 8;
@@ -209,18 +213,18 @@ constexpr SpacedRow spaced_rows[SPACED_STATES] = {
             }
             if (byte_classes.of[s[-1]] == LINE_BREAK)
                 --s;
-            insideBraces = row == &spaced_rows[STOPPED_INSIDE];
+            insideBraces = row == address(STOPPED_INSIDE);
             out.at = at;
             return static_cast<std::size_t>(s - source);
         }
     }
-    if (row == &spaced_rows[BROKEN_OUTSIDE] || row == &spaced_rows[BROKEN_INSIDE]) {
+    if (row == address(BROKEN_OUTSIDE) || row == address(BROKEN_INSIDE)) {
         // The last byte read was a line break, and the start of the next line is the caller's.
-        insideBraces = row == &spaced_rows[BROKEN_INSIDE];
+        insideBraces = row == address(BROKEN_INSIDE);
         out.at = at;
         return static_cast<std::size_t>(s - source) - 1;
     }
-    insideBraces = row == &spaced_rows[IN_LINE_INSIDE];
+    insideBraces = row == address(IN_LINE_INSIDE);
     return copy_bytes(out, at, source, size, static_cast<std::size_t>(s - source), insideBraces,
                       nullptr);
 }
