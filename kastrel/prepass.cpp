@@ -45,19 +45,6 @@ constexpr ByteClasses build_byte_classes()
 
 constexpr ByteClasses byte_classes = build_byte_classes();
 
-// Whether a word holds a line break (NUL, tab, line feed, carriage return) or a quote, byte
-// by byte exactly: with the high bits cleared (low), a byte of low ^ b that is not zero has
-// its high bit set once 0x7F is added, and no sum leaves its byte; a byte with its high bit
-// set is none of them.
-bool holds_line_break_or_quote(std::uint64_t word)
-{
-    const std::uint64_t low = word & ~WORD_HIGHS;
-    auto differs = [low](unsigned char b) { return (low ^ (WORD_ONES * b)) + ~WORD_HIGHS; };
-    const std::uint64_t differ =
-        differs(0x00) & differs('\t') & differs('\n') & differs('\r') & differs('"');
-    return (~differ & ~word & WORD_HIGHS) != 0;
-}
-
 // Where the filtered text is written, and whether it is a buffer of its own, which may take
 // whole words.
 struct Output {
@@ -101,38 +88,41 @@ std::size_t copy_bytes(Output& out, unsigned char* at, const unsigned char* sour
     return pos;
 }
 
-// One row of the spaced loop's table for each state it can be in: outside braces or inside
-// them, each within a line, after a line break, or stopped. For each byte, whether it is
-// kept and the row that follows it. After a line break the run goes on at a byte that is
-// copied and ends the start of a line (not a space, a ';' or a quote), and stops at one of
-// those; a quote stops it anywhere. A stopped row keeps nothing and stays. The row that
-// follows is kept as the difference of the two rows' addresses (the loop holds a row as its
-// address): a constant, which the loader need not relocate as it would a pointer.
-struct SpacedRow {
+// One row of the table for each state a run can be in: outside braces or inside them, each
+// within a line, after a line break, on a line that the run went on to, or stopped. For each
+// byte, whether it is kept and the row that follows it. After a line break the run goes on
+// at a byte that is copied and ends the start of a line (not a space, a ';' or a quote), and
+// stops at one of those; a quote stops it anywhere. A stopped row keeps nothing and stays.
+// The row that follows is kept as the difference of the two rows' addresses (the loop holds
+// a row as its address): a constant, which the loader need not relocate as it would a
+// pointer.
+struct RunRow {
     std::uintptr_t step[256];
     unsigned char keep[256];
 };
 
-enum SpacedState {
+enum RunState {
     IN_LINE_OUTSIDE,
     IN_LINE_INSIDE,
     BROKEN_OUTSIDE,
     BROKEN_INSIDE,
+    RESUMED_OUTSIDE,
+    RESUMED_INSIDE,
     STOPPED_OUTSIDE,
     STOPPED_INSIDE,
-    SPACED_STATES
+    RUN_STATES
 };
 
-constexpr SpacedRow build_spaced_row(SpacedState state)
+constexpr RunRow build_run_row(RunState state)
 {
-    const bool inside =
-        state == IN_LINE_INSIDE || state == BROKEN_INSIDE || state == STOPPED_INSIDE;
+    const bool inside = state % 2 == 1;
     const bool broken = state == BROKEN_OUTSIDE || state == BROKEN_INSIDE;
-    const SpacedState inLine = inside ? IN_LINE_INSIDE : IN_LINE_OUTSIDE;
-    const SpacedState stopped = inside ? STOPPED_INSIDE : STOPPED_OUTSIDE;
-    SpacedRow row{};
+    const bool resumed = state == RESUMED_OUTSIDE || state == RESUMED_INSIDE;
+    const RunState inLine = inside ? IN_LINE_INSIDE : IN_LINE_OUTSIDE;
+    const RunState stopped = inside ? STOPPED_INSIDE : STOPPED_OUTSIDE;
+    RunRow row{};
     for (unsigned c = 0; c < 256; ++c) {
-        SpacedState next = inLine;
+        RunState next = resumed ? state : inLine;
         bool keep = true;
         switch (byte_classes.of[c]) {
         case LINE_BREAK:
@@ -144,89 +134,117 @@ constexpr SpacedRow build_spaced_row(SpacedState state)
             keep = false;
             break;
         case SPACE:
-            next = broken ? stopped : inLine;
+            next = broken ? stopped : next;
             keep = !broken && !inside;
             break;
         case SEMICOLON:
-            next = broken ? stopped : inLine;
+            next = broken ? stopped : next;
             keep = !broken;
             break;
         case OPEN_BRACE:
-            next = IN_LINE_INSIDE;
+            next = broken || resumed ? RESUMED_INSIDE : IN_LINE_INSIDE;
             break;
         case CLOSE_BRACE:
-            next = IN_LINE_OUTSIDE;
+            next = broken || resumed ? RESUMED_OUTSIDE : IN_LINE_OUTSIDE;
             break;
         case COPIED:
+            if (broken)
+                next = inside ? RESUMED_INSIDE : RESUMED_OUTSIDE;
             break;
         }
         if (state == stopped) {
             next = stopped;
             keep = false;
         }
-        row.step[c] = static_cast<std::uintptr_t>(next - state) * sizeof(SpacedRow);
+        row.step[c] = static_cast<std::uintptr_t>(next - state) * sizeof(RunRow);
         row.keep[c] = keep ? 1 : 0;
     }
     return row;
 }
 
-constexpr SpacedRow spaced_rows[SPACED_STATES] = {
-    build_spaced_row(IN_LINE_OUTSIDE), build_spaced_row(IN_LINE_INSIDE),
-    build_spaced_row(BROKEN_OUTSIDE),  build_spaced_row(BROKEN_INSIDE),
-    build_spaced_row(STOPPED_OUTSIDE), build_spaced_row(STOPPED_INSIDE)};
+constexpr RunRow run_rows[RUN_STATES] = {
+    build_run_row(IN_LINE_OUTSIDE), build_run_row(IN_LINE_INSIDE),  build_run_row(BROKEN_OUTSIDE),
+    build_run_row(BROKEN_INSIDE),   build_run_row(RESUMED_OUTSIDE), build_run_row(RESUMED_INSIDE),
+    build_run_row(STOPPED_OUTSIDE), build_run_row(STOPPED_INSIDE)};
 
-// The rest of a run from a space inside braces on (at pos, and written up to at), into a
-// buffer of its own: eight bytes at a time, each written where it goes and kept or written
-// over by the next, the state followed from byte to byte through the table. Gives back where
-// the run stopped: at a quote within a line, or at the line break before a line that does
-// not go on in the run (the start of a line is the caller's).
-[[gnu::noinline]] std::size_t copy_spaced_run(Output& out, unsigned char* at,
-                                              const unsigned char* source, std::size_t size,
-                                              std::size_t pos, bool& insideBraces)
+std::uintptr_t run_row(RunState state)
 {
-    auto address = [](SpacedState state) {
-        return reinterpret_cast<std::uintptr_t>(&spaced_rows[state]);
-    };
-    std::uintptr_t row = address(IN_LINE_INSIDE);
+    return reinterpret_cast<std::uintptr_t>(&run_rows[state]);
+}
+
+// Where a stretch copied through the table ended: at a stop (done), or at the end of the
+// word in which the run went on to a new line.
+struct TableStretch {
+    std::size_t pos;
+    bool done;
+};
+
+// The run from pos (and written up to at), into a buffer of its own, eight bytes at a time:
+// each byte written where it goes and kept or written over by the next, the state followed
+// from byte to byte through the table, up to a stop or to the end of the word in which the
+// run goes on to a new line. A stop is a quote within a line, or the line break before a
+// line that does not go on in the run (the start of that line is the caller's).
+TableStretch copy_through_table(Output& out, unsigned char*& at, const unsigned char* source,
+                                std::size_t size, std::size_t pos, bool& insideBraces)
+{
+    std::uintptr_t row = run_row(insideBraces ? IN_LINE_INSIDE : IN_LINE_OUTSIDE);
     const unsigned char* s = source + pos;
     if (size - pos >= 8) {
         const unsigned char* const lastWord = source + size - 8;
-        do {
-            for (int i = 0; i < 8; ++i) {
-                const unsigned char c = s[i];
-                *at = c;
-                const SpacedRow* const r = reinterpret_cast<const SpacedRow*>(row);
-                at += r->keep[c];
-                row += r->step[c];
-            }
-            s += 8;
-        } while (row < address(STOPPED_OUTSIDE) && s <= lastWord);
-        if (row >= address(STOPPED_OUTSIDE)) {
-            // The first quote in the last word, or its first space or ';' after a line break
-            // (the byte before the word is the source's: pos was past a space).
+        for (;;) {
+            do {
+                for (int i = 0; i < 8; ++i) {
+                    const unsigned char c = s[i];
+                    *at = c;
+                    const RunRow* const r = reinterpret_cast<const RunRow*>(row);
+                    at += r->keep[c];
+                    row += r->step[c];
+                }
+                s += 8;
+            } while (row < run_row(RESUMED_OUTSIDE) && s <= lastWord);
+            if (row >= run_row(STOPPED_OUTSIDE) || s > lastWord)
+                break;
+            // On a new line: the table goes on when the next word holds a byte below 0x23
+            // that is no line break or quote, which the caller would hand straight back.
+            const std::uint64_t word = load_word(s);
+            const std::uint64_t stops = (word - WORD_ONES * 0x23) & ~word & WORD_HIGHS;
+            if (stops == 0)
+                break;
+            const ByteClass k = byte_classes.of[s[first_marked(stops)]];
+            if (k == LINE_BREAK || k == QUOTE)
+                break;
+            row -= (RESUMED_OUTSIDE - IN_LINE_OUTSIDE) * sizeof(RunRow);
+        }
+        if (row == run_row(RESUMED_OUTSIDE) || row == run_row(RESUMED_INSIDE)) {
+            insideBraces = row == run_row(RESUMED_INSIDE);
+            return {static_cast<std::size_t>(s - source), false};
+        }
+        if (row >= run_row(STOPPED_OUTSIDE)) {
+            // The first quote in the last word, or its first space or ';' after a line break.
             s -= 8;
             for (;; ++s) {
                 const ByteClass k = byte_classes.of[*s];
-                if (k == QUOTE ||
-                    ((k == SPACE || k == SEMICOLON) && byte_classes.of[s[-1]] == LINE_BREAK))
+                if (k == QUOTE || ((k == SPACE || k == SEMICOLON) && s > source &&
+                                   byte_classes.of[s[-1]] == LINE_BREAK))
                     break;
             }
-            if (byte_classes.of[s[-1]] == LINE_BREAK)
+            if (s > source && byte_classes.of[s[-1]] == LINE_BREAK)
                 --s;
-            insideBraces = row == address(STOPPED_INSIDE);
+            insideBraces = row == run_row(STOPPED_INSIDE);
             out.at = at;
-            return static_cast<std::size_t>(s - source);
+            return {static_cast<std::size_t>(s - source), true};
         }
     }
-    if (row == address(BROKEN_OUTSIDE) || row == address(BROKEN_INSIDE)) {
+    if (row == run_row(BROKEN_OUTSIDE) || row == run_row(BROKEN_INSIDE)) {
         // The last byte read was a line break, and the start of the next line is the caller's.
-        insideBraces = row == address(BROKEN_INSIDE);
+        insideBraces = row == run_row(BROKEN_INSIDE);
         out.at = at;
-        return static_cast<std::size_t>(s - source) - 1;
+        return {static_cast<std::size_t>(s - source) - 1, true};
     }
-    insideBraces = row == address(IN_LINE_INSIDE);
-    return copy_bytes(out, at, source, size, static_cast<std::size_t>(s - source), insideBraces,
-                      nullptr);
+    insideBraces = row == run_row(IN_LINE_INSIDE);
+    return {copy_bytes(out, at, source, size, static_cast<std::size_t>(s - source), insideBraces,
+                       nullptr),
+            true};
 }
 
 // Once a line has begun, everything up to its line break or the next quote goes over as it
@@ -238,26 +256,25 @@ constexpr SpacedRow spaced_rows[SPACED_STATES] = {
 //
 // Into a buffer of its own, when no places are noted, eight bytes at a time: each word is
 // written where it goes before its bytes are looked at, and what is written past the stretch
-// is written over later or lies in the source's length. Only a byte below 0x23 in a word (the
-// line breaks, the space and the quote among them) may stop the copy. The braces are not
-// followed one by one: the state is settled only at a space or at the end, from the last
-// brace before it, which lies in the last word that held one.
+// is written over later or lies in the source's length. A word with no byte below 0x23 (the
+// line breaks, the space and the quote among them) goes over as it is, and its braces are
+// not followed one by one: the state is settled only at such a byte, from the last brace
+// before it, which lies in the last word that held one. A line break or a quote there ends
+// the copy or goes on at the next line; any other such byte hands the run to the table.
 std::size_t copy_line(Output& out, const unsigned char* source, std::size_t size, std::size_t pos,
                       bool& insideBraces, OffsetMap* map)
 {
     unsigned char* at = out.at;
     if (out.ownBuffer && map == nullptr && least_significant_first()) {
         // insideBraces holds at known; the last brace between known and pos, if any, stands
-        // before braceEnd, most often in the eight bytes before it (braceEnd is known when
-        // there is none).
+        // before braceEnd (braceEnd is known when there is none).
         std::size_t known = pos;
         std::size_t braceEnd = pos;
-        bool inside = insideBraces;
         auto settle = [&](std::size_t stop) {
             for (std::size_t i = braceEnd; i > known; --i) {
                 const unsigned char b = source[i - 1];
                 if (b == '{' || b == '}') {
-                    inside = b == '{';
+                    insideBraces = b == '{';
                     break;
                 }
             }
@@ -271,7 +288,7 @@ std::size_t copy_line(Output& out, const unsigned char* source, std::size_t size
             // the bytes before it reaches). Both marks need the high bit of a byte clear.
             const std::uint64_t highClear = ~word & WORD_HIGHS;
             const std::uint64_t stops = (word - WORD_ONES * 0x23) & highClear;
-            std::uint64_t braces = (word + WORD_ONES * 0x05) & highClear;
+            const std::uint64_t braces = (word + WORD_ONES * 0x05) & highClear;
             if (stops == 0) {
                 if (braces != 0)
                     braceEnd = pos + 8;
@@ -279,86 +296,32 @@ std::size_t copy_line(Output& out, const unsigned char* source, std::size_t size
                 at += 8;
                 continue;
             }
-            // Outside braces, with no brace to settle before it and no stop after its first
-            // '{' (a '}' changes nothing there), only a line break or a quote stops the copy,
-            // and a '{' leaves a brace to settle. The quick test lets only spaces through (a
-            // '!' after a space is marked as one, and a '#' after a mark as a stop); when it
-            // finds more and the first of it is no line break or quote, each byte is tested
-            // exactly.
-            std::size_t first = 0;
-            ByteClass k = COPIED;
-            bool atStop = false;
-            if (!inside && braceEnd == known) {
-                const std::uint64_t others = stops & ~bytes_equal(word, ' ');
-                if (others != 0) {
-                    first = first_marked(others);
-                    k = byte_classes.of[source[pos + first]];
-                }
-                if (others == 0 || (k == COPIED && !holds_line_break_or_quote(word))) {
-                    const std::uint64_t opens = braces == 0 ? 0 : bytes_equal(word, '{');
-                    if (opens == 0 || (stops & ~((opens & (~opens + 1)) - 1)) == 0) {
-                        if (opens != 0)
-                            braceEnd = pos + 8;
-                        pos += 8;
-                        at += 8;
-                        continue;
-                    }
-                }
-                // A line break or a quote first, with no '{' before it: the spaces before it
-                // are outside braces, and the copy stops there.
-                atStop = k != COPIED &&
-                         (braces == 0 || (bytes_equal(word, '{') & byte_mask(first)) == 0);
-            }
-            if (!atStop) {
-                // The marked bytes in turn: a control character other than a line break, a
-                // '!', or a '#' marked after another mark, is copied like any other byte, and
-                // so is a space outside braces, once the braces before it are settled.
-                first = 0;
-                k = COPIED;
-                for (std::uint64_t marks = stops; marks != 0; marks &= marks - 1) {
-                    first = first_marked(marks);
-                    k = byte_classes.of[source[pos + first]];
-                    if (k == COPIED)
-                        continue;
-                    if (k != SPACE)
-                        break;
-                    if ((braces & byte_mask(first)) != 0)
-                        braceEnd = pos + first;
-                    settle(pos + first);
-                    if (inside)
-                        break;
-                    braces &= ~byte_mask(first + 1);
-                    k = COPIED;
-                }
-                if (k == COPIED) {
-                    if (braces != 0)
-                        braceEnd = pos + 8;
-                    pos += 8;
-                    at += 8;
-                    continue;
-                }
-            }
+            // The first byte below 0x23 is marked exactly, and the bytes before it are
+            // copied as they are. When it is a line break or a quote, the copy stops there,
+            // or goes on at the next line.
+            const std::size_t first = first_marked(stops);
+            const ByteClass k = byte_classes.of[source[pos + first]];
+            if ((braces & byte_mask(first)) != 0)
+                braceEnd = pos + first;
             pos += first;
             at += first;
-            if (k == SPACE)  // inside braces
-                return copy_spaced_run(out, at, source, size, pos + 1, insideBraces);
-            // A line break or a quote.
-            if ((braces & byte_mask(first)) != 0)
-                braceEnd = pos;
             settle(pos);
-            if (k == LINE_BREAK) {
-                const std::size_t next = next_line_in_run(source, size, pos);
-                if (next != 0) {
-                    pos = known = braceEnd = next;
-                    continue;
+            if (k == LINE_BREAK || k == QUOTE) {
+                const std::size_t next = k == LINE_BREAK ? next_line_in_run(source, size, pos) : 0;
+                if (next == 0) {
+                    out.at = at;
+                    return pos;
                 }
+                pos = known = braceEnd = next;
+                continue;
             }
-            insideBraces = inside;
-            out.at = at;
-            return pos;
+            const TableStretch stretch =
+                copy_through_table(out, at, source, size, pos, insideBraces);
+            if (stretch.done)
+                return stretch.pos;
+            pos = known = braceEnd = stretch.pos;
         }
         settle(pos);
-        insideBraces = inside;
     }
     return copy_bytes(out, at, source, size, pos, insideBraces, map);
 }
