@@ -91,8 +91,9 @@ std::size_t copy_bytes(Output& out, unsigned char* at, const unsigned char* sour
 // One row of the table for each state a run can be in: outside braces or inside them, each
 // within a line, after a line break, on a line that the run went on to, or stopped. For each
 // byte, whether it is kept and the row that follows it. After a line break the run goes on
-// at a byte that is copied and ends the start of a line (not a space, a ';' or a quote), and
-// stops at one of those; a quote stops it anywhere. A stopped row keeps nothing and stays.
+// at a byte that is copied and ends the start of a line (not a space, a ';', a quote or
+// another line break, which leaves it after a line break), and stops at a space, a ';' or a
+// quote; a quote stops it anywhere. A stopped row keeps nothing and stays.
 // The row that follows is kept as the difference of the two rows' addresses (the loop holds
 // a row as its address): a constant, which the loader need not relocate as it would a
 // pointer.
@@ -172,8 +173,9 @@ std::uintptr_t run_row(RunState state)
     return reinterpret_cast<std::uintptr_t>(&run_rows[state]);
 }
 
-// Where a stretch copied through the table ended: at a stop (done), or at the end of the
-// word in which the run went on to a new line.
+// Where a stretch copied through the table ended: done, the copy is over (at a quote, at a
+// line break, or at the end of the source); or not, at the end of a word in which the run
+// went on to a new line, where the caller goes on.
 struct TableStretch {
     std::size_t pos;
     bool done;
@@ -181,9 +183,12 @@ struct TableStretch {
 
 // The run from pos (and written up to at), into a buffer of its own, eight bytes at a time:
 // each byte written where it goes and kept or written over by the next, the state followed
-// from byte to byte through the table, up to a stop or to the end of the word in which the
-// run goes on to a new line. A stop is a quote within a line, or the line break before a
-// line that does not go on in the run (the start of that line is the caller's).
+// from byte to byte through the table. It goes up to a stop, or to the end of a word in
+// which the run went on to a new line when fewer than eight bytes are left, the next word
+// holds no byte below 0x23, or the first it holds is a line break or a quote. A stop is a quote
+// anywhere, or a space or ';' after a line break; the stretch ends at the quote, or at the line
+// break before the space or ';' (the start of that line is the caller's). Where fewer than eight
+// bytes are left within a line, the rest of it is copied byte by byte.
 TableStretch copy_through_table(Output& out, unsigned char*& at, const unsigned char* source,
                                 std::size_t size, std::size_t pos, bool& insideBraces)
 {
@@ -204,8 +209,9 @@ TableStretch copy_through_table(Output& out, unsigned char*& at, const unsigned 
             } while (row < run_row(RESUMED_OUTSIDE) && s <= lastWord);
             if (row >= run_row(STOPPED_OUTSIDE) || s > lastWord)
                 break;
-            // On a new line: the table goes on when the next word holds a byte below 0x23
-            // that is no line break or quote, which the caller would hand straight back.
+            // On a new line: the table goes on when the first byte below 0x23 in the next
+            // word is no line break or quote, where the caller would copy the bytes before
+            // it and hand the run straight back.
             const std::uint64_t word = load_word(s);
             const std::uint64_t stops = (word - WORD_ONES * 0x23) & ~word & WORD_HIGHS;
             if (stops == 0)
@@ -221,6 +227,8 @@ TableStretch copy_through_table(Output& out, unsigned char*& at, const unsigned 
         }
         if (row >= run_row(STOPPED_OUTSIDE)) {
             // The first quote in the last word, or its first space or ';' after a line break.
+            // The byte before the table's first one was not read here, but the table never
+            // begins at a space or ';' right after a line break.
             s -= 8;
             for (;; ++s) {
                 const ByteClass k = byte_classes.of[*s];
@@ -257,17 +265,19 @@ TableStretch copy_through_table(Output& out, unsigned char*& at, const unsigned 
 // Into a buffer of its own, when no places are noted, eight bytes at a time: each word is
 // written where it goes before its bytes are looked at, and what is written past the stretch
 // is written over later or lies in the source's length. A word with no byte below 0x23 (the
-// line breaks, the space and the quote among them) goes over as it is, and its braces are
-// not followed one by one: the state is settled only at such a byte, from the last brace
-// before it, which lies in the last word that held one. A line break or a quote there ends
-// the copy or goes on at the next line; any other such byte hands the run to the table.
+// line breaks, the space, '!' and the quote among them) goes over as it is, and its braces
+// are not followed one by one: the state is settled only at such a byte, or where fewer than
+// eight bytes are left, from the last brace before it, which lies in the last word that held
+// one. A quote there ends the copy; so does a line break, unless the next line begins with a
+// byte that goes on in the run. Any other such byte hands the run to the table.
 std::size_t copy_line(Output& out, const unsigned char* source, std::size_t size, std::size_t pos,
                       bool& insideBraces, OffsetMap* map)
 {
     unsigned char* at = out.at;
     if (out.ownBuffer && map == nullptr && least_significant_first()) {
         // insideBraces holds at known; the last brace between known and pos, if any, stands
-        // before braceEnd (braceEnd is known when there is none).
+        // before braceEnd (a '|', '~', DEL or a 'z' reached by a carry may move braceEnd on
+        // without a brace).
         std::size_t known = pos;
         std::size_t braceEnd = pos;
         auto settle = [&](std::size_t stop) {
@@ -283,9 +293,11 @@ std::size_t copy_line(Output& out, const unsigned char* source, std::size_t size
         while (size - pos >= 8) {
             const std::uint64_t word = load_word(source + pos);
             std::memcpy(at, &word, 8);
-            // The bytes below 0x23, and those from 0x7B to 0x7F, the braces among them ('|',
-            // '~' and DEL only make a settle look further, and so does a 'z' that a carry from
-            // the bytes before it reaches). Both marks need the high bit of a byte clear.
+            // The bytes below 0x23 (a '#' after a marked byte may be marked too: only a word
+            // without marks and the first mark are relied on), and those from 0x7B to 0x7F,
+            // the braces among them ('|', '~' and DEL only make a settle look further, and so
+            // does a 'z' that a carry from the bytes before it reaches). Both marks need the
+            // high bit of a byte clear.
             const std::uint64_t highClear = ~word & WORD_HIGHS;
             const std::uint64_t stops = (word - WORD_ONES * 0x23) & highClear;
             const std::uint64_t braces = (word + WORD_ONES * 0x05) & highClear;
@@ -297,8 +309,8 @@ std::size_t copy_line(Output& out, const unsigned char* source, std::size_t size
                 continue;
             }
             // The first byte below 0x23 is marked exactly, and the bytes before it are
-            // copied as they are. When it is a line break or a quote, the copy stops there,
-            // or goes on at the next line.
+            // copied as they are. A quote stops the copy there; a line break stops it too,
+            // or the copy goes on at the next line.
             const std::size_t first = first_marked(stops);
             const ByteClass k = byte_classes.of[source[pos + first]];
             if ((braces & byte_mask(first)) != 0)
