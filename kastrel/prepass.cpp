@@ -213,7 +213,7 @@ TableStretch copy_through_table(Output& out, unsigned char*& at, const unsigned 
             // word is no line break or quote, where the caller would copy the bytes before
             // it and hand the run straight back.
             const std::uint64_t word = load_word(s);
-            const std::uint64_t stops = (word - WORD_ONES * 0x23) & ~word & WORD_HIGHS;
+            const std::uint64_t stops = bytes_below(word, 0x23);
             if (stops == 0)
                 break;
             const ByteClass k = byte_classes.of[s[first_marked(stops)]];

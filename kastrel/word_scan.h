@@ -37,14 +37,6 @@ constexpr std::uint64_t bytes_equal(std::uint64_t word, unsigned char b)
     return bytes_below(word ^ (WORD_ONES * b), 1);
 }
 
-// The high bit of exactly the bytes of the word that are equal to b: a byte of x that is not
-// zero has its high bit set in ((x & 0x7F..) + 0x7F..) | x, and no sum leaves its byte.
-constexpr std::uint64_t bytes_exactly(std::uint64_t word, unsigned char b)
-{
-    const std::uint64_t x = word ^ (WORD_ONES * b);
-    return ~(((x & ~WORD_HIGHS) + ~WORD_HIGHS) | x) & WORD_HIGHS;
-}
-
 // Where the first marked byte stands in memory, 0 to 7; marks must not be 0.
 inline std::size_t first_marked(std::uint64_t marks)
 {
