@@ -34,6 +34,10 @@ std::size_t encode_code_page(const CodePage& cp, std::uint32_t codePoint, unsign
 // continue it, an overlong form, a surrogate (U+D800..U+DFFF), a value above U+10FFFF.
 std::size_t decode_utf8(const unsigned char* text, std::size_t size, std::uint32_t& codePoint);
 
-// Appends the UTF-8 form of codePoint; a value that is no Unicode scalar value (a surrogate
-// or above U+10FFFF) is appended as U+FFFD, the replacement character.
+// Writes the UTF-8 form of codePoint to out and returns its length, 1 to 4; a value that is no
+// Unicode scalar value (a surrogate or above U+10FFFF) is written as U+FFFD, the replacement
+// character.
+std::size_t encode_utf8(std::uint32_t codePoint, char out[4]);
+
+// Appends the UTF-8 form of codePoint, as encode_utf8 writes it.
 void append_utf8(std::string& out, std::uint32_t codePoint);

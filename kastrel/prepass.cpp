@@ -7,6 +7,7 @@
 #include "delimited_field.h"
 #include "kastrel_messages.h"
 #include "macro_file.h"
+#include "prepass_walk.h"
 #include "word_scan.h"
 
 namespace {
@@ -65,10 +66,9 @@ std::size_t next_line_in_run(const unsigned char* source, std::size_t size, std:
     return n == COPIED || n == OPEN_BRACE || n == CLOSE_BRACE ? next : 0;
 }
 
-// Byte by byte, following every brace, noting where each byte came from; the source may be
-// the output here.
+// Byte by byte, following every brace; the source may be the output here.
 std::size_t copy_bytes(Output& out, unsigned char* at, const unsigned char* source,
-                       std::size_t size, std::size_t pos, bool& insideBraces, OffsetMap* map)
+                       std::size_t size, std::size_t pos, bool& insideBraces)
 {
     for (; pos < size; ++pos) {
         const unsigned char c = source[pos];
@@ -81,7 +81,6 @@ std::size_t copy_bytes(Output& out, unsigned char* at, const unsigned char* sour
             insideBraces = true;
         else if (k == CLOSE_BRACE)
             insideBraces = false;
-        note_offset(map, static_cast<std::size_t>(at - out.start), pos);
         *at++ = c;
     }
     out.at = at;
@@ -250,8 +249,7 @@ TableStretch copy_through_table(Output& out, unsigned char*& at, const unsigned 
         return {static_cast<std::size_t>(s - source) - 1, true};
     }
     insideBraces = row == run_row(IN_LINE_INSIDE);
-    return {copy_bytes(out, at, source, size, static_cast<std::size_t>(s - source), insideBraces,
-                       nullptr),
+    return {copy_bytes(out, at, source, size, static_cast<std::size_t>(s - source), insideBraces),
             true};
 }
 
@@ -262,7 +260,7 @@ TableStretch copy_through_table(Output& out, unsigned char*& at, const unsigned 
 // pos, with insideBraces as it stands at pos, and gives back where it stopped, with
 // insideBraces as it stands there.
 //
-// Into a buffer of its own, when no places are noted, eight bytes at a time: each word is
+// Into a buffer of its own, eight bytes at a time: each word is
 // written where it goes before its bytes are looked at, and what is written past the stretch
 // is written over later or lies in the source's length. A word with no byte below 0x23 (the
 // line breaks, the space, '!' and the quote among them) goes over as it is, and its braces
@@ -271,10 +269,10 @@ TableStretch copy_through_table(Output& out, unsigned char*& at, const unsigned 
 // one. A quote there ends the copy; so does a line break, unless the next line begins with a
 // byte that goes on in the run. Any other such byte hands the run to the table.
 std::size_t copy_line(Output& out, const unsigned char* source, std::size_t size, std::size_t pos,
-                      bool& insideBraces, OffsetMap* map)
+                      bool& insideBraces)
 {
     unsigned char* at = out.at;
-    if (out.ownBuffer && map == nullptr && least_significant_first()) {
+    if (out.ownBuffer && least_significant_first()) {
         // insideBraces holds at known; the last brace between known and pos, if any, stands
         // before braceEnd (a '|', '~', DEL or a 'z' reached by a carry may move braceEnd on
         // without a brace).
@@ -335,13 +333,13 @@ std::size_t copy_line(Output& out, const unsigned char* source, std::size_t size
         }
         settle(pos);
     }
-    return copy_bytes(out, at, source, size, pos, insideBraces, map);
+    return copy_bytes(out, at, source, size, pos, insideBraces);
 }
 
 }  // namespace
 
 bool filter_source(const unsigned char* source, std::size_t size, unsigned char* const start,
-                   std::size_t& length, Diagnostics& diagnostics, OffsetMap* map)
+                   std::size_t& length, Diagnostics& diagnostics)
 {
     Output out{start, start, start != source};
     std::size_t pos = 0;
@@ -357,13 +355,11 @@ bool filter_source(const unsigned char* source, std::size_t size, unsigned char*
             break;
         case SPACE:
             if (!atLineStart) {
-                pos = copy_line(out, source, size, pos, insideBraces, map);
+                pos = copy_line(out, source, size, pos, insideBraces);
                 break;
             }
-            if (!insideBraces) {  // a line may begin with spaces before its comment
-                note_offset(map, static_cast<std::size_t>(out.at - out.start), pos);
+            if (!insideBraces)  // a line may begin with spaces before its comment
                 *out.at++ = ' ';
-            }
             ++pos;
             break;
         case QUOTE: {
@@ -372,7 +368,6 @@ bool filter_source(const unsigned char* source, std::size_t size, unsigned char*
             std::size_t title = 0;
             switch (read_delimited_field(source, size, pos + 1, '"', MAX_TITLE_LENGTH, title)) {
             case FIELD_CLOSED:
-                note_offset(map, static_cast<std::size_t>(out.at - out.start), pos);
                 std::memmove(out.at, source + pos, title + 2);
                 out.at += title + 2;
                 pos += title + 2;
@@ -408,13 +403,13 @@ bool filter_source(const unsigned char* source, std::size_t size, unsigned char*
                 }
                 break;
             }
-            pos = copy_line(out, source, size, pos, insideBraces, map);
+            pos = copy_line(out, source, size, pos, insideBraces);
             break;
         case COPIED:
         case OPEN_BRACE:
         case CLOSE_BRACE:
             atLineStart = false;
-            pos = copy_line(out, source, size, pos, insideBraces, map);
+            pos = copy_line(out, source, size, pos, insideBraces);
             break;
         }
     }
@@ -423,8 +418,58 @@ bool filter_source(const unsigned char* source, std::size_t size, unsigned char*
 }
 
 bool filter_source(const unsigned char* source, std::size_t size, FilteredText& filtered,
-                   Diagnostics& diagnostics, OffsetMap* map)
+                   Diagnostics& diagnostics)
 {
     filtered.bytes.reset(new unsigned char[size]);
-    return filter_source(source, size, filtered.bytes.get(), filtered.length, diagnostics, map);
+    return filter_source(source, size, filtered.bytes.get(), filtered.length, diagnostics);
+}
+
+std::size_t walk_prepass(PrepassWalk& walk, const unsigned char* bytes, std::size_t size,
+                         std::size_t pos, std::size_t& kept)
+{
+    while (kept > 0 && pos < size) {
+        const unsigned char c = bytes[pos++];
+        bool keep = true;
+        if (walk.scan == WALK_TITLE) {
+            if (c == '"')
+                walk.scan = WALK_MAIN;
+        } else if (walk.scan == WALK_COMMENT) {
+            keep = false;
+            if (c == '\n')
+                walk.scan = WALK_MAIN;
+        } else {
+            switch (byte_classes.of[c]) {
+            case LINE_BREAK:
+                walk.atLineStart = true;
+                keep = false;
+                break;
+            case SPACE:
+                keep = !walk.insideBraces;
+                break;
+            case QUOTE:
+                walk.atLineStart = false;
+                walk.scan = WALK_TITLE;
+                break;
+            case SEMICOLON:
+                if (walk.atLineStart) {
+                    walk.scan = WALK_COMMENT;
+                    keep = false;
+                }
+                break;
+            case OPEN_BRACE:
+                walk.atLineStart = false;
+                walk.insideBraces = true;
+                break;
+            case CLOSE_BRACE:
+                walk.atLineStart = false;
+                walk.insideBraces = false;
+                break;
+            case COPIED:
+                walk.atLineStart = false;
+                break;
+            }
+        }
+        kept -= keep ? 1 : 0;
+    }
+    return pos;
 }

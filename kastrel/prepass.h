@@ -6,7 +6,6 @@
 #include <string_view>
 
 #include "diagnostics.h"
-#include "source_map.h"
 
 constexpr std::size_t MAX_COMMENT_LENGTH = 79;  // characters after the ';' before the line feed
 
@@ -25,10 +24,10 @@ struct FilteredText {
 // dropped inside braces, titles copied verbatim with their quotes. The filtered text is never
 // longer than the source, and out may be the source itself: each byte is read before its
 // place is written. length is what was written. Returns false after printing a run-ending
-// message. With a map, notes where each filtered byte came from.
+// message.
 bool filter_source(const unsigned char* source, std::size_t size, unsigned char* out,
-                   std::size_t& length, Diagnostics& diagnostics, OffsetMap* map);
+                   std::size_t& length, Diagnostics& diagnostics);
 
 // The same into a buffer of its own.
 bool filter_source(const unsigned char* source, std::size_t size, FilteredText& filtered,
-                   Diagnostics& diagnostics, OffsetMap* map);
+                   Diagnostics& diagnostics);

@@ -6,11 +6,9 @@
 
 #include "code_page.h"
 #include "diagnostics.h"
-#include "source_map.h"
 
 // Converts the whole source, a leading byte-order mark skipped. Returns false after printing
 // "source is not UTF-8" or "character U+XXXX cannot be typed in code page CP", located in the
-// source as read. With a map, notes where each converted byte came from.
+// source as read.
 bool convert_source(const unsigned char* source, std::size_t size, const CodePage& codePage,
-                    std::vector<unsigned char>& converted, Diagnostics& diagnostics,
-                    OffsetMap* map);
+                    std::vector<unsigned char>& converted, Diagnostics& diagnostics);
