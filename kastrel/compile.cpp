@@ -67,6 +67,7 @@ CompileResult compile_source(const unsigned char* source, std::size_t size,
     diagnostics.printed.stream = options.reportStream;
     diagnostics.codePage = options.codePage;
     diagnostics.strict = options.strict;
+    diagnostics.reportLimit = options.reportLimit;
     std::unique_ptr<Locator> locator;
     try {
         result.ok = compile_into(source, size, options, diagnostics, locator, result.file);
@@ -88,6 +89,8 @@ CompileResult compile_source(const unsigned char* source, std::size_t size,
                            result.printed.substr(places[i].messageAt, end - places[i].messageAt)});
         }
     }
+    if (diagnostics.reports > diagnostics.reportLimit)
+        result.moreReports = diagnostics.reports - diagnostics.reportLimit;
     if (!result.ok)
         result.file.clear();
     return result;

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -15,6 +16,7 @@ struct CompileOptions {
     bool locate = false;                 // diagnostics start with "NAME:LINE:COLUMN: "
     std::string sourceName;              // NAME in located diagnostics
     std::FILE* reportStream = nullptr;   // what the run prints goes here as it arises
+    std::size_t reportLimit = SIZE_MAX;  // reports past this many are only counted
 };
 
 // A located diagnostic of a run kept in memory: its place and its message, line feed included.
@@ -29,6 +31,7 @@ struct CompileResult {
     std::vector<unsigned char> file;  // the system macro file when ok
     bool ok = false;                  // false: a run-ending message is last in printed
     std::vector<Diagnostic> diagnostics;  // with locate and no stream: each one, in order
+    std::size_t moreReports = 0;          // reports past reportLimit, neither printed nor kept
 };
 
 CompileResult compile_source(const unsigned char* source, std::size_t size,
