@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "diagnostics.h"
-#include "macro_slot.h"
+#include "translation_state.h"
 
 // Appends the body bytes of the key token in state.keyName to the current body; a name that
 // is not in the key-name table is reported as skipped. False after a run-ending message.

@@ -5,7 +5,7 @@
 
 #include "char_table.h"
 #include "diagnostics.h"
-#include "macro_slot.h"
+#include "translation_state.h"
 
 // Translates the whole filtered text into the ten slots (index 0 is Fn+F1), typing ordinary
 // characters through typing. Returns false after printing a run-ending message; "skipped"
