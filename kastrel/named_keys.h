@@ -10,6 +10,11 @@
 // is not in the key-name table is reported as skipped. False after a run-ending message.
 bool translate_named_key(TranslationState& state, Diagnostics& diagnostics);
 
+// The same as the steps of the rule read: the modifier from the first four characters of the
+// name, the open pair, the previous close pair and this open pair taken back for a merge, the
+// key's pair and the close pair, each appended on its own.
+bool translate_named_key_reference(TranslationState& state, Diagnostics& diagnostics);
+
 static_assert(CHAIN_STROKE_COUNT > BODY_STORE_LIMIT, "a chain call never fits a body");
 
 // Writes the body bytes of a row of the key-name table at the end of a body of length bytes:
