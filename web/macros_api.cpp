@@ -232,6 +232,13 @@ WEB_EXPORT std::size_t macros_diagnostic_column(const WebRun* run, std::size_t i
     return diagnostic != nullptr ? diagnostic->column : 0;
 }
 
+// 1 for a report the run goes on after (kastrel --locate marks it "warning: "), 0 for an error.
+WEB_EXPORT int macros_diagnostic_warning(const WebRun* run, std::size_t index)
+{
+    const Diagnostic* diagnostic = diagnostic_at(run, index);
+    return diagnostic != nullptr && diagnostic->warning ? 1 : 0;
+}
+
 WEB_EXPORT const char* macros_diagnostic_text(const WebRun* run, std::size_t index)
 {
     const Diagnostic* diagnostic = diagnostic_at(run, index);

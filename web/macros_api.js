@@ -4,7 +4,8 @@
 //
 //   import loadMacros from "./macros.mjs";
 //   const m = await loadMacros();                  // or loadMacros({ memoryLimit: bytes })
-//   m.compile(source, { codePage, strict }) -> { ok, printed, file, diagnostics, moreReports }
+//   m.compile(source, { codePage, strict }) -> { ok, printed, file, moreReports,
+//                                                 diagnostics: [{ line, column, text, warning }] }
 //   m.render(file, name, { codePage })      -> { ok, printed, text }
 //   m.dump(file, name, { codePage })        -> { ok, printed, text }
 //   m.slots(file, name, { codePage })       -> { ok, printed, slots: [{ key, titleLength,
@@ -128,6 +129,7 @@ function make_api(core)
                 line: core._macros_diagnostic_line(run, i) >>> 0,
                 column: core._macros_diagnostic_column(run, i) >>> 0,
                 text: latin1_text(text),
+                warning: core._macros_diagnostic_warning(run, i) === 1,
             });
         }
         return diagnostics;

@@ -145,6 +145,13 @@ function compile_flags(codePage, strict)
     return [...(codePage ? [`--code-page=${codePage}`] : []), ...(strict ? ["--strict"] : [])];
 }
 
+// A diagnostic of the module as kastrel --locate prints it.
+function located_line(diagnostic)
+{
+    const mark = diagnostic.warning ? "warning" : "error";
+    return `${SOURCE_NAME}:${diagnostic.line}:${diagnostic.column}: ${mark}: ${diagnostic.text}`;
+}
+
 // One source in one set of options: kastrel without and with --locate against the module.
 // Returns the native file, for the renders.
 async function check_compile(report, label, source, codePage, strict)
@@ -162,8 +169,11 @@ async function check_compile(report, label, source, codePage, strict)
     for (const run of [plain, located]) {
         if (run.status !== 0 && run.status !== 1)
             report.note(`${where}: kastrel exit status ${run.status}`);
-        if (run.stderr.length > 0)
-            report.note(`${where}: kastrel wrote to standard error: ${run.stderr}`);
+        // kastrel's notes (hints about the options) are the program's own, not the pipeline's.
+        const other = run.stderr.toString("latin1").split("\n")
+                          .filter((line) => line !== "" && !line.startsWith("kastrel: note: "));
+        if (other.length > 0)
+            report.note(`${where}: kastrel wrote to standard error: ${other.join("\n")}`);
     }
     if (result.ok !== (plain.status === 0))
         report.note(`${where}: module ok ${result.ok}, kastrel exit status ${plain.status}`);
@@ -171,9 +181,7 @@ async function check_compile(report, label, source, codePage, strict)
     report.check(`${where}: .MAC file`, result.file, nativeFile);
     report.check(`${where}: .MAC file with --locate`, nativeFile,
                  read_if_there(join(folder, "located.MAC")));
-    const placed = result.diagnostics
-                       .map((d) => `${SOURCE_NAME}:${d.line}:${d.column}: ${d.text}`)
-                       .join("");
+    const placed = result.diagnostics.map(located_line).join("");
     report.check(`${where}: located diagnostics`, latin1_bytes(placed),
                  new Uint8Array(located.stdout));
     const joined = result.diagnostics.map((d) => d.text).join("");
@@ -273,9 +281,9 @@ test("a compile keeps its first 1,000 diagnostics and counts the rest", async ()
         assert.equal(result.moreReports, row.more, row.label);
         assert.equal(result.diagnostics.length, lines.length - row.more, row.label);
         const kept = lines.slice(0, result.diagnostics.length);
-        assert.deepEqual(result.diagnostics.map((d) => `${SOURCE_NAME}:${d.line}:${d.column}: ${d.text}`),
-                         kept, row.label);
-        const texts = kept.map((line) => line.replace(/^[^:]*:\d+:\d+: /, "")).join("");
+        assert.deepEqual(result.diagnostics.map(located_line), kept, row.label);
+        const texts = kept.map((line) => line.replace(/^[^:]*:\d+:\d+: (warning|error): /, ""))
+                          .join("");
         assert.equal(result.printed, texts + (row.more ? `... ${row.more} more reports\n` : ""),
                      row.label);
         assert.equal(result.ok, located.status === 0, row.label);

@@ -68,9 +68,10 @@ function kastrel(sourceText, flags = [])
     // "typed.txt:LINE:COLUMN: message", one a line.
     const diagnostics = located.stdout.toString("latin1").split("\n").filter((l) => l !== "")
                             .map((l) => {
-                                const m = /^typed\.txt:(\d+):(\d+): (.*)$/.exec(l);
+                                const m = /^typed\.txt:(\d+):(\d+): (warning|error): (.*)$/.exec(l);
                                 assert.ok(m, `a located line of kastrel: ${l}`);
-                                return { line: Number(m[1]), column: Number(m[2]), text: m[3] };
+                                return { line: Number(m[1]), column: Number(m[2]), text: m[4],
+                                         warning: m[3] === "warning" };
                             });
     return { ...plain, diagnostics };
 }
