@@ -631,8 +631,8 @@ bool translate_text_fast(const unsigned char* text, std::size_t end,
     clear_slots(slots);
     TranslationState st;
     st.typing = &typing;
-    st.reportHere =
-        diagnostics.locator == nullptr && diagnostics.codePage == nullptr && !diagnostics.strict;
+    st.reportHere = diagnostics.locator == nullptr && diagnostics.codePage == nullptr &&
+                    !diagnostics.strict && !diagnostics.quiet;
     while (st.textPos < end) {
         if (!st.leadPending) {
             st.textPos = type_keys(text, end, st, diagnostics);
