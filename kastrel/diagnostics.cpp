@@ -22,7 +22,7 @@ std::size_t read_offset(Locator& locator, TextKind kind, std::size_t offset)
 }
 
 constexpr std::uint32_t REPLACEMENT_CHARACTER = 0xFFFD;
-constexpr std::size_t SKIPPED_LENGTH = 10;  // "skipped : "
+constexpr std::size_t SKIPPED_LENGTH = 10;     // "skipped : "
 constexpr std::size_t MOST_UTF8_PER_BYTE = 3;  // no character of a code page takes more a byte
 
 // Bytes of the code page shown as UTF-8, written to out; a byte that is no character on its own
@@ -55,8 +55,8 @@ std::size_t write_reported(char* out, const CodePage* codePage, const unsigned c
         // a lead byte right before the closing one is half a pair, not a character with it.
         const bool closed = value[length - 1] == '}';
         out[0] = '{';
-        std::size_t written = 1 + write_in_utf8(out + 1, *codePage, value + 1,
-                                                length - (closed ? 2 : 1));
+        std::size_t written =
+            1 + write_in_utf8(out + 1, *codePage, value + 1, length - (closed ? 2 : 1));
         if (closed)
             out[written++] = '}';
         return written;
@@ -64,24 +64,37 @@ std::size_t write_reported(char* out, const CodePage* codePage, const unsigned c
     return write_in_utf8(out, *codePage, value, length);
 }
 
+// Counts one report; false once the limit of reports shown is passed.
+bool shows_report(Diagnostics& diagnostics)
+{
+    return ++diagnostics.reports <= diagnostics.reportLimit;
+}
+
 }  // namespace
 
 void print_diagnostic(Diagnostics& diagnostics, TextKind kind, std::size_t offset,
                       const char* message)
 {
+    if (!shows_report(diagnostics))
+        return;
     if (diagnostics.locator != nullptr)
         print_location(diagnostics.printed, *diagnostics.locator,
-                       read_offset(*diagnostics.locator, kind, offset));
+                       read_offset(*diagnostics.locator, kind, offset), false);
     print_message(diagnostics.printed, message);
 }
 
 void print_skipped(Diagnostics& diagnostics, std::size_t filtered, const unsigned char* value,
                    std::size_t length)
 {
+    if (diagnostics.quiet && !diagnostics.strict)
+        return;
+    if (!shows_report(diagnostics))
+        return;
     Printed& printed = diagnostics.printed;
     if (diagnostics.locator != nullptr)
         print_location(printed, *diagnostics.locator,
-                       read_offset_of_filtered(*diagnostics.locator, filtered));
+                       read_offset_of_filtered(*diagnostics.locator, filtered),
+                       !diagnostics.strict);
     const std::size_t most = SKIPPED_LENGTH + MOST_UTF8_PER_BYTE * length + 1;
     if (most <= PRINT_ROOM_LIMIT) {
         char* const at = print_room(printed, most);

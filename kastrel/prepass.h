@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <memory>
 #include <string_view>
+#include <vector>
 
 #include "diagnostics.h"
 
@@ -27,6 +28,16 @@ struct FilteredText {
 // message.
 bool filter_source(const unsigned char* source, std::size_t size, unsigned char* out,
                    std::size_t& length, Diagnostics& diagnostics);
+
+// The two ways of doing it, which give the same for every source: the fast pre-pass, words at
+// a time where it can, and the reference pre-pass, byte by byte as the case table reads.
+// filter_source runs the fast one, or the reference one in the reference build. With from,
+// the reference one also lists where each filtered byte came from, an offset in the source.
+bool filter_source_fast(const unsigned char* source, std::size_t size, unsigned char* out,
+                        std::size_t& length, Diagnostics& diagnostics);
+bool filter_source_reference(const unsigned char* source, std::size_t size, unsigned char* out,
+                             std::size_t& length, Diagnostics& diagnostics,
+                             std::vector<std::size_t>* from = nullptr);
 
 // The same into a buffer of its own.
 bool filter_source(const unsigned char* source, std::size_t size, FilteredText& filtered,

@@ -3,6 +3,7 @@
 
 #include <cstring>
 
+#include "run_messages.h"
 #include "word_scan.h"
 
 namespace {
@@ -75,8 +76,8 @@ void walk_converted(const Locator& locator, SourceWalk& w, std::size_t& kept)
             continue;
         }
         w.pendingRead = w.readAt;
-        w.readAt += convert_character(*locator.codePage, source, size, w.readAt, w.pending,
-                                      w.pendingCount);
+        w.readAt +=
+            convert_character(*locator.codePage, source, size, w.readAt, w.pending, w.pendingCount);
         w.pendingAt = 0;
     }
 }
@@ -181,31 +182,35 @@ void count_lines(Locator& locator, std::size_t readOffset)
 
 }  // namespace
 
-void print_location(Printed& printed, Locator& locator, std::size_t readOffset)
+void print_location(Printed& printed, Locator& locator, std::size_t readOffset, bool warning)
 {
     if (readOffset > locator.size)
         readOffset = locator.size;
     count_lines(locator, readOffset);
 
+    // The column, ": " and the mark, built in place and written after the line's prefix.
     const std::size_t column = readOffset - locator.lineStart + 1;
-    char digits[24];
-    char* const digitsEnd = digits + sizeof digits;
-    digitsEnd[-2] = ':';
-    digitsEnd[-1] = ' ';
-    const char* const first = decimal_digits(column, digitsEnd - 2);
-    const std::size_t columnLength = static_cast<std::size_t>(digitsEnd - first);
+    const char* const mark = warning ? MSG_WARNING_MARK : MSG_ERROR_MARK;
+    const std::size_t markLength = std::strlen(mark);
+    char tail[48];
+    char* const markAt = tail + sizeof tail - markLength;
+    std::memcpy(markAt, mark, markLength);
+    markAt[-2] = ':';
+    markAt[-1] = ' ';
+    const char* const first = decimal_digits(column, markAt - 2);
+    const std::size_t tailLength = static_cast<std::size_t>(tail + sizeof tail - first);
     const std::size_t prefixAt = printed.kept.size() + printed.used;
     const std::string& line = locator.linePrefix;
-    if (line.size() + columnLength <= PRINT_ROOM_LIMIT) {
-        char* at = print_room(printed, line.size() + columnLength);
+    if (line.size() + tailLength <= PRINT_ROOM_LIMIT) {
+        char* at = print_room(printed, line.size() + tailLength);
         std::memcpy(at, line.data(), line.size());
-        std::memcpy(at + line.size(), first, columnLength);
-        printed.used += line.size() + columnLength;
+        std::memcpy(at + line.size(), first, tailLength);
+        printed.used += line.size() + tailLength;
     } else {
         print_bytes(printed, line.data(), line.size());
-        print_bytes(printed, first, columnLength);
+        print_bytes(printed, first, tailLength);
     }
     if (locator.keepPlaces)
-        locator.places.push_back(
-            LocatedPlace{locator.line, column, prefixAt, printed.kept.size() + printed.used});
+        locator.places.push_back(LocatedPlace{locator.line, column, prefixAt,
+                                              printed.kept.size() + printed.used, warning});
 }
