@@ -42,7 +42,7 @@ const OptionRow* find_option(const ProgramText& program, const std::string& name
 }
 
 // Takes one option; false with the problem set when it is unknown or its value is wrong.
-bool take_option(const std::string& arg, const ProgramText& program, CommandLine& line)
+bool take_option(const std::string& arg, int at, const ProgramText& program, CommandLine& line)
 {
     const std::size_t equals = arg.find('=');
     const std::string name = arg.substr(0, equals);
@@ -66,6 +66,7 @@ bool take_option(const std::string& arg, const ProgramText& program, CommandLine
         }
     }
     line.given[row->id] = true;
+    line.givenAt[row->id] = at;
     return true;
 }
 
@@ -91,7 +92,7 @@ CommandLine read_command_line(int argc, char** argv, const ProgramText& program)
                 line.kind = row->id == OPTION_HELP ? SHOW_HELP : SHOW_VERSION;
             continue;
         }
-        if (line.kind == RUN_FILES && !take_option(arg, program, line))
+        if (line.kind == RUN_FILES && !take_option(arg, i, program, line))
             line.kind = BAD_OPTION;
     }
     return line;
@@ -134,6 +135,12 @@ const char* file_step_message(FileStep step)
         return MSG_SAME_FILE;
     case OUTPUT_NOT_CREATED:
         return MSG_WRITE_NOT_CREATED;
+    case OUTPUT_EXISTS:
+        return MSG_WRITE_EXISTS;
+    case OUTPUT_NOT_MACRO_FILE:
+        return MSG_WRITE_NOT_MACRO_FILE;
+    case OUTPUT_MACRO_FILE:
+        return MSG_WRITE_IS_MACRO_FILE;
     case INPUT_NOT_READ:
         return MSG_READ_FAILED;
     case FILES_READY:
@@ -142,8 +149,34 @@ const char* file_step_message(FileStep step)
     return "";
 }
 
+namespace {
+
+bool begins_with_signature(const std::string& start)
+{
+    return start.size() == 2 && start[0] == 'S' && start[1] == 'M';
+}
+
+// The refusals of an output that can be created: --no-clobber, then the kind check.
+FileStep check_existing_output(const OutputFile& output, const OutputRules& rules)
+{
+    if (!output.regular)
+        return FILES_READY;
+    if (rules.noClobber)
+        return OUTPUT_EXISTS;
+    if (rules.force || !output.startRead)
+        return FILES_READY;
+    const bool macroFile = begins_with_signature(output.start);
+    if (rules.kind == CHECK_MACRO_FILE && !output.start.empty() && !macroFile)
+        return OUTPUT_NOT_MACRO_FILE;
+    if (rules.kind == CHECK_NOT_MACRO_FILE && macroFile)
+        return OUTPUT_MACRO_FILE;
+    return FILES_READY;
+}
+
+}  // namespace
+
 FileStep open_files(const std::string& inputName, const std::string* outputName,
-                    bool refuseTerminal, InputFile& input, OutputFile& output)
+                    const OutputRules& rules, InputFile& input, OutputFile& output)
 {
     if (!open_input(inputName, input))
         return INPUT_NOT_FOUND;
@@ -152,13 +185,25 @@ FileStep open_files(const std::string& inputName, const std::string* outputName,
     FileStep step = FILES_READY;
     if (same_file(input, *outputName))
         step = SAME_FILE;
-    else if (prepare_output(*outputName, output) != OUTPUT_OK)
+    else if (prepare_output(*outputName, rules.force, output) != OUTPUT_OK)
         step = OUTPUT_NOT_CREATED;
-    else if (refuseTerminal && output_is_terminal(output))
+    else if (rules.refuseTerminal && output_is_terminal(output))
         step = OUTPUT_NOT_CREATED;
+    else
+        step = check_existing_output(output, rules);
     if (step != FILES_READY)
         close_input(input);
     return step;
+}
+
+OutputRules output_rules(const CommandLine& line, bool refuseTerminal, OutputKindCheck kind)
+{
+    OutputRules rules;
+    rules.refuseTerminal = refuseTerminal;
+    rules.force = line.givenAt[OPTION_FORCE] > line.givenAt[OPTION_NO_CLOBBER];
+    rules.noClobber = line.givenAt[OPTION_NO_CLOBBER] > line.givenAt[OPTION_FORCE];
+    rules.kind = kind;
+    return rules;
 }
 
 int finish_run(std::FILE* channel, const std::string& printed, int status)

@@ -18,6 +18,8 @@ enum OptionId {
     OPTION_LOCATE,
     OPTION_STRICT,
     OPTION_DUMP,
+    OPTION_FORCE,
+    OPTION_NO_CLOBBER,
     OPTION_COUNT,
 };
 
@@ -53,6 +55,7 @@ struct CommandLine {
     CommandKind kind = RUN_FILES;
     std::vector<std::string> files;
     bool given[OPTION_COUNT] = {};
+    int givenAt[OPTION_COUNT] = {};      // where each option was given last: argv's index
     const CodePage* codePage = nullptr;  // from --code-page
     std::string problem;                 // for BAD_OPTION: the line that says what is wrong
 };
@@ -65,21 +68,43 @@ int answer_command_line(const CommandLine& line, const ProgramText& program, std
 
 enum FileStep {
     FILES_READY,
-    INPUT_NOT_FOUND,     // the input cannot be opened
-    SAME_FILE,           // input and output are one file
-    OUTPUT_NOT_CREATED,  // the output can be neither replaced nor written
-    INPUT_NOT_READ,      // a read error on the input
+    INPUT_NOT_FOUND,        // the input cannot be opened
+    SAME_FILE,              // input and output are one file (or one folder)
+    OUTPUT_NOT_CREATED,     // the output can be neither replaced nor written
+    OUTPUT_EXISTS,          // --no-clobber, and the output is an existing regular file
+    OUTPUT_NOT_MACRO_FILE,  // kastrel's output holds something else than a system macro file
+    OUTPUT_MACRO_FILE,      // mirvane's output is a system macro file
+    INPUT_NOT_READ,         // a read error on the input
 };
 
 // The message for a file step that failed.
 const char* file_step_message(FileStep step);
 
-// Opens the input, refuses an output that is the input itself, and decides how the output
-// will be written, in that order. Without an output name there is no output. With
-// refuseTerminal, standard output that is a terminal cannot be created. Nothing under the
-// output name changes here.
+// What an existing output must be for the run to replace it.
+enum OutputKindCheck {
+    CHECK_NO_KIND,         // anything
+    CHECK_MACRO_FILE,      // empty, or beginning with the signature "SM" (kastrel)
+    CHECK_NOT_MACRO_FILE,  // not beginning with the signature (mirvane)
+};
+
+struct OutputRules {
+    bool refuseTerminal = false;  // standard output that is a terminal cannot be created
+    bool force = false;           // --force: a file the process may not write, and any kind
+    bool noClobber = false;       // --no-clobber: no existing regular file is replaced
+    OutputKindCheck kind = CHECK_NO_KIND;
+};
+
+// Opens the input and decides the output, refusing in this order: an input that cannot be
+// opened, an output that is the input itself, an output that cannot be created, an existing
+// regular output under --no-clobber, and an existing regular output of the wrong kind (not
+// checked under --force, nor when the process cannot read it). Without an output name there
+// is no output. Nothing under the output name changes here.
 FileStep open_files(const std::string& inputName, const std::string* outputName,
-                    bool refuseTerminal, InputFile& input, OutputFile& output);
+                    const OutputRules& rules, InputFile& input, OutputFile& output);
+
+// The rules for the output from the command line: of --force and --no-clobber, the one given
+// last holds.
+OutputRules output_rules(const CommandLine& line, bool refuseTerminal, OutputKindCheck kind);
 
 // Prints one run-ending message on the channel and gives back the status of a failed run.
 int fail_run(std::FILE* channel, const char* message);

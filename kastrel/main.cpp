@@ -17,11 +17,14 @@ const OptionRow KASTREL_OPTIONS[] = {
     {OPTION_CHECK, "--check", nullptr, nullptr, "compile and report, write no file"},
     {OPTION_CODE_PAGE, "--code-page", nullptr, "CP",
      "read a UTF-8 source, typed in code page CP (437, 850, 932)"},
+    {OPTION_FORCE, "--force", nullptr, nullptr,
+     "replace an output that is read-only or no system macro file"},
     {OPTION_HELP, "--help", "-h", nullptr, "show this help"},
     {OPTION_LIST_KEYS, "--list-keys", nullptr, nullptr,
      "list every key name and its keystroke pair"},
     {OPTION_LOCATE, "--locate", nullptr, nullptr,
      "begin each diagnostic from the source with FILE:LINE:COLUMN:"},
+    {OPTION_NO_CLOBBER, "--no-clobber", "-n", nullptr, "never replace an existing file"},
     {OPTION_STRICT, "--strict", nullptr, nullptr,
      "end the run at the first skipped character or key name"},
     {OPTION_VERSION, "--version", nullptr, nullptr, "show the version"},
@@ -50,7 +53,7 @@ int run(int argc, char** argv)
     const bool countFits = files >= 1 && files <= (check ? 1u : 2u);
     const std::string outputName = countFits && !check ? output_name(line.files) : "";
     // When the file goes to standard output, everything else goes to standard error.
-    std::FILE* channel = outputName == "-" ? stderr : stdout;
+    std::FILE* channel = is_standard_output(outputName) ? stderr : stdout;
     set_memory_channel(channel);
     if (line.kind != RUN_FILES)
         return answer_command_line(line, KASTREL, channel);
@@ -58,7 +61,8 @@ int run(int argc, char** argv)
     const std::string& sourceName = line.files[0];
     InputFile input;
     OutputFile output;
-    FileStep step = open_files(sourceName, check ? nullptr : &outputName, true, input, output);
+    FileStep step = open_files(sourceName, check ? nullptr : &outputName,
+                               output_rules(line, true, CHECK_MACRO_FILE), input, output);
     if (step != FILES_READY)
         return fail_run(channel, file_step_message(step));
     ByteBuffer source;

@@ -19,7 +19,10 @@ const OptionRow MIRVANE_OPTIONS[] = {
      "write the text in UTF-8, read from code page CP (437, 850, 932)"},
     {OPTION_DUMP, "--dump", nullptr, nullptr,
      "write an annotated listing of the file instead of the text"},
+    {OPTION_FORCE, "--force", nullptr, nullptr,
+     "replace an output that is read-only or a system macro file"},
     {OPTION_HELP, "--help", "-h", nullptr, "show this help"},
+    {OPTION_NO_CLOBBER, "--no-clobber", "-n", nullptr, "never replace an existing file"},
     {OPTION_VERSION, "--version", nullptr, nullptr, "show the version"},
 };
 
@@ -62,14 +65,15 @@ int run(int argc, char** argv)
         line.kind = WRONG_COUNT;
     const Names names = files >= 1 && files <= 2 ? file_names(line.files) : Names{};
     // When the text goes to standard output, everything else goes to standard error.
-    std::FILE* channel = names.output == "-" ? stderr : stdout;
+    std::FILE* channel = is_standard_output(names.output) ? stderr : stdout;
     set_memory_channel(channel);
     if (line.kind != RUN_FILES)
         return answer_command_line(line, MIRVANE, channel);
 
     InputFile input;
     OutputFile output;
-    FileStep step = open_files(names.input, &names.output, false, input, output);
+    FileStep step = open_files(names.input, &names.output,
+                               output_rules(line, false, CHECK_NOT_MACRO_FILE), input, output);
     if (step != FILES_READY)
         return fail_run(channel, file_step_message(step));
     // Nothing past LOAD_LIMIT is ever read into memory. The listing counts the bytes after

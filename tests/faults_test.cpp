@@ -46,7 +46,9 @@ constexpr bool SANITIZED = false;
 constexpr int NOBODY = 65534;  // the user (and group) another user's runs are made as
 const bool AS_ROOT = geteuid() == 0;
 
-const std::string OLD = "former output\n";
+// A former system macro file, which kastrel replaces, and a former text, which mirvane does.
+const std::string OLD = "SM former output\n";
+const std::string OLD_TEXT = "former output\n";
 const std::string UNTYPEABLE_SOURCE = "{Fn+F1}=a\x01"
                                       "b";
 const std::string UNTYPEABLE_FILE = expected_file({{1, "", "61 1E 62 30"}});
@@ -631,7 +633,7 @@ std::vector<FaultCase> fault_cases()
                                        "HangUpWhileReadingStdinLeavesNothing"};
     for (int i = 0; i < 3; ++i) {
         FaultCase& c = add(signalNames[i], i == 1 ? MIRVANE : KASTREL);
-        c.before = {{"out.MAC", OLD}};
+        c.before = {{"out.MAC", i == 1 ? OLD_TEXT : OLD}};
         c.args = {"-", "out.MAC"};
         c.options.signalAfterMs = 100;
         c.options.signalNumber = signals[i];
@@ -655,7 +657,7 @@ std::vector<FaultCase> fault_cases()
     {
         FaultCase& c = add("InterruptWhileTheTemporaryIsPartlyWrittenRemovesIt", MIRVANE);
         c.large = with_largest_file;
-        c.before = {{"out.TXT", OLD}};
+        c.before = {{"out.TXT", OLD_TEXT}};
         c.args = {"huge.MAC", "out.TXT"};
         c.options.signalOnNewFile = true;
         c.options.newFileBytes = 1;
@@ -771,7 +773,7 @@ std::vector<FaultCase> fault_cases()
     {
         FaultCase& c = add("BindMountedOutputIsWrittenInPlace", KASTREL);
         c.need = MOUNT;
-        c.before = {{"a.txt", TWO_MACRO_SOURCE}, {"out.MAC", OLD}, {"mounted", "mounted\n"}};
+        c.before = {{"a.txt", TWO_MACRO_SOURCE}, {"out.MAC", OLD}, {"mounted", "SM mounted\n"}};
         c.mount = "mount --bind mounted out.MAC";
         c.args = {"a.txt", "out.MAC"};
         // Once the run's mount namespace has gone, out.MAC is the file under the mount again.
@@ -1053,7 +1055,7 @@ TEST(FaultAfterUnwinding, TemporaryIsStillRemoved)
     std::size_t length = 0;
     {
         OutputFile out;
-        ASSERT_EQ(prepare_output(folder.file("out.MAC"), out), OUTPUT_OK);
+        ASSERT_EQ(prepare_output(folder.file("out.MAC"), false, out), OUTPUT_OK);
         ASSERT_EQ(begin_output(out), OUTPUT_OK);
         length = out.tempPath.size();
         std::fclose(out.stream);

@@ -18,9 +18,11 @@ inline std::string text_kastrel_help()
     return std::string(TEXT_KASTREL_USAGE) +
            "  --check           compile and report, write no file\n"
            "  --code-page=CP    read a UTF-8 source, typed in code page CP (437, 850, 932)\n"
+           "  --force           replace an output that is read-only or no system macro file\n"
            "  --help, -h        show this help\n"
            "  --list-keys       list every key name and its keystroke pair\n"
            "  --locate          begin each diagnostic from the source with FILE:LINE:COLUMN:\n"
+           "  --no-clobber, -n  never replace an existing file\n"
            "  --strict          end the run at the first skipped character or key name\n"
            "  --version         show the version\n";
 }
@@ -30,7 +32,9 @@ inline std::string text_mirvane_help()
     return std::string(TEXT_MIRVANE_USAGE) +
            "  --code-page=CP    write the text in UTF-8, read from code page CP (437, 850, 932)\n"
            "  --dump            write an annotated listing of the file instead of the text\n"
+           "  --force           replace an output that is read-only or a system macro file\n"
            "  --help, -h        show this help\n"
+           "  --no-clobber, -n  never replace an existing file\n"
            "  --version         show the version\n";
 }
 
@@ -58,6 +62,13 @@ constexpr const char* TEXT_CANNOT_READ = "read file cannot be read\n";
 constexpr const char* TEXT_CANNOT_CREATE = "write file cannot be created\n";
 constexpr const char* TEXT_CANNOT_WRITE = "write file cannot be written\n";
 constexpr const char* TEXT_SAME_FILE = "read file and write file are the same\n";
+constexpr const char* TEXT_EXISTS = "write file exists\n";
+constexpr const char* TEXT_NOT_MACRO_OUTPUT = "write file is not system macro file\n";
+constexpr const char* TEXT_MACRO_OUTPUT = "write file is system macro file\n";
+constexpr const char* TEXT_KASTREL_STDOUT_FAILED =
+    "kastrel: error: standard output cannot be written\n";
+constexpr const char* TEXT_MIRVANE_STDOUT_FAILED =
+    "mirvane: error: standard output cannot be written\n";
 
 // kastrel's run-ending diagnostics.
 constexpr const char* TEXT_COMMENT_TOO_LONG = "comment out is over 80 characters\n";
