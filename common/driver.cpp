@@ -12,6 +12,7 @@
 namespace {
 
 std::FILE* memoryChannel = stdout;
+const char* programName = "run";
 
 // A message with one or two values in place of its %s, of any length.
 std::string with_values(const char* format, const std::string& first,
@@ -123,7 +124,7 @@ int answer_command_line(const CommandLine& line, const ProgramText& program, std
         print_message(printed, program.usage);
         return finish_run(channel, printed_text(printed), EXIT_USAGE);
     }
-    return finish_run(stdout, printed_text(printed), EXIT_WROTE_OUTPUT);
+    return write_answer(printed_text(printed));
 }
 
 const char* file_step_message(FileStep step)
@@ -213,6 +214,17 @@ int finish_run(std::FILE* channel, const std::string& printed, int status)
     return status;
 }
 
+int write_answer(const std::string& text)
+{
+    const bool written = std::fwrite(text.data(), 1, text.size(), stdout) == text.size();
+    if (written && std::fflush(stdout) == 0 && !standard_output_closed_at_start())
+        return EXIT_WROTE_OUTPUT;
+    const std::string message = with_values(MSG_STDOUT_NOT_WRITTEN, programName);
+    std::fwrite(message.data(), 1, message.size(), stderr);
+    std::fflush(stderr);
+    return EXIT_RUN_FAILED;
+}
+
 int fail_run(std::FILE* channel, const char* message)
 {
     Printed printed;
@@ -259,6 +271,7 @@ int run_main(const char* program, int argc, wchar_t** argv, ProgramRun run)
 int run_main(const char* program, int argc, char** argv, ProgramRun run)
 #endif
 {
+    programName = program;
     start_process(program);
     try {
 #ifdef _WIN32

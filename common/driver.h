@@ -109,6 +109,11 @@ OutputRules output_rules(const CommandLine& line, bool refuseTerminal, OutputKin
 // Prints one run-ending message on the channel and gives back the status of a failed run.
 int fail_run(std::FILE* channel, const char* message);
 
+// Writes a text that is the run's whole answer (the help, the version, the key list) to
+// standard output. When it cannot be written, or standard output was closed at start, says so
+// on standard error and gives back the status of a failed run.
+int write_answer(const std::string& text);
+
 // Writes what the run printed to the channel and gives back the status.
 int finish_run(std::FILE* channel, const std::string& printed, int status);
 

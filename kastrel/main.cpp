@@ -47,7 +47,7 @@ int run(int argc, char** argv)
     const bool check = line.given[OPTION_CHECK];
     const std::size_t files = line.files.size();
     if (line.kind == RUN_FILES && line.given[OPTION_LIST_KEYS])
-        return finish_run(stdout, key_list_text(), EXIT_WROTE_OUTPUT);
+        return write_answer(key_list_text());
     if (line.kind == RUN_FILES && (check ? files != 1 : files < 1 || files > 2))
         line.kind = WRONG_COUNT;
     const bool countFits = files >= 1 && files <= (check ? 1u : 2u);
