@@ -6,6 +6,7 @@
 #include "delimited_field.h"
 #include "kastrel_messages.h"
 #include "named_keys.h"
+#include "reference_build.h"
 #include "word_scan.h"
 
 namespace {
@@ -25,9 +26,9 @@ constexpr RaisedBytes build_raised()
 
 constexpr RaisedBytes raised_bytes = build_raised();
 
-// Reads a key token from its '{' into keyName, with a chain file name in angle brackets
-// right after the '{' going to chainFileName. Leaves textPos on the '}'. Every message of a
-// token is located at its '{'.
+// Reads a key token from its '{' into keyName, byte by byte, with a chain file name in angle
+// brackets right after the '{' going to chainFileName. Leaves textPos on the '}'. Every
+// message of a token is located at its '{'.
 bool read_key_token(const unsigned char* text, std::size_t end, TranslationState& st,
                     Diagnostics& diagnostics)
 {
@@ -49,34 +50,8 @@ bool read_key_token(const unsigned char* text, std::size_t end, TranslationState
             return false;
         }
     }
-    // Most tokens are a '{', a name and its '}' within their first 20 bytes, and no chain file
-    // name: read three words at once, find the '}', raise the letters.
-    if (namePos == st.textPos + 1 && least_significant_first() && end - st.textPos >= 24) {
-        const unsigned char* p = text + st.textPos;
-        std::size_t close = 24;
-        for (std::size_t word = 0; word < 3 && close == 24; ++word) {
-            const std::uint64_t marks = bytes_equal(load_word(p + 8 * word), '}');
-            if (marks != 0)
-                close = 8 * word + first_marked(marks);
-        }
-        if (close < MAX_KEY_NAME_LENGTH) {
-            // Only the words the token reaches are raised; the rest are not read again.
-            const std::size_t length = close + 1;
-            const std::uint64_t words[3] = {raise_letters(load_word(p)),
-                                            length > 8 ? raise_letters(load_word(p + 8)) : 0,
-                                            length > 16 ? raise_letters(load_word(p + 16)) : 0};
-            std::memcpy(st.keyName, words, sizeof words);
-            st.nameText = p + 1;
-            st.keyLength = length;
-            st.keyName[length] = '\0';
-            st.nameWords[0] = first_bytes(words[0], length);
-            st.nameWords[1] = length > 8 ? first_bytes(words[1], length - 8) : 0;
-            st.textPos += close;
-            return true;
-        }
-    }
-    // Otherwise byte by byte. Its '}' must stand within its first 20 characters, braces
-    // included; the name after a chain file name counts on its own.
+    // Its '}' must stand within its first 20 characters, braces included; the name after a
+    // chain file name counts on its own.
     std::memset(st.keyName, 0, KEY_NAME_PADDED);
     st.keyName[0] = '{';
     const std::size_t nameEnd =
@@ -101,6 +76,47 @@ bool read_key_token(const unsigned char* text, std::size_t end, TranslationState
     return true;
 }
 
+// A token read as whole words: its '}' within its first 20 bytes lies in the first three.
+constexpr std::size_t TOKEN_WORDS = 3;
+constexpr std::size_t TOKEN_READ = 8 * TOKEN_WORDS;
+static_assert(TOKEN_READ >= MAX_KEY_NAME_LENGTH && sizeof(TranslationState::keyName) >= TOKEN_READ,
+              "a whole token lies in the words read, and keyName takes them");
+
+// The same as read_key_token. Most tokens are a '{', a name and its '}' within their first 20
+// bytes, and no chain file name: these are read three words at once, the '}' found and the
+// letters raised in each word; the others go to read_key_token.
+bool read_key_token_words(const unsigned char* text, std::size_t end, TranslationState& st,
+                          Diagnostics& diagnostics)
+{
+    if (least_significant_first() && end - st.textPos >= TOKEN_READ &&
+        text[st.textPos + 1] != '<') {
+        const unsigned char* p = text + st.textPos;
+        std::size_t close = TOKEN_READ;
+        for (std::size_t word = 0; word < TOKEN_WORDS && close == TOKEN_READ; ++word) {
+            const std::uint64_t marks = bytes_equal(load_word(p + 8 * word), '}');
+            if (marks != 0)
+                close = 8 * word + first_marked(marks);
+        }
+        if (close < MAX_KEY_NAME_LENGTH) {
+            // Only the words the token reaches are raised; the rest are not read again.
+            const std::size_t length = close + 1;
+            const std::uint64_t words[TOKEN_WORDS] = {
+                raise_letters(load_word(p)), length > 8 ? raise_letters(load_word(p + 8)) : 0,
+                length > 16 ? raise_letters(load_word(p + 16)) : 0};
+            st.tokenPos = st.textPos;
+            std::memcpy(st.keyName, words, sizeof words);
+            st.nameText = p + 1;
+            st.keyLength = length;
+            st.keyName[length] = '\0';
+            st.nameWords[0] = first_bytes(words[0], length);
+            st.nameWords[1] = length > 8 ? first_bytes(words[1], length - 8) : 0;
+            st.textPos += close;
+            return true;
+        }
+    }
+    return read_key_token(text, end, st, diagnostics);
+}
+
 // Stores the length of the current slot's body. False after the message when it is too long.
 bool close_body(TranslationState& st, MacroSlot slots[MACRO_SLOT_COUNT], Diagnostics& diagnostics)
 {
@@ -113,6 +129,25 @@ bool close_body(TranslationState& st, MacroSlot slots[MACRO_SLOT_COUNT], Diagnos
         return false;
     }
     return true;
+}
+
+// The end of the text: the body of the current slot is closed; a text without a header is
+// refused.
+bool close_text(TranslationState& st, MacroSlot slots[MACRO_SLOT_COUNT], Diagnostics& diagnostics)
+{
+    if (st.currentSlot == NO_SLOT) {
+        print_diagnostic(diagnostics, IN_READ, 0, MSG_NOT_ASSIGNED);
+        return false;
+    }
+    return close_body(st, slots, diagnostics);
+}
+
+void clear_slots(MacroSlot slots[MACRO_SLOT_COUNT])
+{
+    for (std::size_t i = 0; i < MACRO_SLOT_COUNT; ++i) {
+        slots[i].titleLength = 0;
+        slots[i].bodyLength = 0;
+    }
 }
 
 // The slot named by a header: the character at position 5 of the token minus '1', or the
@@ -538,17 +573,15 @@ std::size_t type_keys(const unsigned char* text, std::size_t end, TranslationSta
 
 }  // namespace
 
-bool translate_text(const unsigned char* text, std::size_t end, MacroSlot slots[MACRO_SLOT_COUNT],
-                    const TypingTable& typing, Diagnostics& diagnostics)
+bool translate_text_fast(const unsigned char* text, std::size_t end,
+                         MacroSlot slots[MACRO_SLOT_COUNT], const TypingTable& typing,
+                         Diagnostics& diagnostics)
 {
-    for (std::size_t i = 0; i < MACRO_SLOT_COUNT; ++i) {
-        slots[i].titleLength = 0;
-        slots[i].bodyLength = 0;
-    }
+    clear_slots(slots);
     TranslationState st;
     st.typing = &typing;
-    st.reportHere =
-        diagnostics.locator == nullptr && diagnostics.codePage == nullptr && !diagnostics.strict;
+    st.reportHere = diagnostics.locator == nullptr && diagnostics.codePage == nullptr &&
+                    !diagnostics.strict && !diagnostics.quiet;
     while (st.textPos < end) {
         if (!st.leadPending) {
             st.textPos = type_keys(text, end, st, diagnostics);
@@ -556,7 +589,7 @@ bool translate_text(const unsigned char* text, std::size_t end, MacroSlot slots[
                 break;
         }
         if (text[st.textPos] == '{' && !st.leadPending) {
-            if (!read_key_token(text, end, st, diagnostics))
+            if (!read_key_token_words(text, end, st, diagnostics))
                 return false;
             bool header = st.textPos + 1 < end && text[st.textPos + 1] == '=';
             bool ok = header ? start_definition(text, end, st, slots, diagnostics)
@@ -588,9 +621,36 @@ bool translate_text(const unsigned char* text, std::size_t end, MacroSlot slots[
             return false;
         ++st.textPos;
     }
-    if (st.currentSlot == NO_SLOT) {
-        print_diagnostic(diagnostics, IN_READ, 0, MSG_NOT_ASSIGNED);
-        return false;
+    return close_text(st, slots, diagnostics);
+}
+
+bool translate_text_reference(const unsigned char* text, std::size_t end,
+                              MacroSlot slots[MACRO_SLOT_COUNT], const TypingTable& typing,
+                              Diagnostics& diagnostics)
+{
+    clear_slots(slots);
+    TranslationState st;
+    st.typing = &typing;
+    for (; st.textPos < end; ++st.textPos) {
+        if (text[st.textPos] == '{' && !st.leadPending) {
+            if (!read_key_token(text, end, st, diagnostics))
+                return false;
+            const bool header = st.textPos + 1 < end && text[st.textPos + 1] == '=';
+            if (!(header ? start_definition(text, end, st, slots, diagnostics)
+                         : translate_named_key_reference(st, diagnostics)))
+                return false;
+            st.chainFileName[0] = '\0';
+        } else if (!translate_char(text, st, diagnostics)) {
+            return false;
+        }
     }
-    return close_body(st, slots, diagnostics);
+    return close_text(st, slots, diagnostics);
+}
+
+bool translate_text(const unsigned char* text, std::size_t end, MacroSlot slots[MACRO_SLOT_COUNT],
+                    const TypingTable& typing, Diagnostics& diagnostics)
+{
+    if (REFERENCE_PATHS_ONLY)
+        return translate_text_reference(text, end, slots, typing, diagnostics);
+    return translate_text_fast(text, end, slots, typing, diagnostics);
 }
