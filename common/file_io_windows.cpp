@@ -440,9 +440,9 @@ void read_start(const std::wstring& path, OutputFile& out)
 }
 
 // An existing regular file: replaced when its folder allows it, else written in place when
-// the file allows that. A read-only file is neither, unless force lets a replacement through,
-// which keeps the attribute. A link is followed to the file it leads to, which is the one
-// replaced.
+// the file allows that. A file the process may not write (read-only, or by its security) is
+// neither, unless force lets a replacement through, which keeps the attribute. A link is followed
+// to the file it leads to, which is the one replaced.
 OutputStatus prepare_existing_output(const std::wstring& path, HANDLE handle,
                                      const HandleFacts& facts, bool force, OutputFile& out)
 {
@@ -466,14 +466,15 @@ OutputStatus prepare_existing_output(const std::wstring& path, HANDLE handle,
     out.mode = static_cast<std::uint32_t>(facts.attributes);
     read_start(target, out);
     const bool readOnly = (facts.attributes & FILE_ATTRIBUTE_READONLY) != 0;
-    if (readOnly && !force)
+    const bool writable = !readOnly && can_access(target, FILE_WRITE_DATA);
+    if (!writable && !force)
         return OUTPUT_CANNOT_CREATE;
     if (replaceable(target, true)) {
         out.kind = OUTPUT_REPLACE;
         return OUTPUT_OK;
     }
     out.kind = OUTPUT_IN_PLACE;
-    return !readOnly && can_access(target, FILE_WRITE_DATA) ? OUTPUT_OK : OUTPUT_CANNOT_CREATE;
+    return writable ? OUTPUT_OK : OUTPUT_CANNOT_CREATE;
 }
 
 // The identity of a named regular file, or of standard output for "-".
