@@ -48,18 +48,6 @@ std::string m_unknown(const char* option)
     return text_unknown_option(option) + M_USAGE;
 }
 
-void expect_kastrel(const std::vector<StreamCase>& rows, const RunOptions& options = {})
-{
-    for (const StreamCase& row : rows)
-        expect_streams(kastrel_path(), row, options);
-}
-
-void expect_mirvane(const std::vector<StreamCase>& rows, const RunOptions& options = {})
-{
-    for (const StreamCase& row : rows)
-        expect_streams(mirvane_path(), row, options);
-}
-
 TEST(KastrelOptions, HelpAndVersionWinOverEverythingAndOpenNothing)
 {
     const Files a = {{"a.txt", TWO_MACRO_SOURCE}};
