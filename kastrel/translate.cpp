@@ -2,6 +2,7 @@
 #include "translate.h"
 
 #include <cstring>
+#include <string>
 
 #include "delimited_field.h"
 #include "kastrel_messages.h"
@@ -242,21 +243,44 @@ bool translate_char(const unsigned char* text, TranslationState& st, Diagnostics
     return true;
 }
 
+// A "skipped" line written straight into the print block as two words: the first eight bytes
+// of "skipped : ", then the rest of it, the character (one byte or two), the line feed, and
+// whatever else fills the word, which the next line writes over.
+constexpr std::size_t SKIPPED_LENGTH = std::char_traits<char>::length(MSG_SKIPPED);
+constexpr std::size_t LINE_WRITE = 16;
+constexpr std::size_t ONE_BYTE_LINE = SKIPPED_LENGTH + 2;
+constexpr std::size_t TWO_BYTE_LINE = SKIPPED_LENGTH + 3;
+static_assert(SKIPPED_LENGTH >= 8 && TWO_BYTE_LINE <= LINE_WRITE,
+              "a line with two bytes fits the two words");
+
+// The second word of a line, the reported bytes left 0.
+constexpr std::uint64_t second_line_word(std::size_t reported)
+{
+    std::uint64_t word = 0;
+    for (std::size_t i = 8; i < SKIPPED_LENGTH; ++i)
+        word |= std::uint64_t(static_cast<unsigned char>(MSG_SKIPPED[i])) << 8 * (i - 8);
+    return word | std::uint64_t('\n') << 8 * (SKIPPED_LENGTH - 8 + reported);
+}
+
+constexpr unsigned REPORTED_SHIFT = 8 * (SKIPPED_LENGTH - 8);  // the first reported byte
+
 // Untypeable characters from pos, as many as follow each other, each reported on its own line:
-// a byte without a row (not '{', not a lead), or a lead with an untypeable trail, reported
-// together. Written straight into the print block; returns where they end.
+// a byte without a row (not '{', not a lead), a lead with an untypeable trail, reported
+// together, and a lead without a row, reported alone and then with its untypeable trail (or
+// alone at the end of the text). Written straight into the print block; returns where they
+// end.
 [[gnu::noinline]] std::size_t report_untypeable(const unsigned char* text, std::size_t end,
                                                 std::size_t pos, const TypingTable& typing,
                                                 Printed& printed)
 {
-    // Each report is written as two words, "skipped " and ": ", the character (one byte or
-    // two) and a line feed, and whatever else fills the word; so each needs 16 bytes of room,
-    // and four at once 52.
-    constexpr std::size_t ROOM = 52;
+    // At most four single-byte lines at once, or a line of a byte and one of a pair.
+    constexpr std::size_t ROOM = 3 * ONE_BYTE_LINE + LINE_WRITE;
+    static_assert(ROOM >= ONE_BYTE_LINE + LINE_WRITE && ROOM >= 2 * TWO_BYTE_LINE + LINE_WRITE,
+                  "three pairs at once, and a lead without a row, have room too");
     std::uint64_t skipped;
-    std::memcpy(&skipped, MSG_SKIPPED, 8);  // "skipped "
-    const std::uint64_t rest = load_word(reinterpret_cast<const unsigned char*>(": \0\n    "));
-    const std::uint64_t pairRest = load_word(reinterpret_cast<const unsigned char*>(": \0\0\n   "));
+    std::memcpy(&skipped, MSG_SKIPPED, 8);
+    constexpr std::uint64_t rest = second_line_word(1);
+    constexpr std::uint64_t pairRest = second_line_word(2);
     print_room(printed, ROOM);
     char* block = printed.block.get();
     char* at = block + printed.used;
@@ -270,27 +294,48 @@ bool translate_char(const unsigned char* text, TranslationState& st, Diagnostics
         }
         const unsigned char c = text[pos];
         if (alone[c]) {
-            const std::uint64_t line = rest | std::uint64_t(c) << 16;
+            const std::uint64_t line = rest | std::uint64_t(c) << REPORTED_SHIFT;
             std::memcpy(at, &skipped, 8);
             std::memcpy(at + 8, &line, 8);
-            at += 12;
+            at += ONE_BYTE_LINE;
             ++pos;
             // Up to three more at once, each over the end of the last word.
             for (int more = 0; more < 3 && pos < end && alone[text[pos]]; ++more) {
-                const std::uint64_t next = rest | std::uint64_t(text[pos]) << 16;
+                const std::uint64_t next = rest | std::uint64_t(text[pos]) << REPORTED_SHIFT;
                 std::memcpy(at, &skipped, 8);
                 std::memcpy(at + 8, &next, 8);
-                at += 12;
+                at += ONE_BYTE_LINE;
                 ++pos;
             }
         } else if (typing.of[c].kind == TYPE_LEAD && pos + 1 < end &&
                    !has_row(typing.of[text[pos + 1]].kind)) {
-            const std::uint64_t line =
-                pairRest | std::uint64_t(c) << 16 | std::uint64_t(text[pos + 1]) << 24;
+            // A lead whose trail is untypeable, reported with it; up to two more at once.
+            int more = 0;
+            do {
+                const std::uint64_t line = pairRest | std::uint64_t(text[pos]) << REPORTED_SHIFT |
+                                           std::uint64_t(text[pos + 1]) << (REPORTED_SHIFT + 8);
+                std::memcpy(at, &skipped, 8);
+                std::memcpy(at + 8, &line, 8);
+                at += TWO_BYTE_LINE;
+                pos += 2;
+            } while (++more < 3 && pos + 1 < end && typing.of[text[pos]].kind == TYPE_LEAD &&
+                     !has_row(typing.of[text[pos + 1]].kind));
+        } else if (typing.of[c].kind == TYPE_NONE_LEAD &&
+                   (pos + 1 == end || !has_row(typing.of[text[pos + 1]].kind))) {
+            // A lead without a row: reported alone, then with its trail when that is
+            // untypeable too (or alone at the end of the text).
+            const std::uint64_t line = rest | std::uint64_t(c) << REPORTED_SHIFT;
             std::memcpy(at, &skipped, 8);
             std::memcpy(at + 8, &line, 8);
-            at += 13;
-            pos += 2;
+            at += ONE_BYTE_LINE;
+            if (++pos < end) {
+                const std::uint64_t pair = pairRest | std::uint64_t(c) << REPORTED_SHIFT |
+                                           std::uint64_t(text[pos]) << (REPORTED_SHIFT + 8);
+                std::memcpy(at, &skipped, 8);
+                std::memcpy(at + 8, &pair, 8);
+                at += TWO_BYTE_LINE;
+                ++pos;
+            }
         } else {
             break;
         }
@@ -308,6 +353,53 @@ constexpr std::uint64_t PAIR_HIGHS = 0x8000800080008000u;
 constexpr std::uint64_t zero_pairs(std::uint64_t four)
 {
     return (four - PAIR_ONES) & ~four & PAIR_HIGHS;
+}
+
+// Where a run of plain characters stopped: its place in the text and the length of the body.
+struct TypedRun {
+    std::size_t pos;
+    std::size_t length;
+};
+
+// Plain characters from pos, each pair taken as one 16-bit value: it is 0 exactly for bytes
+// that are no plain character, since no byte with a row is 0; while the body has room.
+[[gnu::always_inline]] inline TypedRun type_plain_run(const unsigned char* text, std::size_t pos,
+                                                      std::size_t end, const TypingTable& typing,
+                                                      unsigned char* body, std::size_t length)
+{
+    const TypedPair* const plain = typing.plain;
+    const std::size_t fits = (BODY_STORE_LIMIT - length) / 2;
+    const std::size_t stop = end - pos < fits ? end : pos + fits;
+    // Four at a time, as one word of four pairs: the first pair of it that is 0 (its mark is
+    // right; later ones may not be) ends the run, and the pairs before it are kept; the body
+    // has room for the whole word.
+    while (stop - pos >= 4) {
+        std::uint16_t first;
+        std::uint16_t third;
+        std::memcpy(&first, &plain[text[pos]], 2);
+        std::memcpy(&third, &plain[text[pos + 2]], 2);
+        const std::uint64_t four = (first | typing.plainSecond[text[pos + 1]]) |
+                                   std::uint64_t(third | typing.plainSecond[text[pos + 3]]) << 32;
+        std::memcpy(body + length, &four, 8);
+        const std::uint64_t zeros = zero_pairs(four);
+        if (zeros != 0) {
+            const std::size_t typed = static_cast<std::size_t>(__builtin_ctzll(zeros)) / 16;
+            return {pos + typed, length + 2 * typed};
+        }
+        length += 8;
+        pos += 4;
+    }
+    // The last few, one at a time.
+    while (pos < stop) {
+        std::uint16_t pair;
+        std::memcpy(&pair, &plain[text[pos]], 2);
+        if (pair == 0)
+            break;
+        std::memcpy(body + length, &pair, 2);
+        length += 2;
+        ++pos;
+    }
+    return {pos, length};
 }
 
 // Typed text is the bulk of most bodies. From textPos, types what translate_char would type
@@ -331,18 +423,11 @@ std::size_t type_run(const unsigned char* text, std::size_t end, TranslationStat
             unsigned char* const roomEnd = st.body + BODY_STORE_LIMIT - 4;
             while (out <= roomEnd) {
                 const unsigned char* const runStart = out;
-                const std::size_t fits = static_cast<std::size_t>(roomEnd - out) / 2 + 1;
-                const std::size_t stop = end - pos < fits ? end : pos + fits;
-                // Each pair taken as one 16-bit value: it is 0 exactly for bytes that are no
-                // plain character, since no byte with a row is 0.
-                while (pos < stop) {
-                    std::uint16_t pair;
-                    std::memcpy(&pair, &plain[text[pos]], 2);
-                    if (pair == 0)
-                        break;
-                    std::memcpy(out, &pair, 2);
-                    out += 2;
-                    ++pos;
+                if (plain[text[pos]].ch != 0) {
+                    const TypedRun run = type_plain_run(text, pos, end, typing, st.body,
+                                                        static_cast<std::size_t>(out - st.body));
+                    pos = run.pos;
+                    out = st.body + run.length;
                 }
                 // Two double-byte characters at a time, as one word of four pairs (lead,
                 // trail, lead, trail), while the body has room for the word: the first pair of
@@ -403,6 +488,14 @@ std::size_t type_run(const unsigned char* text, std::size_t end, TranslationStat
         }
         if (!st.reportHere)
             break;
+        if (kind == TYPE_NONE_LEAD && pos + 1 < end && has_row(typing.of[text[pos + 1]].kind)) {
+            // A lead without a row is reported alone; the byte after it, its trail, is typed.
+            print_skipped(diagnostics, pos, text + pos, 1);
+            const unsigned char pair[2] = {text[pos + 1], typing.of[text[pos + 1]].scan};
+            append_body(st, pair, 2);
+            pos += 2;
+            continue;
+        }
         const std::size_t reported = report_untypeable(text, end, pos, typing, diagnostics.printed);
         if (reported == pos)
             break;
@@ -445,68 +538,26 @@ constexpr std::uint64_t ALT_TAP_KEPT = 0xFFDFDFDFFFu;
         return false;
     const std::uint64_t first = raise_letters(written[0]);
     const std::uint64_t second = raise_letters(written[1]);
-    char* at = print_room(printed, 10 + 16);
-    std::memcpy(at, MSG_SKIPPED, 10);  // "skipped : "
-    std::memcpy(at + 10, &first, 8);
-    std::memcpy(at + 18, &second, 8);
-    at[10 + close + 1] = '\n';
-    printed.used += 10 + close + 2;
+    char* at = print_room(printed, SKIPPED_LENGTH + 16);
+    std::memcpy(at, MSG_SKIPPED, SKIPPED_LENGTH);
+    std::memcpy(at + SKIPPED_LENGTH, &first, 8);
+    std::memcpy(at + SKIPPED_LENGTH + 8, &second, 8);
+    at[SKIPPED_LENGTH + close + 1] = '\n';
+    printed.used += SKIPPED_LENGTH + close + 2;
     return true;
 }
 
-// Where a run of plain characters stopped: its place in the text and the length of the body.
-struct TypedRun {
-    std::size_t pos;
-    std::size_t length;
-};
-
-// Plain characters from pos, each pair taken as one 16-bit value: it is 0 exactly for bytes
-// that are no plain character, since no byte with a row is 0; while the body has room.
-TypedRun type_plain_run(const unsigned char* text, std::size_t pos, std::size_t end,
-                        const TypingTable& typing, unsigned char* body, std::size_t length)
-{
-    const TypedPair* const plain = typing.plain;
-    const std::size_t fits = (BODY_STORE_LIMIT - length) / 2;
-    const std::size_t stop = end - pos < fits ? end : pos + fits;
-    // Four at a time, as one word of four pairs: the first pair of it that is 0 (its mark is
-    // right; later ones may not be) ends the run, and the pairs before it are kept; the body
-    // has room for the whole word.
-    while (stop - pos >= 4) {
-        std::uint16_t first;
-        std::uint16_t third;
-        std::memcpy(&first, &plain[text[pos]], 2);
-        std::memcpy(&third, &plain[text[pos + 2]], 2);
-        const std::uint64_t four = (first | typing.plainSecond[text[pos + 1]]) |
-                                   std::uint64_t(third | typing.plainSecond[text[pos + 3]]) << 32;
-        std::memcpy(body + length, &four, 8);
-        const std::uint64_t zeros = zero_pairs(four);
-        if (zeros != 0) {
-            const std::size_t typed = static_cast<std::size_t>(__builtin_ctzll(zeros)) / 16;
-            return {pos + typed, length + 2 * typed};
-        }
-        length += 8;
-        pos += 4;
-    }
-    // The last few, one at a time.
-    while (pos < stop) {
-        std::uint16_t pair;
-        std::memcpy(&pair, &plain[text[pos]], 2);
-        if (pair == 0)
-            break;
-        std::memcpy(body + length, &pair, 2);
-        length += 2;
-        ++pos;
-    }
-    return {pos, length};
-}
+// A key token is read as two words and the byte after them: its '}' must stand within them.
+constexpr std::size_t KEYS_READ = 2 * 8 + 1;
+static_assert(LONGEST_KEY_NAME < 2 * 8, "every name of the table and its '}' lie in two words");
 
 // The commonest stretch of a body in one go: key tokens with, right after their '{', a name of
 // the key-name table that is no chain call, their '}' within 13 characters and no '=' after
 // it, Alt taps, and plain characters between them (with a row, and no double-byte lead),
-// while the body has room for them, up to 24 bytes before the end of the text. Names that are
-// not in the table are reported on the spot when the report is a plain line. Stops at
-// anything else (and at once on a machine that keeps the most significant byte of a word
-// first), and returns where it stopped; textPos when nothing was taken. Needs no pending lead.
+// while the body has room for them, up to KEYS_READ bytes before the end of the text. Names that
+// are not in the table are reported on the spot when the report is a plain line. Stops at anything
+// else (and at once on a machine that keeps the most significant byte of a word first), and returns
+// where it stopped; textPos when nothing was taken. Needs no pending lead.
 std::size_t type_keys(const unsigned char* text, std::size_t end, TranslationState& st,
                       Diagnostics& diagnostics)
 {
@@ -516,8 +567,8 @@ std::size_t type_keys(const unsigned char* text, std::size_t end, TranslationSta
     unsigned char* const body = st.body;
     std::size_t length = st.bodyLength;
     Modifier last = st.lastModifier;
-    const std::size_t lastStart = end >= 24 ? end - 24 : 0;  // 24 bytes from here to the end
-    while (end >= 24 && pos <= lastStart) {
+    const std::size_t lastStart = end >= KEYS_READ ? end - KEYS_READ : 0;
+    while (end >= KEYS_READ && pos <= lastStart) {
         const unsigned char* p = text + pos;
         if (*p != '{') {
             const std::size_t from = pos;

@@ -1,5 +1,6 @@
 // mirvane: renders a system macro file back into macro source text.
 #include <cstdint>
+#include <cstdio>
 #include <string>
 
 #include "banners.h"
@@ -9,6 +10,8 @@
 #include "file_image.h"
 #include "file_io.h"
 #include "file_messages.h"
+#include "lead_notes.h"
+#include "mirvane_messages.h"
 #include "mirvane_naming.h"
 #include "render_file.h"
 
@@ -74,6 +77,17 @@ RenderResult make_text(const ByteBuffer& file, std::size_t loaded, std::uint64_t
                 : render_file(file.data(), loaded, name, options);
 }
 
+// After a text written without a code page: a note for each macro that holds a double-byte
+// first byte the text cannot carry back.
+void note_lost_first_bytes(const RunChannel& channel, const ByteBuffer& file, std::size_t loaded)
+{
+    for (std::size_t key : keys_losing_first_bytes(FileImage{file.data(), loaded})) {
+        char note[96];
+        std::snprintf(note, sizeof note, MSG_LEAD_NOTE, static_cast<int>(key));
+        print_note(channel, note);
+    }
+}
+
 int run(int argc, char** argv)
 {
     CommandLine line = read_command_line(argc, argv, MIRVANE);
@@ -123,7 +137,11 @@ int run(int argc, char** argv)
         return finish_run(channel.stream, result.printed, EXIT_RUN_FAILED);
     if (result.textKept) {
         const unsigned char* text = reinterpret_cast<const unsigned char*>(result.text.data());
-        return put_output(channel, names.output, output, text, result.text.size(), false);
+        const int status =
+            put_output(channel, names.output, output, text, result.text.size(), false);
+        if (status == EXIT_WROTE_OUTPUT && !dump && line.codePage == nullptr)
+            note_lost_first_bytes(channel, file, loaded);
+        return status;
     }
     // The file is known to render; now the text goes straight into the output.
     if (begin_output(output) != OUTPUT_OK)
@@ -132,6 +150,8 @@ int run(int argc, char** argv)
     result = make_text(file, loaded, fileSize, names.input, dump, options);
     if (end_output(output, result.ok && !result.writeFailed) != OUTPUT_OK)
         return fail_file(channel, names.output, MSG_WRITE_FAILED);
+    if (!dump && line.codePage == nullptr)
+        note_lost_first_bytes(channel, file, loaded);
     return EXIT_WROTE_OUTPUT;
 }
 

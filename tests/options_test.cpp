@@ -49,18 +49,6 @@ std::string m_unknown(const char* option)
     return text_unknown_option(option) + M_USAGE;
 }
 
-void expect_kastrel(const std::vector<StreamCase>& rows, const RunOptions& options = {})
-{
-    for (const StreamCase& row : rows)
-        expect_streams(kastrel_path(), row, options);
-}
-
-void expect_mirvane(const std::vector<StreamCase>& rows, const RunOptions& options = {})
-{
-    for (const StreamCase& row : rows)
-        expect_streams(mirvane_path(), row, options);
-}
-
 TEST(KastrelOptions, HelpAndVersionWinOverEverythingAndOpenNothing)
 {
     const Files a = {{"a.txt", TWO_MACRO_SOURCE}};
@@ -287,7 +275,7 @@ std::string expected_key_list()
         std::snprintf(pair, sizeof pair, "%02X %02X", key.charCode, key.scanCode);
         list += written_form(key.name) + "  " + pair + "\n";
     }
-    return list;
+    return list + "{Alt}  08 7E 08 FE\n";
 }
 
 TEST(KastrelOptions, ListKeysPrintsTheKeyTableInItsOrder)
@@ -295,7 +283,7 @@ TEST(KastrelOptions, ListKeysPrintsTheKeyTableInItsOrder)
     const std::string list = expected_key_list();
     // Rows by hand, so that a fault shared by the table and the rule above still shows.
     const std::string first = "{F1}  00 3B\n";
-    const std::string last = "{Alt+Menu}  00 CB\n";
+    const std::string last = "{Alt+Menu}  00 CB\n{Alt}  08 7E 08 FE\n";
     ASSERT_GE(list.size(), first.size() + last.size());
     EXPECT_EQ(list.substr(0, first.size()), first);
     EXPECT_EQ(list.substr(list.size() - last.size()), last);
@@ -303,7 +291,7 @@ TEST(KastrelOptions, ListKeysPrintsTheKeyTableInItsOrder)
                             "\n{Fn+F10}  0A 00\n", "\n{Shift+Space}  20 39\n", "\n{123}  00 BC\n",
                             "\n{Ctrl+BackSp}  7F 0E\n", "\n{Shift+End}  31 4F\n"})
         EXPECT_NE(list.find(row), std::string::npos) << row;
-    EXPECT_EQ(std::count(list.begin(), list.end(), '\n'), 180);
+    EXPECT_EQ(std::count(list.begin(), list.end(), '\n'), 181);
 
     const Files a = {{"a.txt", TWO_MACRO_SOURCE}};
     // clang-format off

@@ -121,7 +121,7 @@ std::string letters(Draw& draw, std::size_t count)
 // bytes that end or break tokens.
 std::string draw_piece(Draw& draw)
 {
-    switch (draw.below(14)) {
+    switch (draw.below(15)) {
     case 0:
     case 1:
         return std::string(1, static_cast<char>(draw.below(256)));
@@ -157,6 +157,12 @@ std::string draw_piece(Draw& draw)
     }
     case 12:  // typed text long enough to fill a body
         return letters(draw, 200 + draw.below(120));
+    case 13: {  // leads without a row, and bytes after them
+        std::string run;
+        for (std::size_t i = 1 + draw.below(12); i > 0; --i)
+            run += static_cast<char>(draw.below(4) == 0 ? draw.below(256) : 0xF0 + draw.below(3));
+        return run;
+    }
     default: {  // the same key many times: brackets merge
         const std::string name = key_name_in_any_case(draw);
         std::string run;
