@@ -18,7 +18,7 @@
 #     --jobs N       workloads counted at once (default half the processors)
 #     --list         the workloads, one a line
 #     --list-options the option sets, one a line
-# Packages: valgrind, time, cmake, g++, libbenchmark-dev.
+# Packages: valgrind, time, cmake, g++.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=$root/build-bench
