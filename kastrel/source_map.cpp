@@ -2,6 +2,7 @@
 #include "source_map.h"
 
 #include <cstring>
+#include <string>
 
 #include "run_messages.h"
 #include "word_scan.h"
@@ -148,17 +149,22 @@ char* decimal_digits(std::size_t n, char* end)
     return end;
 }
 
+// Brings the line count up to readOffset. Within the line counted to, up to its line feed, it
+// stands as it is: places in one line cost no search.
 void count_lines(Locator& locator, std::size_t readOffset)
 {
     if (readOffset < locator.countedTo) {
         locator.countedTo = 0;  // a place before the last one: count again from the start
         locator.line = 1;
         locator.lineStart = 0;
-        locator.linePrefix.clear();
+        locator.lineEnd = 0;
+        locator.linePrefixLength = 0;
     }
-    const unsigned char* at = locator.source + locator.countedTo;
-    const unsigned char* end = locator.source + readOffset;
-    const std::size_t lineBefore = locator.line;
+    locator.countedTo = readOffset;
+    if (locator.linePrefixLength != 0 && readOffset <= locator.lineEnd)
+        return;
+    const unsigned char* at = locator.source + locator.lineStart;
+    const unsigned char* const end = locator.source + readOffset;
     while (at < end) {
         const void* lineFeed = std::memchr(at, '\n', static_cast<std::size_t>(end - at));
         if (lineFeed == nullptr)
@@ -166,18 +172,55 @@ void count_lines(Locator& locator, std::size_t readOffset)
         at = static_cast<const unsigned char*>(lineFeed) + 1;
         ++locator.line;
     }
-    if (locator.line != lineBefore)
-        locator.lineStart = static_cast<std::size_t>(at - locator.source);
-    locator.countedTo = readOffset;
-    if (locator.line != lineBefore || locator.linePrefix.empty()) {
-        char digits[24];
-        char* const end = digits + sizeof digits;
-        const char* first = decimal_digits(locator.line, end);
-        locator.linePrefix = locator.name;
-        locator.linePrefix += ':';
-        locator.linePrefix.append(first, static_cast<std::size_t>(end - first));
-        locator.linePrefix += ':';
-    }
+    locator.lineStart = static_cast<std::size_t>(at - locator.source);
+    const void* lineFeed = locator.lineStart < locator.size
+                               ? std::memchr(at, '\n', locator.size - locator.lineStart)
+                               : nullptr;
+    locator.lineEnd = lineFeed == nullptr
+                          ? locator.size
+                          : static_cast<std::size_t>(static_cast<const unsigned char*>(lineFeed) -
+                                                     locator.source);
+    // "NAME:LINE:", padded with zeros to whole words.
+    char digits[24];
+    char* const digitsEnd = digits + sizeof digits;
+    const char* first = decimal_digits(locator.line, digitsEnd);
+    std::string& prefix = locator.linePrefix;
+    prefix = locator.name;
+    prefix += ':';
+    prefix.append(first, static_cast<std::size_t>(digitsEnd - first));
+    prefix += ':';
+    locator.linePrefixLength = prefix.size();
+    prefix.resize((prefix.size() + 7) / 8 * 8, '\0');
+}
+
+// ": " and a mark, padded with zeros to two words.
+constexpr std::size_t MARK_WORDS = 16;
+static_assert(std::char_traits<char>::length(MSG_WARNING_MARK) + 2 <= MARK_WORDS &&
+                  std::char_traits<char>::length(MSG_ERROR_MARK) + 2 <= MARK_WORDS,
+              "both marks fit in two words");
+
+struct MarkWords {
+    char bytes[MARK_WORDS];
+    std::size_t length;
+};
+
+MarkWords mark_words(const char* mark)
+{
+    MarkWords words{};
+    words.bytes[0] = ':';
+    words.bytes[1] = ' ';
+    words.length = 2 + std::strlen(mark);
+    std::memcpy(words.bytes + 2, mark, words.length - 2);
+    return words;
+}
+
+// The number of decimal digits of n.
+std::size_t digit_count(std::size_t n)
+{
+    std::size_t count = 1;
+    for (; n >= 10; n /= 10)
+        ++count;
+    return count;
 }
 
 }  // namespace
@@ -188,27 +231,36 @@ void print_location(Printed& printed, Locator& locator, std::size_t readOffset, 
         readOffset = locator.size;
     count_lines(locator, readOffset);
 
-    // The column, ": " and the mark, built in place and written after the line's prefix.
     const std::size_t column = readOffset - locator.lineStart + 1;
-    const char* const mark = warning ? MSG_WARNING_MARK : MSG_ERROR_MARK;
-    const std::size_t markLength = std::strlen(mark);
-    char tail[48];
-    char* const markAt = tail + sizeof tail - markLength;
-    std::memcpy(markAt, mark, markLength);
-    markAt[-2] = ':';
-    markAt[-1] = ' ';
-    const char* const first = decimal_digits(column, markAt - 2);
-    const std::size_t tailLength = static_cast<std::size_t>(tail + sizeof tail - first);
     const std::size_t prefixAt = printed.kept.size() + printed.used;
     const std::string& line = locator.linePrefix;
-    if (line.size() + tailLength <= PRINT_ROOM_LIMIT) {
-        char* at = print_room(printed, line.size() + tailLength);
-        std::memcpy(at, line.data(), line.size());
-        std::memcpy(at + line.size(), first, tailLength);
-        printed.used += line.size() + tailLength;
+    const std::size_t lineLength = locator.linePrefixLength;
+    // The line's prefix in whole words, the column, then ": " and the mark as one word pair
+    // (both fit in it): what is written past the end is written over by what follows.
+    constexpr std::size_t MOST_DIGITS = 20;
+    static const MarkWords warningMark = mark_words(MSG_WARNING_MARK);
+    static const MarkWords errorMark = mark_words(MSG_ERROR_MARK);
+    const MarkWords& marks = warning ? warningMark : errorMark;
+    const char* const mark = marks.bytes;
+    const std::size_t markLength = marks.length;
+    if (line.size() + MOST_DIGITS + MARK_WORDS <= PRINT_ROOM_LIMIT) {
+        char* const start = print_room(printed, line.size() + MOST_DIGITS + MARK_WORDS);
+        for (std::size_t i = 0; i < line.size(); i += 8)
+            std::memcpy(start + i, line.data() + i, 8);
+        char* at = start + lineLength;
+        const std::size_t digits = digit_count(column);
+        decimal_digits(column, at + digits);
+        at += digits;
+        std::memcpy(at, mark, MARK_WORDS);
+        at += markLength;
+        printed.used += static_cast<std::size_t>(at - start);
     } else {
-        print_bytes(printed, line.data(), line.size());
-        print_bytes(printed, first, tailLength);
+        char digits[24];
+        char* const digitsEnd = digits + sizeof digits;
+        const char* const first = decimal_digits(column, digitsEnd);
+        print_bytes(printed, line.data(), lineLength);
+        print_bytes(printed, first, static_cast<std::size_t>(digitsEnd - first));
+        print_bytes(printed, mark, markLength);
     }
     if (locator.keepPlaces)
         locator.places.push_back(LocatedPlace{locator.line, column, prefixAt,

@@ -52,7 +52,11 @@ struct Locator {
     std::size_t countedTo = 0;
     std::size_t line = 1;
     std::size_t lineStart = 0;
-    std::string linePrefix;   // "NAME:LINE:" of that line; empty until the first place
+    std::size_t lineEnd = 0;  // its line feed, or the end of the source
+    // "NAME:LINE:" of that line, linePrefixLength bytes padded with zeros to whole words;
+    // empty until the first place.
+    std::string linePrefix;
+    std::size_t linePrefixLength = 0;
     bool keepPlaces = false;  // set: every place printed is kept in places
     std::vector<LocatedPlace> places;
 };
