@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "code_page.h"
+#include "source_events.h"
 #include "source_map.h"
 
 struct CompileOptions {
@@ -15,6 +16,9 @@ struct CompileOptions {
     bool locate = false;                 // diagnostics start with "NAME:LINE:COLUMN: "
     std::string sourceName;              // NAME in located diagnostics
     std::FILE* reportStream = nullptr;   // what the run prints goes here as it arises
+    // Set: every diagnostic and every element of the source goes to it as it arises, located
+    // (locate is implied); then nothing is printed or kept in the result.
+    const SourceListener* listener = nullptr;
 };
 
 // A located diagnostic of a run kept in memory: its place and its message, line feed included.

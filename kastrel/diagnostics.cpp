@@ -4,6 +4,7 @@
 #include <string>
 
 #include "kastrel_messages.h"
+#include "listening.h"
 
 namespace {
 
@@ -47,6 +48,8 @@ void print_diagnostic(Diagnostics& diagnostics, TextKind kind, std::size_t offse
         print_location(diagnostics.printed, *diagnostics.locator,
                        read_offset(*diagnostics.locator, kind, offset));
     print_message(diagnostics.printed, message);
+    if (diagnostics.listener != nullptr)
+        hear_report(diagnostics, true);
 }
 
 void print_skipped(Diagnostics& diagnostics, std::size_t filtered, const unsigned char* value,
@@ -71,4 +74,6 @@ void print_skipped(Diagnostics& diagnostics, std::size_t filtered, const unsigne
         print_in_utf8(printed, *diagnostics.codePage, value, length);
     }
     print_bytes(printed, "\n", 1);
+    if (diagnostics.listener != nullptr)
+        hear_report(diagnostics, diagnostics.strict);
 }

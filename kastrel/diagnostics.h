@@ -6,6 +6,7 @@
 
 #include "code_page.h"
 #include "print.h"
+#include "source_events.h"
 #include "source_map.h"
 
 struct Diagnostics {
@@ -13,6 +14,9 @@ struct Diagnostics {
     Locator* locator = nullptr;          // set: every diagnostic starts with its place
     const CodePage* codePage = nullptr;  // set: reported source bytes are shown in UTF-8
     bool strict = false;                 // a "skipped" report ends the run
+    // Set: each diagnostic and each element of the source is handed to it as it arises (the
+    // compile is then located, and takes the plain path through every element).
+    const SourceListener* listener = nullptr;
 };
 
 // Which text an offset counts in: the source as read, the source converted to the code page

@@ -48,6 +48,7 @@ bool need_slot(const TranslationState& st, Diagnostics& diagnostics)
 bool translate_named_key(TranslationState& st, Diagnostics& diagnostics)
 {
     if (st.keyLength == 5 && st.nameWords[0] == ALT_TAP_WORD) {
+        st.keyRow = ROW_ALT_TAP;
         if (!need_slot(st, diagnostics))
             return false;
         const unsigned char tap[4] = {MOD_ALT, BRACKET_OPEN, MOD_ALT, BRACKET_CLOSE};
@@ -60,6 +61,7 @@ bool translate_named_key(TranslationState& st, Diagnostics& diagnostics)
     // table holds one, so the padded words of such a token match none either.
     int row = st.keyLength <= LONGEST_KEY_NAME ? find_key_by_words(st.nameWords[0], st.nameWords[1])
                                                : KEY_NOT_FOUND;
+    st.keyRow = row;
     if (row == KEY_NOT_FOUND) {
         report_unknown_name(st, diagnostics);
         return !diagnostics.strict;

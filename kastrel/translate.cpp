@@ -5,6 +5,7 @@
 
 #include "delimited_field.h"
 #include "kastrel_messages.h"
+#include "listening.h"
 #include "named_keys.h"
 #include "word_scan.h"
 
@@ -108,6 +109,8 @@ bool close_body(TranslationState& st, MacroSlot slots[MACRO_SLOT_COUNT], Diagnos
         return true;
     MacroSlot& slot = slots[st.currentSlot];
     slot.bodyLength = st.bodyLength;
+    if (diagnostics.listener != nullptr)
+        hear_body(diagnostics, st);
     if (st.bodyTooLong || slot.bodyLength > MAX_BODY_LENGTH) {
         print_diagnostic(diagnostics, IN_FILTERED, st.headerPos, MSG_BODY_TOO_LONG);
         return false;
@@ -198,12 +201,15 @@ bool translate_char(const unsigned char* text, TranslationState& st, Diagnostics
             return false;
     }
     st.lastModifier = MODIFIER_NONE;
+    const bool trail = st.leadPending;
     if (st.leadPending) {
         st.leadPending = false;
     } else {
         st.leadPending = is_lead(entry.kind);
         st.leadAppended = appended;
     }
+    if (diagnostics.listener != nullptr)
+        hear_typed(diagnostics, text, st, appended, trail);
     return true;
 }
 
@@ -549,8 +555,10 @@ bool translate_text(const unsigned char* text, std::size_t end, MacroSlot slots[
     st.typing = &typing;
     st.reportHere =
         diagnostics.locator == nullptr && diagnostics.codePage == nullptr && !diagnostics.strict;
+    // A listener hears every element on its own, so it takes none of the quick paths.
+    const bool heard = diagnostics.listener != nullptr;
     while (st.textPos < end) {
-        if (!st.leadPending) {
+        if (!st.leadPending && !heard) {
             st.textPos = type_keys(text, end, st, diagnostics);
             if (st.textPos == end)
                 break;
@@ -558,16 +566,21 @@ bool translate_text(const unsigned char* text, std::size_t end, MacroSlot slots[
         if (text[st.textPos] == '{' && !st.leadPending) {
             if (!read_key_token(text, end, st, diagnostics))
                 return false;
+            const std::size_t closePos = st.textPos;
             bool header = st.textPos + 1 < end && text[st.textPos + 1] == '=';
             bool ok = header ? start_definition(text, end, st, slots, diagnostics)
                              : translate_named_key(st, diagnostics);
             if (!ok)
                 return false;
+            if (heard && header)
+                hear_header(diagnostics, text, closePos, st);
+            else if (heard)
+                hear_key(diagnostics, text, st);
             st.chainFileName[0] = '\0';
             ++st.textPos;
             continue;
         }
-        if (!st.leadPending && st.currentSlot != NO_SLOT) {
+        if (!st.leadPending && st.currentSlot != NO_SLOT && !heard) {
             // A plain character on its own, between key tokens, is typed here; longer runs of
             // typed text go to type_run.
             const TypedPair pair = typing.plain[text[st.textPos]];
