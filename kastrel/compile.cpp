@@ -70,6 +70,7 @@ CompileResult compile_source(const unsigned char* source, std::size_t size,
     diagnostics.printed.stream = options.reportStream;
     diagnostics.codePage = options.codePage;
     diagnostics.strict = options.strict;
+    diagnostics.quiet = options.quiet;
     diagnostics.listener = options.listener;
     if (options.listener != nullptr)
         diagnostics.printed.stream = nullptr;
@@ -91,7 +92,8 @@ CompileResult compile_source(const unsigned char* source, std::size_t size,
                 i + 1 < places.size() ? places[i + 1].prefixAt : result.printed.size();
             result.diagnostics.push_back(
                 Diagnostic{places[i].line, places[i].column,
-                           result.printed.substr(places[i].messageAt, end - places[i].messageAt)});
+                           result.printed.substr(places[i].messageAt, end - places[i].messageAt),
+                           places[i].warning});
         }
     }
     if (!result.ok)

@@ -13,19 +13,24 @@
 struct CompileOptions {
     const CodePage* codePage = nullptr;  // the source is UTF-8, typed in this code page
     bool strict = false;                 // a "skipped" report ends the run
-    bool locate = false;                 // diagnostics start with "NAME:LINE:COLUMN: "
-    std::string sourceName;              // NAME in located diagnostics
-    std::FILE* reportStream = nullptr;   // what the run prints goes here as it arises
+    bool quiet = false;                  // no "skipped" report but the one that ends the run
+    bool locate =
+        false;  // diagnostics start with "NAME:LINE:COLUMN: " and "error: " or "warning: "
+    std::string sourceName;             // NAME in located diagnostics
+    std::FILE* reportStream = nullptr;  // what the run prints goes here as it arises
     // Set: every diagnostic and every element of the source goes to it as it arises, located
     // (locate is implied); then nothing is printed or kept in the result.
     const SourceListener* listener = nullptr;
 };
 
-// A located diagnostic of a run kept in memory: its place and its message, line feed included.
+// A located diagnostic of a run kept in memory: its place, its message (line feed included,
+// without the place and the mark) and whether it is a warning (a report the run goes on after)
+// or an error.
 struct Diagnostic {
     std::size_t line;
     std::size_t column;
     std::string text;
+    bool warning = false;
 };
 
 struct CompileResult {

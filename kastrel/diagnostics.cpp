@@ -46,7 +46,7 @@ void print_diagnostic(Diagnostics& diagnostics, TextKind kind, std::size_t offse
 {
     if (diagnostics.locator != nullptr)
         print_location(diagnostics.printed, *diagnostics.locator,
-                       read_offset(*diagnostics.locator, kind, offset));
+                       read_offset(*diagnostics.locator, kind, offset), false);
     print_message(diagnostics.printed, message);
     if (diagnostics.listener != nullptr)
         hear_report(diagnostics, true);
@@ -55,10 +55,13 @@ void print_diagnostic(Diagnostics& diagnostics, TextKind kind, std::size_t offse
 void print_skipped(Diagnostics& diagnostics, std::size_t filtered, const unsigned char* value,
                    std::size_t length)
 {
+    if (diagnostics.quiet && !diagnostics.strict)
+        return;
     Printed& printed = diagnostics.printed;
     if (diagnostics.locator != nullptr)
         print_location(printed, *diagnostics.locator,
-                       read_offset_of_filtered(*diagnostics.locator, filtered));
+                       read_offset_of_filtered(*diagnostics.locator, filtered),
+                       !diagnostics.strict);
     print_message(printed, MSG_SKIPPED);
     if (diagnostics.codePage == nullptr) {
         print_bytes(printed, reinterpret_cast<const char*>(value), length);

@@ -47,7 +47,8 @@ struct LocatedPlace {
     std::size_t line;
     std::size_t column;
     std::size_t prefixAt;   // its "NAME:LINE:COLUMN: "
-    std::size_t messageAt;  // the message after it
+    std::size_t messageAt;  // the message after it and its mark
+    bool warning;           // the mark says "warning: "
 };
 
 // What a located diagnostic needs: the source name as given, the source as read, and the
@@ -81,6 +82,6 @@ bool next_break(const OffsetMap& map, BreakReader& reader);
 std::size_t read_offset_of_converted(Locator& locator, std::size_t converted);
 std::size_t read_offset_of_filtered(Locator& locator, std::size_t filtered);
 
-// Prints "NAME:LINE:COLUMN: " for a byte of the source as read: lines count line feeds from
-// 1, columns count bytes from 1 within the line.
-void print_location(Printed& printed, Locator& locator, std::size_t readOffset);
+// Prints "NAME:LINE:COLUMN: " for a byte of the source as read, then "warning: " or "error: ":
+// lines count line feeds from 1, columns count bytes from 1 within the line.
+void print_location(Printed& printed, Locator& locator, std::size_t readOffset, bool warning);

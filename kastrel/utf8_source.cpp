@@ -3,8 +3,49 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 
 #include "kastrel_messages.h"
+
+namespace {
+
+constexpr std::uint64_t HIGH_BITS = 0x8080808080808080u;  // the top bit of each of eight bytes
+
+bool begins_with_bom(const unsigned char* source, std::size_t size)
+{
+    return size >= 3 && source[0] == 0xEF && source[1] == 0xBB && source[2] == 0xBF;
+}
+
+}  // namespace
+
+bool looks_like_utf8(const unsigned char* source, std::size_t size)
+{
+    if (begins_with_bom(source, size))
+        return true;
+    bool multiByte = false;
+    std::size_t pos = 0;
+    while (pos < size) {
+        // ASCII eight bytes at a time, then byte by byte up to the next byte above 0x7F.
+        std::uint64_t word = 0;
+        while (pos + sizeof word <= size) {
+            std::memcpy(&word, source + pos, sizeof word);
+            if ((word & HIGH_BITS) != 0)
+                break;
+            pos += sizeof word;
+        }
+        while (pos < size && source[pos] < 0x80)
+            ++pos;
+        if (pos == size)
+            break;
+        std::uint32_t codePoint = 0;
+        const std::size_t length = decode_utf8(source + pos, size - pos, codePoint);
+        if (length == 0)
+            return false;
+        multiByte = true;
+        pos += length;
+    }
+    return multiByte;
+}
 
 bool convert_source(const unsigned char* source, std::size_t size, const CodePage& codePage,
                     std::vector<unsigned char>& converted, Diagnostics& diagnostics, OffsetMap* map)
@@ -12,7 +53,7 @@ bool convert_source(const unsigned char* source, std::size_t size, const CodePag
     // No character takes fewer bytes in UTF-8 than in any of the code pages.
     converted.resize(size);
     std::size_t pos = 0;
-    if (size >= 3 && source[0] == 0xEF && source[1] == 0xBB && source[2] == 0xBF)
+    if (begins_with_bom(source, size))
         pos = 3;  // the byte-order mark
     std::size_t out = 0;
     while (pos < size) {

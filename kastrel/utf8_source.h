@@ -1,4 +1,5 @@
-// A UTF-8 source converted to the palmtop's code page before it is compiled.
+// A UTF-8 source converted to the palmtop's code page before it is compiled, and the test
+// that tells a source compiled without a code page that looks like UTF-8.
 #pragma once
 
 #include <cstddef>
@@ -14,3 +15,7 @@
 bool convert_source(const unsigned char* source, std::size_t size, const CodePage& codePage,
                     std::vector<unsigned char>& converted, Diagnostics& diagnostics,
                     OffsetMap* map);
+
+// True when the source begins with a UTF-8 byte-order mark, or holds at least one well-formed
+// UTF-8 sequence of two bytes or more and nothing that is not well-formed UTF-8.
+bool looks_like_utf8(const unsigned char* source, std::size_t size);

@@ -374,7 +374,7 @@ TEST(CodePageCompile, BytesThatAreNotUtf8)
             EXPECT_EQ(plain.file, "");
             const Compiled located = compile_in(page, source, true);
             EXPECT_EQ(located.printed,
-                      "src.txt:1:" + std::to_string(column) + ": " + TEXT_NOT_UTF8);
+                      "src.txt:1:" + std::to_string(column) + ": error: " + TEXT_NOT_UTF8);
             EXPECT_FALSE(located.ok);
         }
     }
@@ -392,34 +392,37 @@ TEST(CodePageCompile, LocatedInTheSourceAsRead)
     };
     const Case cases[] = {
         {"a character the page lacks, after a two-byte character", "437",
-         "{Fn+F1}=\"" + E_ACUTE + "\"," + EURO, "src.txt:1:14: " + cannot_type("20AC", 437)},
+         "{Fn+F1}=\"" + E_ACUTE + "\"," + EURO, "src.txt:1:14: error: " + cannot_type("20AC", 437)},
         {"a byte-order mark counts in the column", "437", BOM + "{Fn+F1}=\"T\"," + EURO,
-         "src.txt:1:16: " + cannot_type("20AC", 437)},
+         "src.txt:1:16: error: " + cannot_type("20AC", 437)},
         {"on the second line", "850", "{Fn+F1}=\"" + E_ACUTE + "\",\r\nab" + EURO,
-         "src.txt:2:3: " + cannot_type("20AC", 850)},
+         "src.txt:2:3: error: " + cannot_type("20AC", 850)},
         {"in a title: at the character", "850", "{Fn+F1}=\"ab" + EURO + "\",",
-         "src.txt:1:12: " + cannot_type("20AC", 850)},
+         "src.txt:1:12: error: " + cannot_type("20AC", 850)},
         {"a second byte-order mark after the first", "932", BOM + BOM,
-         "src.txt:1:4: " + cannot_type("FEFF", 932)},
+         "src.txt:1:4: error: " + cannot_type("FEFF", 932)},
         {"not UTF-8 after a byte-order mark", "932", BOM + "\xC3(",
-         "src.txt:1:4: " + std::string(TEXT_NOT_UTF8)},
+         "src.txt:1:4: error: " + std::string(TEXT_NOT_UTF8)},
         {"a skipped character after characters of two bytes", "437",
          "{Fn+F1}=\"" + E_ACUTE + "\",\xE2\x89\xA1{ENTER}",
-         "src.txt:1:14: skipped : \xE2\x89\xA1\n"},
+         "src.txt:1:14: warning: skipped : \xE2\x89\xA1\n"},
         {"a skipped key name after a byte-order mark", "850",
-         BOM + "{Fn+F1}=\"\",{" + E_ACUTE + "}", "src.txt:1:15: skipped : {" + E_ACUTE + "}\n"},
+         BOM + "{Fn+F1}=\"\",{" + E_ACUTE + "}",
+         "src.txt:1:15: warning: skipped : {" + E_ACUTE + "}\n"},
         {"a skipped double-byte character: at its first byte", "932",
-         "{Fn+F1}=\"" + NICHI + "\"," + NICHI + HON, "src.txt:1:18: skipped : " + HON + "\n"},
+         "{Fn+F1}=\"" + NICHI + "\"," + NICHI + HON,
+         "src.txt:1:18: warning: skipped : " + HON + "\n"},
         {"a key name cut by the '}' of plus-minus, then that brace", "932",
          "{Fn+F1}=\"\",{" + PLUS_MINUS + "}",
-         "src.txt:1:12: skipped : {" + REPLACEMENT + "}\nsrc.txt:1:15: skipped : }\n"},
+         "src.txt:1:12: warning: skipped : {" + REPLACEMENT +
+             "}\nsrc.txt:1:15: warning: skipped : }\n"},
         {"a typed character before any header: its first byte", "932",
-         "\r\n\t" + KANA_A + "{Fn+F1}=x", "src.txt:2:2: " + std::string(TEXT_NOT_ASSIGNED)},
+         "\r\n\t" + KANA_A + "{Fn+F1}=x", "src.txt:2:2: error: " + std::string(TEXT_NOT_ASSIGNED)},
         {"a title too long in code-page bytes: at its quote", "932",
          "{Fn+F1}=\"" + repeat(NICHI, 28) + "\",",
-         "src.txt:1:9: " + std::string(TEXT_TITLE_TOO_LONG)},
+         "src.txt:1:9: error: " + std::string(TEXT_TITLE_TOO_LONG)},
         {"no header at all after a byte-order mark", "437", BOM,
-         "src.txt:1:1: " + std::string(TEXT_NOT_ASSIGNED)},
+         "src.txt:1:1: error: " + std::string(TEXT_NOT_ASSIGNED)},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);

@@ -211,9 +211,9 @@ void with_1_mi_located_reports(FaultCase& row)
     const std::string source = "{Fn+F1}=" + repeat("\x01\n", lines);
     row.before["src.txt"] = row.after["src.txt"] = source;
     row.after["src.MAC"] = expected_file({});
-    row.out = "src.txt:1:9: " + UNTYPEABLE_REPORT;
+    row.out = "src.txt:1:9: warning: " + UNTYPEABLE_REPORT;
     for (std::size_t line = 2; line <= lines; ++line)
-        row.out += "src.txt:" + std::to_string(line) + ":1: " + UNTYPEABLE_REPORT;
+        row.out += "src.txt:" + std::to_string(line) + ":1: warning: " + UNTYPEABLE_REPORT;
     row.peakKb = static_cast<long>(2 * source.size() / 1024 + 4096);
 }
 
@@ -561,6 +561,15 @@ std::vector<FaultCase> fault_cases()
         c.err = TEXT_NO_MEMORY;
         c.status = 1;
     }
+    {
+        FaultCase& c = add("OutOfMemoryLocatedNamesTheProgram", KASTREL);
+        c.need = NO_SANITIZER;
+        c.large = with_32_mib_source;
+        c.args = {"--locate", "big.txt", "-"};
+        c.options.addressSpaceLimit = 48L << 20;
+        c.err = std::string("kastrel: error: ") + TEXT_NO_MEMORY;
+        c.status = 1;
+    }
 
     // Memory that does not grow with the input.
     {
@@ -590,7 +599,7 @@ std::vector<FaultCase> fault_cases()
         FaultCase& c = add("LocatedConvertedSourceCostsLittle", KASTREL);
         c.large = with_1_mi_converted_characters;
         c.args = {"--locate", "--code-page=437", "src.txt"};
-        c.out = "src.txt:1:1: " + std::string(TEXT_BODY_TOO_LONG);
+        c.out = "src.txt:1:1: error: " + std::string(TEXT_BODY_TOO_LONG);
         c.status = 1;
     }
     {
@@ -619,7 +628,8 @@ std::vector<FaultCase> fault_cases()
                                    "b";
         c.before = {{"src.txt", source}};
         c.args = {"--locate", "src.txt"};
-        c.out = "src.txt:1:100009: skipped : \x02\nsrc.txt:1:1: " + std::string(TEXT_BODY_TOO_LONG);
+        c.out = "src.txt:1:100009: warning: skipped : \x02\nsrc.txt:1:1: error: " +
+                std::string(TEXT_BODY_TOO_LONG);
         c.status = 1;
         c.after = c.before;
     }

@@ -1,6 +1,7 @@
 // Located diagnostics of the in-memory compile: every message from the source carries the line
 // and column of the byte that caused it, counted in the source as read (carriage returns, tabs,
-// comments, spaces and a byte-order mark included), and the message text stays as it is.
+// comments, spaces and a byte-order mark included), then "error: " or "warning: ", and the
+// message text stays as it is.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -47,6 +48,13 @@ CompileResult compile(const LocateCase& row, bool locate)
     return compile_source(bytes.data(), bytes.size(), options);
 }
 
+// A "skipped" report is a warning, unless it ends a strict run; every other message is an
+// error.
+bool is_warning(const LocateCase& row, const Place& place)
+{
+    return !row.strict && place.text.compare(0, 10, "skipped : ") == 0;
+}
+
 void check_located(const LocateCase& row)
 {
     SCOPED_TRACE(row.label);
@@ -55,6 +63,7 @@ void check_located(const LocateCase& row)
     std::string unlocated;
     for (const Place& p : row.places) {
         printed += NAME + ":" + std::to_string(p.line) + ":" + std::to_string(p.column) + ": ";
+        printed += is_warning(row, p) ? "warning: " : "error: ";
         printed += p.text;
         unlocated += p.text;
     }
@@ -66,6 +75,7 @@ void check_located(const LocateCase& row)
         EXPECT_EQ(located.diagnostics[i].line, row.places[i].line);
         EXPECT_EQ(located.diagnostics[i].column, row.places[i].column);
         EXPECT_EQ(located.diagnostics[i].text, row.places[i].text);
+        EXPECT_EQ(located.diagnostics[i].warning, is_warning(row, row.places[i]));
     }
     // Without --locate: the same texts and the same file, and no places.
     const CompileResult plain = compile(row, false);
