@@ -70,6 +70,7 @@ CompileResult compile_source(const unsigned char* source, std::size_t size,
     diagnostics.printed.stream = options.reportStream;
     diagnostics.codePage = options.codePage;
     diagnostics.strict = options.strict;
+    diagnostics.reportLimit = options.reportLimit;
     diagnostics.quiet = options.quiet;
     diagnostics.listener = options.listener;
     if (options.listener != nullptr)
@@ -96,6 +97,8 @@ CompileResult compile_source(const unsigned char* source, std::size_t size,
                            places[i].warning});
         }
     }
+    if (diagnostics.reports > diagnostics.reportLimit)
+        result.moreReports = diagnostics.reports - diagnostics.reportLimit;
     if (!result.ok)
         result.file.clear();
     return result;

@@ -39,11 +39,19 @@ void print_in_utf8(Printed& printed, const CodePage& codePage, const unsigned ch
     print_bytes(printed, text.data(), text.size());
 }
 
+// Counts one report; false once the limit of reports shown is passed.
+bool shows_report(Diagnostics& diagnostics)
+{
+    return ++diagnostics.reports <= diagnostics.reportLimit;
+}
+
 }  // namespace
 
 void print_diagnostic(Diagnostics& diagnostics, TextKind kind, std::size_t offset,
                       const char* message)
 {
+    if (!shows_report(diagnostics))
+        return;
     if (diagnostics.locator != nullptr)
         print_location(diagnostics.printed, *diagnostics.locator,
                        read_offset(*diagnostics.locator, kind, offset), false);
@@ -56,6 +64,8 @@ void print_skipped(Diagnostics& diagnostics, std::size_t filtered, const unsigne
                    std::size_t length)
 {
     if (diagnostics.quiet && !diagnostics.strict)
+        return;
+    if (!shows_report(diagnostics))
         return;
     Printed& printed = diagnostics.printed;
     if (diagnostics.locator != nullptr)

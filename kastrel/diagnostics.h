@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 
 #include "code_page.h"
 #include "print.h"
@@ -15,6 +16,10 @@ struct Diagnostics {
     const CodePage* codePage = nullptr;  // set: reported source bytes are shown in UTF-8
     bool strict = false;                 // a "skipped" report ends the run
     bool quiet = false;                  // "skipped" reports are not printed unless strict
+    // Reports past the first reportLimit are counted in reports but neither printed nor
+    // located, which bounds what a run of millions of reports keeps.
+    std::size_t reportLimit = SIZE_MAX;
+    std::size_t reports = 0;
     // Set: each diagnostic and each element of the source is handed to it as it arises (the
     // compile is then located, and takes the plain path through every element).
     const SourceListener* listener = nullptr;

@@ -195,4 +195,56 @@ TEST(Locate, UnicodeSourcesAreCountedInTheirOwnBytes)
         check_located(row);
 }
 
+// A limit on the reports shown: the first ones are printed and located exactly as without
+// it, the rest only counted, the run-ending one included; the file is the same.
+TEST(Locate, ReportsPastTheLimitAreOnlyCounted)
+{
+    struct LimitCase {
+        const char* label;
+        std::string source;
+        std::size_t limit;
+        std::size_t shown;
+        std::size_t more;
+        bool ok;
+    };
+    const std::string skipping = "{Fn+F1}=a{HELP}b}c{HELP}\r\n\t}";
+    // clang-format off
+    const LimitCase rows[] = {
+        {"below the limit", skipping, 5, 4, 0, true},
+        {"at the limit", skipping, 4, 4, 0, true},
+        {"past the limit", skipping, 2, 2, 2, true},
+        {"no report shown", skipping, 0, 0, 4, true},
+        {"the run-ending message past the limit", skipping + "{Fn+F0}=", 3, 3, 2, false},
+    };
+    // clang-format on
+    for (const LimitCase& row : rows) {
+        SCOPED_TRACE(row.label);
+        const std::vector<unsigned char> bytes = as_bytes(row.source);
+        CompileOptions options;
+        options.locate = true;
+        options.sourceName = NAME;
+        const CompileResult whole = compile_source(bytes.data(), bytes.size(), options);
+        options.reportLimit = row.limit;
+        const CompileResult limited = compile_source(bytes.data(), bytes.size(), options);
+        EXPECT_EQ(limited.ok, row.ok);
+        EXPECT_EQ(whole.moreReports, 0u);
+        EXPECT_EQ(limited.moreReports, row.more);
+        ASSERT_EQ(whole.diagnostics.size(), row.shown + row.more);
+        ASSERT_EQ(limited.diagnostics.size(), row.shown);
+        std::string printed;
+        for (std::size_t i = 0; i < row.shown; ++i) {
+            EXPECT_EQ(limited.diagnostics[i].line, whole.diagnostics[i].line);
+            EXPECT_EQ(limited.diagnostics[i].column, whole.diagnostics[i].column);
+            EXPECT_EQ(limited.diagnostics[i].text, whole.diagnostics[i].text);
+            EXPECT_EQ(limited.diagnostics[i].warning, whole.diagnostics[i].warning);
+            printed += NAME + ":" + std::to_string(whole.diagnostics[i].line) + ":" +
+                       std::to_string(whole.diagnostics[i].column) + ": " +
+                       (whole.diagnostics[i].warning ? "warning: " : "error: ") +
+                       whole.diagnostics[i].text;
+        }
+        EXPECT_EQ(describe_difference(printed, limited.printed), "");
+        EXPECT_EQ(describe_difference(as_string(limited.file), as_string(whole.file)), "");
+    }
+}
+
 }  // namespace
