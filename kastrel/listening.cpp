@@ -43,10 +43,10 @@ void hear_dropped(Diagnostics& diagnostics, std::size_t from, std::size_t to)
         event.kind = EVENT_COMMENT;
         event.start = static_cast<std::size_t>(static_cast<const unsigned char*>(found) - source);
         const void* lineFeed = std::memchr(source + event.start, '\n', to - event.start);
-        event.end = lineFeed == nullptr
-                        ? to
-                        : static_cast<std::size_t>(static_cast<const unsigned char*>(lineFeed) -
-                                                   source);
+        event.end =
+            lineFeed == nullptr
+                ? to
+                : static_cast<std::size_t>(static_cast<const unsigned char*>(lineFeed) - source);
         hear(diagnostics, event);
         pos = event.end;
     }
@@ -122,8 +122,8 @@ void hear_header(Diagnostics& diagnostics, const unsigned char* text, std::size_
     event.equalsAt = read_offset_of_filtered(locator, closePos + 1);
     std::size_t last = closePos + 1;
     if (st.textPos > closePos + 1) {
-        const bool comma = text[st.textPos] == ',' && text[st.textPos - 1] == '"' &&
-                           st.textPos - 1 > closePos + 2;
+        const bool comma =
+            text[st.textPos] == ',' && text[st.textPos - 1] == '"' && st.textPos - 1 > closePos + 2;
         const std::size_t close = comma ? st.textPos - 1 : st.textPos;
         event.titleOpen = read_offset_of_filtered(locator, closePos + 2);
         event.titleClose = read_offset_of_filtered(locator, close);

@@ -4,7 +4,7 @@
 #include <cstddef>
 
 #include "diagnostics.h"
-#include "macro_slot.h"
+#include "translation_state.h"
 
 // The diagnostic just printed; ending: it ends the run.
 void hear_report(Diagnostics& diagnostics, bool ending);

@@ -78,12 +78,14 @@ bool translate_named_key_reference(TranslationState& st, Diagnostics& diagnostic
 {
     const char* name = reinterpret_cast<const char*>(st.keyName);
     if (std::strcmp(name, "{ALT}") == 0) {
+        st.keyRow = ROW_ALT_TAP;
         if (!need_slot(st, diagnostics))
             return false;
         append_alt_tap(st);
         return true;
     }
     const int row = find_key_by_name(name);
+    st.keyRow = row;
     if (row == KEY_NOT_FOUND) {
         report_unknown_name(st, diagnostics);
         return !diagnostics.strict;
@@ -119,7 +121,6 @@ bool translate_named_key_reference(TranslationState& st, Diagnostics& diagnostic
 bool translate_named_key(TranslationState& st, Diagnostics& diagnostics)
 {
     if (st.keyLength == 5 && st.nameWords[0] == ALT_TAP_WORD) {
-        st.keyRow = ROW_ALT_TAP;
         if (!need_slot(st, diagnostics))
             return false;
         append_alt_tap(st);
@@ -130,7 +131,6 @@ bool translate_named_key(TranslationState& st, Diagnostics& diagnostics)
     // table holds one, so the padded words of such a token match none either.
     int row = st.keyLength <= LONGEST_KEY_NAME ? find_key_by_words(st.nameWords[0], st.nameWords[1])
                                                : KEY_NOT_FOUND;
-    st.keyRow = row;
     if (row == KEY_NOT_FOUND) {
         report_unknown_name(st, diagnostics);
         return !diagnostics.strict;

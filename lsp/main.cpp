@@ -63,7 +63,8 @@ int serve()
             if (outcome == READ_MORE)
                 break;
             if (outcome == READ_BAD_HEADER)
-                report_unreadable(state, "kastrel-lsp: a message without a Content-Length was dropped");
+                report_unreadable(state,
+                                  "kastrel-lsp: a message without a Content-Length was dropped");
             else if (outcome == READ_TOO_LONG)
                 report_unreadable(state, "kastrel-lsp: a message over 256 MiB was skipped");
             else

@@ -11,8 +11,8 @@ constexpr std::size_t MAX_MESSAGE_BYTES = 256u * 1024 * 1024;
 constexpr std::size_t MAX_HEADER_BYTES = 8192;
 
 struct MessageReader {
-    std::string pending;       // bytes received and not yet taken
-    std::size_t taken = 0;     // of pending
+    std::string pending;    // bytes received and not yet taken
+    std::size_t taken = 0;  // of pending
     std::size_t bodyLength = 0;
     bool inBody = false;       // the headers of the next message were read
     std::size_t skipping = 0;  // bytes of a refused message still to drop

@@ -66,7 +66,8 @@ namespace {
 bool before(const TextPositions& positions, const TextCursor& cursor, Position position)
 {
     return cursor.line < position.line ||
-           (cursor.line == position.line && cursor_character(positions, cursor) < position.character);
+           (cursor.line == position.line &&
+            cursor_character(positions, cursor) < position.character);
 }
 
 }  // namespace

@@ -15,9 +15,9 @@ struct Position {
 struct TextCursor {
     std::size_t offset = 0;
     std::size_t line = 0;
-    std::size_t bytes = 0;   // in the line, as UTF-8
-    std::size_t units = 0;   // in the line, as UTF-16
-    bool afterCr = false;    // the byte before was a CR, so a LF here ends no further line
+    std::size_t bytes = 0;  // in the line, as UTF-8
+    std::size_t units = 0;  // in the line, as UTF-16
+    bool afterCr = false;   // the byte before was a CR, so a LF here ends no further line
 };
 
 // Cursors every POSITION_STEP bytes, so that a place is found from the nearest one.

@@ -255,8 +255,8 @@ json semantic_legend()
 
 json initialize(ServerState& state, const json& params)
 {
-    const json& encodings = member(member(member(params, "capabilities"), "general"),
-                                   "positionEncodings");
+    const json& encodings =
+        member(member(member(params, "capabilities"), "general"), "positionEncodings");
     state.utf8 = false;
     if (encodings.is_array())
         for (const json& e : encodings)
@@ -291,12 +291,12 @@ json completion(ServerState& state, const json& params)
                          : c.kind == COMPLETION_MODIFIER ? COMPLETION_KEYWORD
                          : c.kind == COMPLETION_CHAIN    ? COMPLETION_MODULE
                                                          : COMPLETION_SNIPPET;
-        items.push_back(json{{"label", c.label},
-                             {"kind", kind},
-                             {"detail", c.detail},
-                             {"filterText", c.label},
-                             {"textEdit", json{{"range", range_json(doc, c.range)},
-                                               {"newText", c.newText}}}});
+        items.push_back(
+            json{{"label", c.label},
+                 {"kind", kind},
+                 {"detail", c.detail},
+                 {"filterText", c.label},
+                 {"textEdit", json{{"range", range_json(doc, c.range)}, {"newText", c.newText}}}});
     }
     return json{{"isIncomplete", false}, {"items", items}};
 }
@@ -400,11 +400,10 @@ json code_actions(ServerState& state, const json& params)
             continue;
         for (const QuickFix& fix : d.fixes) {
             json edit{{"range", range_json(doc, fix.range)}, {"newText", fix.newText}};
-            actions.push_back(
-                json{{"title", fix.title},
-                     {"kind", "quickfix"},
-                     {"diagnostics", json::array({diagnostic_json(uri, doc, d)})},
-                     {"edit", json{{"changes", json{{uri, json::array({edit})}}}}}});
+            actions.push_back(json{{"title", fix.title},
+                                   {"kind", "quickfix"},
+                                   {"diagnostics", json::array({diagnostic_json(uri, doc, d)})},
+                                   {"edit", json{{"changes", json{{uri, json::array({edit})}}}}}});
         }
     }
     return actions;

@@ -16,17 +16,17 @@ struct OpenDocument {
 };
 
 struct ServerState {
-    bool initialized = false;  // the initialize request was answered
-    bool shutDown = false;     // shutdown was asked
-    bool exited = false;       // exit came: the server stops
-    int exitStatus = 1;        // 0 when exit followed shutdown
-    bool utf8 = false;         // positions count UTF-8 bytes, else UTF-16 units
+    bool initialized = false;         // the initialize request was answered
+    bool shutDown = false;            // shutdown was asked
+    bool exited = false;              // exit came: the server stops
+    int exitStatus = 1;               // 0 when exit followed shutdown
+    bool utf8 = false;                // positions count UTF-8 bytes, else UTF-16 units
     bool pullsConfiguration = false;  // the client answers workspace/configuration
     ServiceSettings settings;
     std::map<std::string, OpenDocument> documents;  // by URI
-    long long nextRequest = 1;  // ids of the server's own requests
-    std::map<long long, std::string> asked;  // requests sent and not answered: their method
-    std::string outbox;  // framed messages to send, in order
+    long long nextRequest = 1;                      // ids of the server's own requests
+    std::map<long long, std::string> asked;         // requests sent and not answered: their method
+    std::string outbox;                             // framed messages to send, in order
 };
 
 // Handles one message body as read; never throws.

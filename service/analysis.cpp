@@ -64,9 +64,9 @@ struct Follower {
     bool reportWaiting = false;
     Finding report;
     std::size_t reportAt = 0;
-    int slot = -1;                 // the slot being filled
-    std::size_t bodyStart = 0;     // just past the current header
-    bool bodyEmpty = true;         // nothing of the current body met yet
+    int slot = -1;              // the slot being filled
+    std::size_t bodyStart = 0;  // just past the current header
+    bool bodyEmpty = true;      // nothing of the current body met yet
     TextRange firstHeader[MACRO_SLOT_COUNT];
     bool seen[MACRO_SLOT_COUNT] = {};
     std::size_t leadStart = NO_OFFSET;  // the pending double-byte lead, typed
@@ -177,8 +177,8 @@ void add_token(Follower& f, std::size_t start, std::size_t end, TokenClass kind,
     if (!f.wants->tokens || end <= start)
         return;
     std::vector<SourceToken>& tokens = f.out->tokens;
-    const bool joins = kind == TOKEN_TYPED_TEXT || kind == TOKEN_UNTYPEABLE ||
-                       kind == TOKEN_DOUBLE_BYTE;
+    const bool joins =
+        kind == TOKEN_TYPED_TEXT || kind == TOKEN_UNTYPEABLE || kind == TOKEN_DOUBLE_BYTE;
     if (joins && !tokens.empty() && tokens.back().end == start && tokens.back().kind == kind) {
         tokens.back().end = end;
         return;
@@ -283,9 +283,8 @@ void hear_header_event(Follower& f, const SourceEvent& event)
         for (std::size_t pos = event.titleOpen + 1; pos < event.titleClose; ++pos) {
             const unsigned char c = f.source[pos];
             if (c == '\n' || c == '\r' || c == '\t') {
-                add_lint(f, LINT_TITLE_LINE_BREAK,
-                         TextRange{event.titleOpen, event.titleClose + 1}, SEVERITY_WARNING,
-                         title_break_text(c == '\t'));
+                add_lint(f, LINT_TITLE_LINE_BREAK, TextRange{event.titleOpen, event.titleClose + 1},
+                         SEVERITY_WARNING, title_break_text(c == '\t'));
                 break;
             }
         }
@@ -314,7 +313,8 @@ void hear_key_event(Follower& f, const SourceEvent& event)
     const bool chain = event.row >= 0 && key_name_table[event.row].scanCode == 0;
     if (event.row == KEY_NOT_FOUND) {
         add_token(f, event.start, event.end, TOKEN_UNKNOWN_KEY);
-        if ((f.settings->lints[LINT_UNKNOWN_KEY] && room_for_more(f)) || under_hover(f, event.start, event.end)) {
+        if ((f.settings->lints[LINT_UNKNOWN_KEY] && room_for_more(f)) ||
+            under_hover(f, event.start, event.end)) {
             std::vector<int> rows = nearest_key_rows(event.name, event.nameLength);
             std::vector<QuickFix> fixes = replacement_fixes(rows, token);
             // The skipped report of this token gets the same fixes.
@@ -322,14 +322,16 @@ void hear_key_event(Follower& f, const SourceEvent& event)
                 f.out->findings.back().range.start == event.start &&
                 f.out->findings.back().code == "skipped-key")
                 f.out->findings.back().fixes = fixes;
-            const std::string name = shown_bytes(event.name, event.nameLength, f.settings->codePage);
+            const std::string name =
+                shown_bytes(event.name, event.nameLength, f.settings->codePage);
             if (!rows.empty())
                 add_lint(f, LINT_UNKNOWN_KEY, token, SEVERITY_INFORMATION,
                          unknown_key_text(name, rows), fixes);
             if (under_hover(f, event.start, event.end))
-                set_hover(f, event.start, event.end,
-                          unknown_key_hover(
-                              shown_utf8(event.name, event.nameLength, f.settings->codePage), rows));
+                set_hover(
+                    f, event.start, event.end,
+                    unknown_key_hover(
+                        shown_utf8(event.name, event.nameLength, f.settings->codePage), rows));
         }
         return;
     }
@@ -411,7 +413,9 @@ void hear_typed_event(Follower& f, const SourceEvent& event)
     }
     if (event.byte == ';' && !event.trail)
         add_lint(f, LINT_TYPED_SEMICOLON, range, SEVERITY_WARNING, typed_semicolon_text(),
-                 {QuickFix{"Move the ';' to a line of its own, as a comment", {range.start, range.start}, "\n"}});
+                 {QuickFix{"Move the ';' to a line of its own, as a comment",
+                           {range.start, range.start},
+                           "\n"}});
     if (event.byte == ' ' && first && event.start == f.bodyStart)
         add_lint(f, LINT_LEADING_SPACE, range, SEVERITY_WARNING, leading_space_text(f.slot),
                  {QuickFix{"Remove the space", range, ""}});
@@ -419,7 +423,8 @@ void hear_typed_event(Follower& f, const SourceEvent& event)
              (f.source[event.start - 1] == '\n' || f.source[event.start - 1] == '\r'))
         add_lint(f, LINT_LINE_START_SPACE, TextRange{event.start, space_run_end(f, event.start)},
                  SEVERITY_INFORMATION, line_start_space_text(),
-                 {QuickFix{"Remove the spaces", TextRange{event.start, space_run_end(f, event.start)}, ""}});
+                 {QuickFix{"Remove the spaces",
+                           TextRange{event.start, space_run_end(f, event.start)}, ""}});
     if (under_hover(f, event.start, event.end))
         set_hover(f, event.start, event.end,
                   typed_hover(event.byte, scan, event.lead, event.trail));
@@ -435,7 +440,8 @@ void hear_body_event(Follower& f, const SourceEvent& event)
         add_lint(f, LINT_BODY_NEAR_LIMIT, facts.header, SEVERITY_INFORMATION,
                  body_near_limit_text(event.slot, event.bodyLength));
     if (f.hoverSlot == event.slot) {
-        set_hover(f, facts.header.start, facts.header.end, header_hover(event.slot, facts.titleBytes, event.bodyLength));
+        set_hover(f, facts.header.start, facts.header.end,
+                  header_hover(event.slot, facts.titleBytes, event.bodyLength));
         f.hoverSlot = -1;
     }
 }

@@ -32,7 +32,7 @@ constexpr std::size_t SAMPLE_EVERY = 64;  // bytes of the source between two sam
 // The source that the compiler reads for a document, and the way back to the text.
 struct DocumentSource {
     const std::string* text = nullptr;
-    bool identity = true;             // with a code page the text is the source
+    bool identity = true;              // with a code page the text is the source
     std::vector<unsigned char> bytes;  // without one: a byte for each character
     // Without a code page: the text offset of every SAMPLE_EVERY-th source byte.
     std::vector<std::size_t> samples;
@@ -279,8 +279,8 @@ void add_key_completions(std::vector<Completion>& items, TextRange range)
     }
     static const char* const MODIFIERS[] = {"{Shift+", "{Ctrl+", "{Alt+"};
     for (const char* modifier : MODIFIERS)
-        items.push_back(
-            Completion{modifier, "a key in a modifier bracket", modifier, range, COMPLETION_MODIFIER});
+        items.push_back(Completion{modifier, "a key in a modifier bracket", modifier, range,
+                                   COMPLETION_MODIFIER});
     items.push_back(Completion{"{<FILE.MAC>Fn+F1}", "calls Fn+F1 of another macro file",
                                "{<FILE.MAC>Fn+F1}", range, COMPLETION_CHAIN});
 }
@@ -318,8 +318,8 @@ std::vector<Completion> document_completions(const std::string& text,
             if (defined[slot])
                 continue;
             const std::string header = "{" + slot_name(slot) + "}=\"\",";
-            items.push_back(Completion{header, "defines the macro of " + slot_name(slot),
-                                       header, range, COMPLETION_HEADER});
+            items.push_back(Completion{header, "defines the macro of " + slot_name(slot), header,
+                                       range, COMPLETION_HEADER});
         }
     }
     if (brace < offset)
@@ -353,8 +353,8 @@ DocumentOutline document_outline(const std::string& text, const ServiceSettings&
         macro.bodyKnown = facts.bodyKnown;
         macro.header = text_range(src, facts.header);
         macro.whole = text_range(src, TextRange{facts.header.start, facts.wholeEnd});
-        macro.detail = outline_detail(macro.title, macro.titleBytes, macro.bodyKnown,
-                                      macro.bodyBytes);
+        macro.detail =
+            outline_detail(macro.title, macro.titleBytes, macro.bodyKnown, macro.bodyBytes);
         outline.macros.push_back(macro);
         outline.folds.push_back(FoldRange{macro.whole.start, macro.whole.end, false});
     }

@@ -22,17 +22,17 @@
 // The lints, each with the code it is reported with; all are on unless a setting turns one off.
 // ORDER: lint codes
 enum LintKind {
-    LINT_TYPED_SEMICOLON,  // a ';' typed as a character, where the user likely meant a comment
-    LINT_REDEFINED_SLOT,   // a second header for one slot drops the first body
-    LINT_LEADING_SPACE,    // a space right after a header is typed as the first keystroke
-    LINT_TITLE_LINE_BREAK, // a title holding a line end or a tab
-    LINT_BODY_NEAR_LIMIT,  // a body at 90 % or more of its 510 bytes
-    LINT_CHAIN_NAME,       // a chained file name the palmtop's file system cannot hold
-    LINT_UNKNOWN_KEY,      // a skipped key name with the nearest known names
-    LINT_DOUBLE_BYTE_LEAD, // without a code page, a Latin-1 letter that swallows the next byte
-    LINT_SELF_CALL,        // a macro that calls itself
-    LINT_HEADER_NAME,      // a header whose name is not {Fn+F1} to {Fn+F10}
-    LINT_LINE_START_SPACE, // spaces that indent a line of a body are typed
+    LINT_TYPED_SEMICOLON,   // a ';' typed as a character, where the user likely meant a comment
+    LINT_REDEFINED_SLOT,    // a second header for one slot drops the first body
+    LINT_LEADING_SPACE,     // a space right after a header is typed as the first keystroke
+    LINT_TITLE_LINE_BREAK,  // a title holding a line end or a tab
+    LINT_BODY_NEAR_LIMIT,   // a body at 90 % or more of its 510 bytes
+    LINT_CHAIN_NAME,        // a chained file name the palmtop's file system cannot hold
+    LINT_UNKNOWN_KEY,       // a skipped key name with the nearest known names
+    LINT_DOUBLE_BYTE_LEAD,  // without a code page, a Latin-1 letter that swallows the next byte
+    LINT_SELF_CALL,         // a macro that calls itself
+    LINT_HEADER_NAME,       // a header whose name is not {Fn+F1} to {Fn+F10}
+    LINT_LINE_START_SPACE,  // spaces that indent a line of a body are typed
     LINT_COUNT,
 };
 
@@ -78,8 +78,8 @@ struct ServiceDiagnostic {
     std::vector<QuickFix> fixes;
 };
 
-constexpr std::size_t MAX_DIAGNOSTICS = 1000;     // then one information diagnostic "N more"
-constexpr std::size_t MAX_TOKEN_TEXT = 1 << 20;   // semantic tokens for texts up to 1 MiB
+constexpr std::size_t MAX_DIAGNOSTICS = 1000;    // then one information diagnostic "N more"
+constexpr std::size_t MAX_TOKEN_TEXT = 1 << 20;  // semantic tokens for texts up to 1 MiB
 
 // The compiler's diagnostics and the lints that are on, in source order: each of the
 // compiler's messages where it arose, each lint where it points. At most MAX_DIAGNOSTICS,
@@ -89,16 +89,16 @@ std::vector<ServiceDiagnostic> document_diagnostics(const std::string& text,
 
 // Token classes for highlighting. ORDER: token classes
 enum TokenClass {
-    TOKEN_HEADER,      // the '=' and ',' of a definition header
-    TOKEN_SLOT_KEY,    // the key token of a header, {Fn+F1}
-    TOKEN_TITLE,       // a header's title with its quotes
-    TOKEN_KEY_NAME,    // a key name of the table (modifier: its bracket), or {ALT}
-    TOKEN_UNKNOWN_KEY, // a key name the table lacks: skipped
-    TOKEN_CHAIN_CALL,  // {Fn+F1} in a body, {<FILE.MAC>Fn+F1}
+    TOKEN_HEADER,       // the '=' and ',' of a definition header
+    TOKEN_SLOT_KEY,     // the key token of a header, {Fn+F1}
+    TOKEN_TITLE,        // a header's title with its quotes
+    TOKEN_KEY_NAME,     // a key name of the table (modifier: its bracket), or {ALT}
+    TOKEN_UNKNOWN_KEY,  // a key name the table lacks: skipped
+    TOKEN_CHAIN_CALL,   // {Fn+F1} in a body, {<FILE.MAC>Fn+F1}
     TOKEN_COMMENT,
-    TOKEN_TYPED_TEXT,  // ordinary characters typed as they are
-    TOKEN_UNTYPEABLE,  // characters that cannot be typed: skipped
-    TOKEN_DOUBLE_BYTE, // a double-byte character, typed as two keystrokes
+    TOKEN_TYPED_TEXT,   // ordinary characters typed as they are
+    TOKEN_UNTYPEABLE,   // characters that cannot be typed: skipped
+    TOKEN_DOUBLE_BYTE,  // a double-byte character, typed as two keystrokes
     TOKEN_CLASS_COUNT,
 };
 
@@ -157,9 +157,9 @@ std::vector<Completion> document_completions(const std::string& text,
 
 // One macro of the outline, in slot order: the last header for the slot.
 struct MacroOutline {
-    int slot;              // 0 to 9: Fn+F1 to Fn+F10
-    std::string name;      // "Fn+F1"
-    std::string title;     // UTF-8
+    int slot;           // 0 to 9: Fn+F1 to Fn+F10
+    std::string name;   // "Fn+F1"
+    std::string title;  // UTF-8
     std::size_t titleBytes;
     std::size_t bodyBytes;
     std::size_t keystrokes;  // bodyBytes / 2

@@ -9,9 +9,9 @@
 
 // ORDER: lint codes
 const char* const LINT_CODES[LINT_COUNT] = {
-    "typed-semicolon", "redefined-slot", "leading-space", "title-line-break", "body-near-limit",
-    "chain-name",      "unknown-key",    "double-byte-lead", "self-call",     "header-name",
-    "line-start-space",
+    "typed-semicolon", "redefined-slot", "leading-space",    "title-line-break",
+    "body-near-limit", "chain-name",     "unknown-key",      "double-byte-lead",
+    "self-call",       "header-name",    "line-start-space",
 };
 
 LintKind find_lint(const std::string& code)
@@ -277,10 +277,9 @@ std::string chain_hover(int row, const char* chainName, const CodePage* codePage
 {
     const unsigned char n = key_name_table[row].charCode;
     const bool named = chainName != nullptr && chainName[0] != '\0';
-    const std::string file =
-        named ? shown_utf8(reinterpret_cast<const unsigned char*>(chainName), std::strlen(chainName),
-                           codePage)
-              : "";
+    const std::string file = named ? shown_utf8(reinterpret_cast<const unsigned char*>(chainName),
+                                                std::strlen(chainName), codePage)
+                                   : "";
     std::string text = named ? "{<" + file + ">" + written(row).substr(1) : written(row);
     text += "\ncalls Fn+F" + number(n);
     if (named)
