@@ -427,7 +427,7 @@ std::size_t type_run(const unsigned char* text, std::size_t end, TranslationStat
             // runs of plain characters, and double-byte characters between them.
             unsigned char* out = st.body + st.bodyLength;
             unsigned char* const roomEnd = st.body + BODY_STORE_LIMIT - 4;
-            while (out <= roomEnd) {
+            while (out <= roomEnd && pos < end) {
                 const unsigned char* const runStart = out;
                 if (plain[text[pos]].ch != 0) {
                     const TypedRun run = type_plain_run(text, pos, end, typing, st.body,

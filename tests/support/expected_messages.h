@@ -30,6 +30,7 @@ inline std::string text_kastrel_help()
            "  --check           compile and report, write no file\n"
            "  --code-page=CP    read a UTF-8 source, typed in code page CP (437, 850, 932)\n"
            "  --help, -h        show this help\n"
+           "  --lint            also warn of likely mistakes (implies --locate)\n"
            "  --list-keys       list every key name and its keystroke pair\n"
            "  --locate          begin each message with its file, line and column\n"
            "  --quiet, -q       print no skipped reports (but the one --strict ends on), notes\n"
