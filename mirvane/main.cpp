@@ -20,8 +20,10 @@ namespace {
 enum MirvaneOption {
     OPTION_CODE_PAGE,
     OPTION_DUMP,
+    OPTION_FORCE,
     OPTION_HELP,
     OPTION_LOCATE,
+    OPTION_NO_CLOBBER,
     OPTION_QUIET,
     OPTION_VERSION,
 };
@@ -32,9 +34,13 @@ const OptionRow MIRVANE_OPTIONS[] = {
      "write the text in UTF-8, read from code page CP (437, 850, 932)"},
     {OPTION_DUMP, "--dump", nullptr, nullptr, nullptr, RUN_FILES,
      "write an annotated listing of the file instead of the text"},
+    {OPTION_FORCE, "--force", nullptr, nullptr, nullptr, RUN_FILES,
+     "replace an output that is read-only or a system macro file"},
     {OPTION_HELP, "--help", "-h", nullptr, nullptr, SHOW_HELP, "show this help"},
     {OPTION_LOCATE, "--locate", nullptr, nullptr, nullptr, RUN_FILES,
      "begin each message with the name of its file"},
+    {OPTION_NO_CLOBBER, "--no-clobber", "-n", nullptr, nullptr, RUN_FILES,
+     "never replace an existing file"},
     {OPTION_QUIET, "--quiet", "-q", nullptr, nullptr, RUN_FILES, "print no notes"},
     {OPTION_VERSION, "--version", "-V", nullptr, nullptr, SHOW_VERSION, "show the version"},
 };
@@ -91,7 +97,7 @@ int run(int argc, char** argv)
     const Names names = countFits ? file_names(line.files) : Names{};
     // When the text goes to standard output, everything else goes to standard error.
     RunChannel channel;
-    channel.stream = names.output == "-" ? stderr : stdout;
+    channel.stream = is_standard_output(names.output) ? stderr : stdout;
     channel.locate = option_given(line, OPTION_LOCATE);
     channel.quiet = option_given(line, OPTION_QUIET);
     set_memory_channel(channel);
@@ -100,7 +106,9 @@ int run(int argc, char** argv)
 
     InputFile input;
     OutputFile output;
-    FileStep step = open_files(names.input, &names.output, false, input, output);
+    const OutputRules rules =
+        output_rules(line, OPTION_FORCE, OPTION_NO_CLOBBER, false, CHECK_NOT_MACRO_FILE);
+    FileStep step = open_files(names.input, &names.output, rules, input, output);
     if (step != FILES_READY)
         return fail_file_step(channel, step, names.input, names.output);
     // Nothing past LOAD_LIMIT is ever read into memory. The listing counts the bytes after
