@@ -5,6 +5,7 @@
 #include <string>
 
 #include "kastrel_messages.h"
+#include "listening.h"
 
 namespace {
 
@@ -81,6 +82,8 @@ void print_diagnostic(Diagnostics& diagnostics, TextKind kind, std::size_t offse
         print_location(diagnostics.printed, *diagnostics.locator,
                        read_offset(*diagnostics.locator, kind, offset), false);
     print_message(diagnostics.printed, message);
+    if (diagnostics.listener != nullptr)
+        hear_report(diagnostics, true);
 }
 
 void print_skipped(Diagnostics& diagnostics, std::size_t filtered, const unsigned char* value,
@@ -103,12 +106,14 @@ void print_skipped(Diagnostics& diagnostics, std::size_t filtered, const unsigne
         written += write_reported(at + written, diagnostics.codePage, value, length);
         at[written++] = '\n';
         printed.used += written;
-        return;
+    } else {
+        // A longer value than any report holds: in pieces.
+        print_message(printed, MSG_SKIPPED);
+        std::string shown(MOST_UTF8_PER_BYTE * length, '\0');
+        shown.resize(write_reported(&shown[0], diagnostics.codePage, value, length));
+        print_bytes(printed, shown.data(), shown.size());
+        print_bytes(printed, "\n", 1);
     }
-    // A longer value than any report holds: in pieces.
-    print_message(printed, MSG_SKIPPED);
-    std::string shown(MOST_UTF8_PER_BYTE * length, '\0');
-    shown.resize(write_reported(&shown[0], diagnostics.codePage, value, length));
-    print_bytes(printed, shown.data(), shown.size());
-    print_bytes(printed, "\n", 1);
+    if (diagnostics.listener != nullptr)
+        hear_report(diagnostics, diagnostics.strict);
 }

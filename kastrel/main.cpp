@@ -11,6 +11,7 @@
 #include "kastrel_messages.h"
 #include "kastrel_naming.h"
 #include "key_list.h"
+#include "lint_listing.h"
 #include "utf8_source.h"
 
 namespace {
@@ -20,6 +21,7 @@ enum KastrelOption {
     OPTION_CODE_PAGE,
     OPTION_FORCE,
     OPTION_HELP,
+    OPTION_LINT,
     OPTION_LIST_KEYS,
     OPTION_LOCATE,
     OPTION_NO_CLOBBER,
@@ -37,6 +39,8 @@ const OptionRow KASTREL_OPTIONS[] = {
     {OPTION_FORCE, "--force", nullptr, nullptr, nullptr, RUN_FILES,
      "replace an output that is read-only or no system macro file"},
     {OPTION_HELP, "--help", "-h", nullptr, nullptr, SHOW_HELP, "show this help"},
+    {OPTION_LINT, "--lint", nullptr, nullptr, nullptr, RUN_FILES,
+     "also warn of likely mistakes (implies --locate)"},
     {OPTION_LIST_KEYS, "--list-keys", nullptr, nullptr, nullptr, RUN_FILES,
      "list every key name and its keystroke pair"},
     {OPTION_LOCATE, "--locate", nullptr, nullptr, nullptr, RUN_FILES,
@@ -89,7 +93,14 @@ int compile_files(const CommandLine& line, const std::string& outputName, const 
     options.quiet = channel.quiet;
     options.sourceName = sourceName;
     options.reportStream = channel.stream;  // the reports come out as they arise, before the file
-    CompileResult result = compile_source(source.data(), source.size, options);
+    // The lints go among the run's messages in source order, so those come out together once
+    // the compile is over (--quiet drops the lints).
+    const bool lint = option_given(line, OPTION_LINT) && !channel.quiet;
+    CompileResult result =
+        lint ? compile_with_lints(source.data(), source.size, options, ServiceSettings())
+             : compile_source(source.data(), source.size, options);
+    if (lint)
+        finish_run(channel.stream, result.printed, 0);
     looksUtf8 = line.codePage == nullptr && looks_like_utf8(source.data(), source.size);
     source = ByteBuffer();
     if (!result.ok)
@@ -115,7 +126,7 @@ int run(int argc, char** argv)
     // When the file goes to standard output, everything else goes to standard error.
     RunChannel channel;
     channel.stream = is_standard_output(outputName) ? stderr : stdout;
-    channel.locate = option_given(line, OPTION_LOCATE);
+    channel.locate = option_given(line, OPTION_LOCATE) || option_given(line, OPTION_LINT);
     channel.quiet = option_given(line, OPTION_QUIET);
     set_memory_channel(channel);
     if (line.kind != RUN_FILES)

@@ -263,6 +263,6 @@ void print_location(Printed& printed, Locator& locator, std::size_t readOffset, 
         print_bytes(printed, mark, markLength);
     }
     if (locator.keepPlaces)
-        locator.places.push_back(LocatedPlace{locator.line, column, prefixAt,
+        locator.places.push_back(LocatedPlace{readOffset, locator.line, column, prefixAt,
                                               printed.kept.size() + printed.used, warning});
 }

@@ -33,6 +33,7 @@ struct SourceWalk {
 
 // Where one located diagnostic stands in the printed text (counted from the start of the run).
 struct LocatedPlace {
+    std::size_t offset;  // in the source as read
     std::size_t line;
     std::size_t column;
     std::size_t prefixAt;   // its "NAME:LINE:COLUMN: "

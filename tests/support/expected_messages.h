@@ -31,6 +31,7 @@ inline std::string text_kastrel_help()
            "  --code-page=CP    read a UTF-8 source, typed in code page CP (437, 850, 932)\n"
            "  --force           replace an output that is read-only or no system macro file\n"
            "  --help, -h        show this help\n"
+           "  --lint            also warn of likely mistakes (implies --locate)\n"
            "  --list-keys       list every key name and its keystroke pair\n"
            "  --locate          begin each message with its file, line and column\n"
            "  --no-clobber, -n  never replace an existing file\n"
