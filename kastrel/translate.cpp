@@ -6,6 +6,7 @@
 
 #include "delimited_field.h"
 #include "kastrel_messages.h"
+#include "listening.h"
 #include "named_keys.h"
 #include "reference_build.h"
 #include "word_scan.h"
@@ -125,6 +126,8 @@ bool close_body(TranslationState& st, MacroSlot slots[MACRO_SLOT_COUNT], Diagnos
         return true;
     MacroSlot& slot = slots[st.currentSlot];
     slot.bodyLength = st.bodyLength;
+    if (diagnostics.listener != nullptr)
+        hear_body(diagnostics, st);
     if (st.bodyTooLong || slot.bodyLength > MAX_BODY_LENGTH) {
         print_diagnostic(diagnostics, IN_FILTERED, st.headerPos, MSG_BODY_TOO_LONG);
         return false;
@@ -234,12 +237,15 @@ bool translate_char(const unsigned char* text, TranslationState& st, Diagnostics
             return false;
     }
     st.lastModifier = MODIFIER_NONE;
+    const bool trail = st.leadPending;
     if (st.leadPending) {
         st.leadPending = false;
     } else {
         st.leadPending = is_lead(entry.kind);
         st.leadAppended = appended;
     }
+    if (diagnostics.listener != nullptr)
+        hear_typed(diagnostics, text, st, appended, trail);
     return true;
 }
 
@@ -421,7 +427,7 @@ std::size_t type_run(const unsigned char* text, std::size_t end, TranslationStat
             // runs of plain characters, and double-byte characters between them.
             unsigned char* out = st.body + st.bodyLength;
             unsigned char* const roomEnd = st.body + BODY_STORE_LIMIT - 4;
-            while (out <= roomEnd) {
+            while (out <= roomEnd && pos < end) {
                 const unsigned char* const runStart = out;
                 if (plain[text[pos]].ch != 0) {
                     const TypedRun run = type_plain_run(text, pos, end, typing, st.body,
@@ -697,10 +703,15 @@ bool translate_text_reference(const unsigned char* text, std::size_t end,
         if (text[st.textPos] == '{' && !st.leadPending) {
             if (!read_key_token(text, end, st, diagnostics))
                 return false;
+            const std::size_t closePos = st.textPos;
             const bool header = st.textPos + 1 < end && text[st.textPos + 1] == '=';
             if (!(header ? start_definition(text, end, st, slots, diagnostics)
                          : translate_named_key_reference(st, diagnostics)))
                 return false;
+            if (diagnostics.listener != nullptr && header)
+                hear_header(diagnostics, text, closePos, st);
+            else if (diagnostics.listener != nullptr)
+                hear_key(diagnostics, text, st);
             st.chainFileName[0] = '\0';
         } else if (!translate_char(text, st, diagnostics)) {
             return false;
@@ -712,7 +723,8 @@ bool translate_text_reference(const unsigned char* text, std::size_t end,
 bool translate_text(const unsigned char* text, std::size_t end, MacroSlot slots[MACRO_SLOT_COUNT],
                     const TypingTable& typing, Diagnostics& diagnostics)
 {
-    if (REFERENCE_PATHS_ONLY)
+    // A listener hears every element on its own, as the reference translation meets them.
+    if (REFERENCE_PATHS_ONLY || diagnostics.listener != nullptr)
         return translate_text_reference(text, end, slots, typing, diagnostics);
     return translate_text_fast(text, end, slots, typing, diagnostics);
 }
