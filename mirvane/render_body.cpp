@@ -20,27 +20,6 @@ constexpr bool in_lookup_class(unsigned char w, unsigned char c)
            (w == 0xF0 && c == 0x1C);
 }
 
-constexpr Modifier modifier_of_byte(unsigned char w)
-{
-    return w == MOD_SHIFT  ? MODIFIER_SHIFT
-           : w == MOD_CTRL ? MODIFIER_CTRL
-           : w == MOD_ALT  ? MODIFIER_ALT
-                           : MODIFIER_NONE;
-}
-
-// What a pair is by its two bytes alone, the rules tried in their order: a bracket open pair
-// (an Alt one may begin the Alt tap, which the two bytes after it decide), a close pair, a
-// pair of the lookup class, 77 77, 20 39, and any other pair.
-enum PairRule : unsigned char {
-    PAIR_OPEN,
-    PAIR_ALT_OPEN,
-    PAIR_CLOSE,
-    PAIR_LOOKUP,
-    PAIR_CHAIN,
-    PAIR_SPACE,
-    PAIR_PLAIN,
-};
-
 constexpr PairRule rule_of_pair(unsigned char w, unsigned char c)
 {
     const Modifier bracket = modifier_of_byte(w);
@@ -55,16 +34,6 @@ constexpr PairRule rule_of_pair(unsigned char w, unsigned char c)
     if (w == SPACE_CHAR && c == SPACE_SCAN)
         return PAIR_SPACE;
     return PAIR_PLAIN;
-}
-
-// The Alt tap: an Alt open pair at pos whose next two bytes in the file are an Alt close
-// pair. Past the end of the file there is none.
-bool is_alt_tap(const FileImage& file, std::size_t pos)
-{
-    unsigned char w = 0;
-    unsigned char c = 0;
-    std::size_t next = pos + 2;
-    return take_pair(file, next, w, c) && w == MOD_ALT && c == BRACKET_CLOSE;
 }
 
 // A chain call after its 77 77: the number, a name of up to 40 bytes ended by a 0, and the
@@ -129,11 +98,6 @@ char* write_fixed(const char* text, std::size_t length, char* at)
     return at + length;
 }
 
-// The rule of every pair, indexed by its pair_number, for the fast loop.
-struct PairRules {
-    PairRule of[256 * 256];
-};
-
 constexpr PairRules build_pair_rules()
 {
     PairRules rules{};
@@ -147,7 +111,11 @@ constexpr PairRules build_pair_rules()
     return rules;
 }
 
+}  // namespace
+
 constexpr PairRules pair_rules = build_pair_rules();
+
+namespace {
 
 // The most text one pair of a run writes: a key name, copied in a piece of WRITTEN_NAME_SIZE
 // bytes (the Alt tap and a chain call take at least two pairs for at most ITEM_TEXT_LIMIT).
@@ -163,6 +131,14 @@ void append_text(TextOut& out, const char* s)
     while (length < APPEND_TEXT_LIMIT && s[length] != '\0')
         ++length;
     append_bytes(out, s, length);
+}
+
+bool is_alt_tap(const FileImage& file, std::size_t pos)
+{
+    unsigned char w = 0;
+    unsigned char c = 0;
+    std::size_t next = pos + 2;
+    return take_pair(file, next, w, c) && w == MOD_ALT && c == BRACKET_CLOSE;
 }
 
 bool read_body_item(const FileImage& file, std::size_t pos, BodyItem& item)

@@ -16,6 +16,34 @@ constexpr std::size_t ITEM_TEXT_LIMIT = 64;
 // Appends the characters of a NUL-terminated text, stopping at the NUL or after 40 characters.
 void append_text(TextOut& out, const char* s);
 
+// What a pair is by its two bytes alone, the rules tried in their order: a bracket open pair
+// (an Alt one may begin the Alt tap, which the two bytes after it decide), a close pair, a
+// pair of the lookup class, 77 77, 20 39, and any other pair.
+enum PairRule : unsigned char {
+    PAIR_OPEN,
+    PAIR_ALT_OPEN,
+    PAIR_CLOSE,
+    PAIR_LOOKUP,
+    PAIR_CHAIN,
+    PAIR_SPACE,
+    PAIR_PLAIN,
+};
+
+constexpr Modifier modifier_of_byte(unsigned char w)
+{
+    return w == MOD_SHIFT  ? MODIFIER_SHIFT
+           : w == MOD_CTRL ? MODIFIER_CTRL
+           : w == MOD_ALT  ? MODIFIER_ALT
+                           : MODIFIER_NONE;
+}
+
+// The rule of every pair, indexed by its pair_number (key_names.h): rule_of_pair for each,
+// made when the program is built, for the loops that take runs of pairs.
+struct PairRules {
+    PairRule of[256 * 256];
+};
+extern const PairRules pair_rules;
+
 // The kinds of body item, in the order in which a pair is tried.
 enum ItemKind {
     ITEM_BRACKET_OPEN,   // 83, 04 or 08 with 7E: sets the modifier state, writes nothing
@@ -38,6 +66,10 @@ struct BodyItem {
     unsigned char chainKey;  // of a chain call: the function-key number
     std::size_t nameLength;  // of a chain call: the name bytes after the number
 };
+
+// The Alt tap: an Alt open pair at pos whose next two bytes in the file are an Alt close
+// pair. Past the end of the file there is none.
+bool is_alt_tap(const FileImage& file, std::size_t pos);
 
 // The item that starts at pos; false when it needs bytes past the end of the file.
 bool read_body_item(const FileImage& file, std::size_t pos, BodyItem& item);

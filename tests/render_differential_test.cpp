@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "bytes.h"
+#include "lead_notes.h"
+#include "macro_files.h"
 #include "render_body.h"
 
 namespace {
@@ -211,4 +213,30 @@ TEST(RenderDifferential, RandomBytes)
         }
     }
     EXPECT_EQ(differing, 0);
+}
+
+// The macros whose text loses a typed double-byte first byte: the walk over runs of pairs
+// against the walk item by item, over files of generated bodies in random slots.
+TEST(RenderDifferential, MacrosLosingFirstBytes)
+{
+    std::mt19937 random(31);
+    int differing = 0;
+    int withKeys = 0;
+    for (int n = 0; n < 2000; ++n) {
+        std::vector<FileSlot> slots;
+        for (std::size_t slot = 1; slot <= MACRO_SLOT_COUNT; ++slot)
+            if (random() % 3 != 0)
+                slots.push_back({slot, std::string(random() % 4, 'T'),
+                                 generated_body(random, random() % 40 + 1)});
+        std::string file = macro_file(slots);
+        if (n % 5 == 4)
+            file.resize(DATA_OFFSET + random() % (file.size() - DATA_OFFSET + 1));
+        const FileImage image{reinterpret_cast<const unsigned char*>(file.data()), file.size()};
+        const std::vector<std::size_t> reference = keys_losing_first_bytes_reference(image);
+        withKeys += reference.empty() ? 0 : 1;
+        if (keys_losing_first_bytes_fast(image) != reference && ++differing <= 10)
+            ADD_FAILURE() << "file " << n << " differs";
+    }
+    EXPECT_EQ(differing, 0);
+    EXPECT_GT(withKeys, 100);  // the files reach the case often
 }
