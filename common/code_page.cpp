@@ -107,7 +107,7 @@ std::size_t decode_utf8(const unsigned char* text, std::size_t size, std::uint32
     return length;
 }
 
-std::size_t encode_utf8(std::uint32_t codePoint, char out[4])
+std::size_t utf8_form(std::uint32_t codePoint, char out[UTF8_FORM_LONGEST])
 {
     if (codePoint > 0x10FFFF || (codePoint >= 0xD800 && codePoint <= 0xDFFF))
         codePoint = 0xFFFD;
@@ -135,6 +135,6 @@ std::size_t encode_utf8(std::uint32_t codePoint, char out[4])
 
 void append_utf8(std::string& out, std::uint32_t codePoint)
 {
-    char bytes[4];
-    out.append(bytes, encode_utf8(codePoint, bytes));
+    char form[UTF8_FORM_LONGEST];
+    out.append(form, utf8_form(codePoint, form));
 }

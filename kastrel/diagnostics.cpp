@@ -37,7 +37,7 @@ std::size_t write_in_utf8(char* out, const CodePage& codePage, const unsigned ch
     while (i < length) {
         std::uint32_t codePoint = 0;
         std::size_t used = decode_code_page(codePage, bytes + i, length - i, codePoint);
-        written += encode_utf8(used == 0 ? REPLACEMENT_CHARACTER : codePoint, out + written);
+        written += utf8_form(used == 0 ? REPLACEMENT_CHARACTER : codePoint, out + written);
         i += used == 0 ? 1 : used;
     }
     return written;
