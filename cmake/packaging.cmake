@@ -10,7 +10,8 @@ install(TARGETS kastrel mirvane RUNTIME DESTINATION ${KASTREL_BIN_DIR})
 if(CMAKE_EXECUTABLE_FORMAT STREQUAL "ELF" AND CMAKE_STRIP)
     install(CODE "
         if(CMAKE_INSTALL_DO_STRIP)
-            foreach(program $<TARGET_FILE_NAME:kastrel> $<TARGET_FILE_NAME:mirvane>)
+            foreach(program $<TARGET_FILE_NAME:kastrel> $<TARGET_FILE_NAME:mirvane>
+                            $<$<TARGET_EXISTS:kastrel-lsp>:$<TARGET_FILE_NAME:kastrel-lsp>>)
                 set(installed \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${KASTREL_BIN_DIR}/\${program}\")
                 execute_process(COMMAND \"${CMAKE_STRIP}\" --remove-section=.comment
                                         --remove-section=.note \"\${installed}\"
