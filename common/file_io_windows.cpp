@@ -791,9 +791,12 @@ bool rename_temporary(OutputFile& out)
         }
         error = GetLastError();
     }
-    // Only when another program holds the file open without letting it be deleted are its
-    // bytes copied into it in place; any other failure leaves the former file as it was.
-    const bool heldOpen = error == ERROR_SHARING_VIOLATION || error == ERROR_LOCK_VIOLATION;
+    // Only when another program holds the file open without letting it be deleted (which the
+    // system tells as a sharing or lock violation, or as access denied to a file whose rights
+    // were seen to allow the rename) are its bytes copied into it in place; any other failure
+    // leaves the former file as it was.
+    const bool heldOpen = error == ERROR_SHARING_VIOLATION || error == ERROR_LOCK_VIOLATION ||
+                          error == ERROR_ACCESS_DENIED;
     std::wstring temp;
     to_wide(out.tempPath, temp);
     const bool copied = heldOpen && out.exists && !readOnly && copy_in_place(temp, target);
