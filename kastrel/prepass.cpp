@@ -305,7 +305,7 @@ struct TableStretch {
                 const bool inside = (before - run_row(IN_LINE_OUTSIDE)) / sizeof(RunRow) % 2 == 1;
                 // Titles, one after another, are copied here.
                 std::size_t title = 0;
-                while (byte_classes.of[*s] == QUOTE &&
+                while (s < sourceEnd && byte_classes.of[*s] == QUOTE &&
                        (title = copy_title_words(at, s, sourceEnd)) != 0) {
                     at += title;
                     s += title;
