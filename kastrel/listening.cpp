@@ -26,7 +26,13 @@ void place_filtered(Locator& locator, std::size_t from, std::size_t to, std::siz
                     std::size_t& end)
 {
     start = read_offset_of_filtered(locator, from);
-    end = to > from ? end_of_filtered(locator, to - 1) : start;
+    if (to == from + 1) {  // one byte: its character from where it starts
+        end = start + 1;
+        while (locator.utf8 && end < locator.size && (locator.source[end] & 0xC0) == 0x80)
+            ++end;
+    } else {
+        end = to > from ? end_of_filtered(locator, to - 1) : start;
+    }
 }
 
 // One stretch of the source the filter dropped, [from, to) in the source as read: each ';'
