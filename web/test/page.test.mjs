@@ -267,20 +267,32 @@ test("the page compiles, downloads and opens files as the native programs do", a
             assert.ok(text.includes(`{${macro.key}}="${macro.title}",\n${macro.body}\r\n\r\n`),
                       `${macro.key} as mirvane renders it`);
 
-        // A file dropped on the source pane: this one is no system macro file, so the editor
-        // keeps its text and the message is mirvane's.
-        writeFileSync(join(scratch, "NOTES.MAC"), "Notes, not macros\n");
-        const refusal = run_native(MIRVANE, ["NOTES.MAC", "NOTES.TXT"], "NOTES.TXT");
-        assert.equal(refusal.status, 1);
-        await page.evaluate(() => {
+        // Files dropped on the source pane open as what they are: one without the signature
+        // is a source whatever its name; one with it that is cut short is refused as mirvane
+        // refuses it, and the editor keeps its text.
+        const drop = (name, bytes) => page.evaluate((name, bytes) => {
             const data = new DataTransfer();
-            data.items.add(new File(["Notes, not macros\n"], "NOTES.MAC"));
+            data.items.add(new File([new Uint8Array(bytes)], name));
             const target = document.getElementById("drop-target");
             for (const type of ["dragenter", "dragover", "drop"])
                 target.dispatchEvent(new DragEvent(type, { dataTransfer: data, bubbles: true,
                                                            cancelable: true }));
-        });
-        await page.waitForFunction(() => document.getElementById("status").textContent.includes("NOTES.MAC"),
+        }, name, [...bytes]);
+        await drop("NOTES.MAC", Buffer.from("Notes, not macros\n"));
+        await page.waitForFunction(() => document.getElementById("source").value === "Notes, not macros\n",
+                                   { timeout: 5000 });
+        assert.match(await page.$eval("#status", (e) => e.textContent), /^Opened NOTES\.MAC .* as a source/);
+        await page.keyboard.down("Control");
+        await page.keyboard.press("z");
+        await page.keyboard.up("Control");
+        await page.waitForFunction((text) => document.getElementById("source").value === text,
+                                   { timeout: 5000 }, editorText);
+        const cut = twobyte.output.subarray(0, 40);
+        writeFileSync(join(scratch, "CUT.MAC"), cut);
+        const refusal = run_native(MIRVANE, ["CUT.MAC", "CUT.TXT"], "CUT.TXT");
+        assert.equal(refusal.status, 1);
+        await drop("CUT.MAC", cut);
+        await page.waitForFunction(() => document.getElementById("status").textContent.includes("CUT.MAC"),
                                    { timeout: 5000 });
         const status = await page.$eval("#status", (e) => e.textContent);
         assert.ok(status.includes(refusal.stdout.toString("latin1").trim()), status);
