@@ -23,7 +23,7 @@ const WINDOW_CHARACTERS = 128 * 1024;      // and characters, about
 const DIRECT_INSERT_LIMIT = 64 * 1024;     // larger pastes go around the text field
 const DRAWN_MARGIN_LINES = 30;             // lines drawn beyond those in sight
 const NAME_LIMIT = 200;                    // characters of a saved file's name
-const NAME_BYTE_LIMIT = 255;               // and its bytes in UTF-8, as file systems allow
+const NAME_BYTE_LIMIT = 200;               // and its bytes in UTF-8, with room for the browser's suffix
 const DEFAULT_FILE_NAME = "MACROS.MAC";
 const SLOT_COUNT = 10;
 const STORAGE_KEY = "kastrel-workbench";
@@ -683,6 +683,7 @@ function show_compile_state()
 function compile_now()
 {
     clearTimeout(state.compileTimer);
+    state.compileTimer = 0;
     if (!state.macros)
         return;
     const text = whole_text();
@@ -767,6 +768,8 @@ function insert_around(text, from, to)
 
 function download()
 {
+    if (state.compileTimer)
+        compile_now();
     const result = state.compiled;
     if (!result || !result.ok || state.compiledVersion !== state.version)
         return;
@@ -997,6 +1000,8 @@ async function through(stream, bytes)
 // which the browser never sends to a server.
 async function share()
 {
+    if (state.compileTimer)
+        compile_now();
     const text = whole_text();
     if (text.length > 16 * SHARE_LIMIT) {
         say("The source is too large to share: download it instead.", true);
@@ -1023,12 +1028,13 @@ async function share()
         "characters")} after #)${copied ? " and is copied" : ""}: it is never sent to a server.`);
 }
 
-// Opens the source that the address's fragment holds; false when it holds none.
+// Opens the source that the address's fragment holds: true when it did, false when the
+// fragment could not be read (and the status says so), null when there is none.
 async function open_fragment()
 {
     const hash = location.hash;
     if (!hash.startsWith(FRAGMENT_PREFIX))
-        return false;
+        return null;
     try {
         const bytes = await through(new DecompressionStream("deflate-raw"),
                                     base64url_bytes(hash.slice(FRAGMENT_PREFIX.length)));
@@ -1045,6 +1051,8 @@ async function open_fragment()
             ? String(shared.codePage) : "";
         set_text(shared.source, 0);
         state.keptVersion = state.version;
+        if (state.macros)
+            compile_now();
         say("Opened the source that the address holds.");
         return true;
     } catch {
@@ -1244,11 +1252,18 @@ async function start()
     }
     connect();
     show_keys();
-    const opened = await open_fragment() || restore_saved();
+    const linked = await open_fragment();
+    const restored = linked === null && restore_saved();
     compile_now();
     state.keptVersion = state.version;
-    if (!opened)
+    if (linked)
+        say("Opened the source that the address holds.");
+    else if (restored)
+        say("Opened the source kept in this browser from the last visit.");
+    else if (linked === null)
         say("Ready: the source is compiled as you type.");
+    else
+        say("The address holds a shared source that cannot be read.", true);
     document.body.dataset.ready = "true";
 }
 

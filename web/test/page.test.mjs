@@ -14,24 +14,13 @@ import { execFileSync } from "node:child_process";
 import { existsSync, mkdtempSync, readFileSync, readdirSync, rmSync, statSync, writeFileSync }
     from "node:fs";
 import { tmpdir } from "node:os";
-import { delimiter, join } from "node:path";
+import { join } from "node:path";
 import test from "node:test";
 import { pathToFileURL } from "node:url";
 
-import puppeteer from "puppeteer-core";
+import { allow_downloads, launch_browser } from "./browser.mjs";
 import { ROOT, setting } from "./settings.mjs";
 
-
-function chromium_path()
-{
-    if (process.env.CHROMIUM)
-        return process.env.CHROMIUM;
-    for (const folder of (process.env.PATH || "").split(delimiter))
-        for (const name of ["chromium", "chromium-browser"])
-            if (folder && existsSync(join(folder, name)))
-                return join(folder, name);
-    throw new Error("no chromium on the PATH: install it or set CHROMIUM");
-}
 
 const KASTREL = setting("--kastrel", "KASTREL", join(ROOT, "build/kastrel/kastrel"));
 const MIRVANE = setting("--mirvane", "MIRVANE", join(ROOT, "build/mirvane/mirvane"));
@@ -141,17 +130,7 @@ async function select_code_page(page, value)
 
 test("the page compiles, downloads and opens files as the native programs do", async () => {
     assert.ok(existsSync(PAGE), `the page is built: ${PAGE}`);
-    const args = ["--headless", "--disable-gpu", "--disable-quic", "--no-first-run",
-                  "--disable-background-networking", "--disable-component-update",
-                  "--disable-sync"];
-    if (process.getuid?.() === 0)
-        args.push("--no-sandbox");
-    const browser = await puppeteer.launch({
-        executablePath: chromium_path(),
-        headless: true,
-        userDataDir: mkdtempSync(join(scratch, "profile-")),
-        args,
-    });
+    const browser = await launch_browser(scratch);
     try {
         const page = await browser.newPage();
         await page.setViewport({ width: 1280, height: 960 });
@@ -164,8 +143,7 @@ test("the page compiles, downloads and opens files as the native programs do", a
         });
         page.on("pageerror", (error) => problems.push(`page error: ${error.message}`));
         const downloads = mkdtempSync(join(scratch, "downloads-"));
-        const session = await page.createCDPSession();
-        await session.send("Browser.setDownloadBehavior", { behavior: "allow", downloadPath: downloads });
+        await allow_downloads(page, downloads);
 
         await page.goto(PAGE_URL);
         await page.waitForSelector("body[data-ready=true]", { timeout: 10000 });
