@@ -555,10 +555,17 @@ test("axe-core finds no violation in light and dark, at a desktop's and a phone'
                 await page.keyboard.type("\n{Fn+F7}={HELP}x");
                 await page.click("#compile");
                 assert.deepEqual(await axe_violations(page), [], `${theme}, ${label}, reports`);
+                await page.evaluate(() => window.scrollTo(0, 0));
                 await page.screenshot({ path: join(SHOTS, `workbench-${label}-${theme}.png`) });
-                await page.keyboard.type('{Fn+F8}="');
+                await page.click("#source");
+                await page.keyboard.down("Control");
+                await page.keyboard.press("End");
+                await page.keyboard.up("Control");
+                await page.keyboard.type('\n{Fn+F8}="');
                 await page.click("#compile");
+                assert.match(await text_of(page, "#status"), /^Not compiled/);
                 assert.deepEqual(await axe_violations(page), [], `${theme}, ${label}, an error`);
+                await page.evaluate(() => document.getElementById("status").scrollIntoView());
                 if (theme === "light")
                     await page.screenshot({ path: join(SHOTS, `workbench-${label}-error.png`) });
             } finally {
