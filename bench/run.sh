@@ -13,7 +13,7 @@
 #     --build DIR    the Release tree (default build-bench)
 #     --jobs N       workloads counted at once (default half the processors)
 #     --list         the workloads, one a line
-# Packages: valgrind, time, cmake, g++, libbenchmark-dev.
+# Packages: valgrind, time, cmake, g++.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=$root/build-bench

@@ -175,7 +175,7 @@ int answer_command_line(const CommandLine& line, const ProgramText& program, std
         print_message(printed, program.usage);
         return finish_run(channel, printed_text(printed), EXIT_USAGE);
     }
-    return finish_run(stdout, printed_text(printed), EXIT_WROTE_OUTPUT);
+    return write_answer(printed_text(printed));
 }
 
 const char* file_step_message(FileStep step)
@@ -188,6 +188,12 @@ const char* file_step_message(FileStep step)
     case OUTPUT_NOT_CREATED:
     case OUTPUT_IS_TERMINAL:
         return MSG_WRITE_NOT_CREATED;
+    case OUTPUT_EXISTS:
+        return MSG_WRITE_EXISTS;
+    case OUTPUT_NOT_MACRO_FILE:
+        return MSG_WRITE_NOT_MACRO_FILE;
+    case OUTPUT_MACRO_FILE:
+        return MSG_WRITE_IS_MACRO_FILE;
     case INPUT_NOT_READ:
         return MSG_READ_FAILED;
     case FILES_READY:
@@ -202,8 +208,45 @@ const std::string& file_step_name(FileStep step, const std::string& inputName,
     return step == INPUT_NOT_FOUND || step == INPUT_NOT_READ ? inputName : outputName;
 }
 
+namespace {
+
+bool begins_with_signature(const std::string& start)
+{
+    return start.size() == 2 && start[0] == 'S' && start[1] == 'M';
+}
+
+// The refusals of an output that can be created: --no-clobber, then the kind check.
+FileStep check_existing_output(const OutputFile& output, const OutputRules& rules)
+{
+    if (!output.regular)
+        return FILES_READY;
+    if (rules.noClobber)
+        return OUTPUT_EXISTS;
+    if (rules.force || !output.startRead)
+        return FILES_READY;
+    const bool macroFile = begins_with_signature(output.start);
+    if (rules.kind == CHECK_MACRO_FILE && !output.start.empty() && !macroFile)
+        return OUTPUT_NOT_MACRO_FILE;
+    if (rules.kind == CHECK_NOT_MACRO_FILE && macroFile)
+        return OUTPUT_MACRO_FILE;
+    return FILES_READY;
+}
+
+}  // namespace
+
+OutputRules output_rules(const CommandLine& line, int forceId, int noClobberId, bool refuseTerminal,
+                         OutputKindCheck kind)
+{
+    OutputRules rules;
+    rules.refuseTerminal = refuseTerminal;
+    rules.force = line.givenAt[forceId] > line.givenAt[noClobberId];
+    rules.noClobber = line.givenAt[noClobberId] > line.givenAt[forceId];
+    rules.kind = kind;
+    return rules;
+}
+
 FileStep open_files(const std::string& inputName, const std::string* outputName,
-                    bool refuseTerminal, InputFile& input, OutputFile& output)
+                    const OutputRules& rules, InputFile& input, OutputFile& output)
 {
     if (!open_input(inputName, input))
         return INPUT_NOT_FOUND;
@@ -212,13 +255,26 @@ FileStep open_files(const std::string& inputName, const std::string* outputName,
     FileStep step = FILES_READY;
     if (same_file(input, *outputName))
         step = SAME_FILE;
-    else if (prepare_output(*outputName, output) != OUTPUT_OK)
+    else if (prepare_output(*outputName, rules.force, output) != OUTPUT_OK)
         step = OUTPUT_NOT_CREATED;
-    else if (refuseTerminal && output_is_terminal(output))
+    else if (rules.refuseTerminal && output_is_terminal(output))
         step = OUTPUT_IS_TERMINAL;
+    else
+        step = check_existing_output(output, rules);
     if (step != FILES_READY)
         close_input(input);
     return step;
+}
+
+int write_answer(const std::string& text)
+{
+    const bool written = std::fwrite(text.data(), 1, text.size(), stdout) == text.size();
+    if (written && std::fflush(stdout) == 0 && !standard_output_closed_at_start())
+        return EXIT_WROTE_OUTPUT;
+    const std::string message = with_values(MSG_STDOUT_NOT_WRITTEN, programName);
+    std::fwrite(message.data(), 1, message.size(), stderr);
+    std::fflush(stderr);
+    return EXIT_RUN_FAILED;
 }
 
 int finish_run(std::FILE* stream, const std::string& printed, int status)

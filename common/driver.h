@@ -88,11 +88,14 @@ struct RunChannel {
 
 enum FileStep {
     FILES_READY,
-    INPUT_NOT_FOUND,     // the input cannot be opened
-    SAME_FILE,           // input and output are one file
-    OUTPUT_NOT_CREATED,  // the output can be neither replaced nor written
-    OUTPUT_IS_TERMINAL,  // a binary output refused on a terminal
-    INPUT_NOT_READ,      // a read error on the input
+    INPUT_NOT_FOUND,        // the input cannot be opened
+    SAME_FILE,              // input and output are one file (or one folder)
+    OUTPUT_NOT_CREATED,     // the output can be neither replaced nor written
+    OUTPUT_IS_TERMINAL,     // a binary output refused on a terminal
+    OUTPUT_EXISTS,          // --no-clobber, and the output is an existing regular file
+    OUTPUT_NOT_MACRO_FILE,  // kastrel's output holds something else than a system macro file
+    OUTPUT_MACRO_FILE,      // mirvane's output is a system macro file
+    INPUT_NOT_READ,         // a read error on the input
 };
 
 // The message for a file step that failed.
@@ -103,12 +106,39 @@ const char* file_step_message(FileStep step);
 const std::string& file_step_name(FileStep step, const std::string& inputName,
                                   const std::string& outputName);
 
-// Opens the input, refuses an output that is the input itself, and decides how the output
-// will be written, in that order. Without an output name there is no output. With
-// refuseTerminal, standard output that is a terminal is refused (OUTPUT_IS_TERMINAL). Nothing
-// under the output name changes here.
+// What an existing output must be for the run to replace it.
+enum OutputKindCheck {
+    CHECK_NO_KIND,         // anything
+    CHECK_MACRO_FILE,      // empty, or beginning with the signature "SM" (kastrel)
+    CHECK_NOT_MACRO_FILE,  // not beginning with the signature (mirvane)
+};
+
+struct OutputRules {
+    bool refuseTerminal = false;  // standard output that is a terminal is refused
+    bool force = false;           // --force: a file the process may not write, and any kind
+    bool noClobber = false;       // --no-clobber: no existing regular file is replaced
+    OutputKindCheck kind = CHECK_NO_KIND;
+};
+
+// The rules from the command line, given the program's ids of --force and --no-clobber: of
+// the two, the one given last holds.
+OutputRules output_rules(const CommandLine& line, int forceId, int noClobberId, bool refuseTerminal,
+                         OutputKindCheck kind);
+
+// Opens the input and decides the output, refusing in this order: an input that cannot be
+// opened, an output that is the input itself, an output that cannot be created (or a
+// terminal, with refuseTerminal), an existing regular output under --no-clobber, and an
+// existing regular output of the wrong kind (not checked under --force, nor when the process
+// cannot read it). Without an output name there is no output. Nothing under the output name
+// changes here.
 FileStep open_files(const std::string& inputName, const std::string* outputName,
-                    bool refuseTerminal, InputFile& input, OutputFile& output);
+                    const OutputRules& rules, InputFile& input, OutputFile& output);
+
+// Writes a text that is the run's whole answer (the help, the version, the key list) to
+// standard output. When it cannot be written, or standard output was closed at start, says
+// "PROGRAM: error: standard output cannot be written" on standard error and gives back the
+// status of a failed run.
+int write_answer(const std::string& text);
 
 // Prints a file message on the channel and gives back the status of a failed run. Located,
 // it begins with the name of the file it is about: "NAME: error: ".

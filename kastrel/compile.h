@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "code_page.h"
+#include "source_events.h"
 #include "source_map.h"
 
 struct CompileOptions {
@@ -19,6 +20,9 @@ struct CompileOptions {
     std::string sourceName;              // NAME in located diagnostics
     std::FILE* reportStream = nullptr;   // what the run prints goes here as it arises
     std::size_t reportLimit = SIZE_MAX;  // reports past this many are only counted
+    // Set: every diagnostic and every element of the source goes to it as it arises, located
+    // (locate is implied); then nothing is printed or kept in the result.
+    const SourceListener* listener = nullptr;
 };
 
 // A located diagnostic of a run kept in memory: its place, its message (line feed included,

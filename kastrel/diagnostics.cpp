@@ -4,6 +4,7 @@
 #include <string>
 
 #include "kastrel_messages.h"
+#include "listening.h"
 
 namespace {
 
@@ -55,6 +56,8 @@ void print_diagnostic(Diagnostics& diagnostics, TextKind kind, std::size_t offse
         print_location(diagnostics.printed, *diagnostics.locator,
                        read_offset(*diagnostics.locator, kind, offset), false);
     print_message(diagnostics.printed, message);
+    if (diagnostics.listener != nullptr)
+        hear_report(diagnostics, true);
 }
 
 void print_skipped(Diagnostics& diagnostics, std::size_t filtered, const unsigned char* value,
@@ -84,4 +87,6 @@ void print_skipped(Diagnostics& diagnostics, std::size_t filtered, const unsigne
         print_in_utf8(printed, *diagnostics.codePage, value, length);
     }
     print_bytes(printed, "\n", 1);
+    if (diagnostics.listener != nullptr)
+        hear_report(diagnostics, diagnostics.strict);
 }

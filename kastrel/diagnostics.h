@@ -7,6 +7,7 @@
 
 #include "code_page.h"
 #include "print.h"
+#include "source_events.h"
 #include "source_map.h"
 
 struct Diagnostics {
@@ -19,6 +20,9 @@ struct Diagnostics {
     // located, which bounds what a run of millions of reports keeps.
     std::size_t reportLimit = SIZE_MAX;
     std::size_t reports = 0;
+    // Set: each diagnostic and each element of the source is handed to it as it arises (the
+    // compile is then located, and takes the plain path through every element).
+    const SourceListener* listener = nullptr;
 };
 
 // Which text an offset counts in: the source as read, the source converted to the code page

@@ -11,6 +11,7 @@
 #include "kastrel_messages.h"
 #include "kastrel_naming.h"
 #include "key_list.h"
+#include "lint_listing.h"
 #include "utf8_source.h"
 
 namespace {
@@ -18,13 +19,18 @@ namespace {
 enum KastrelOption {
     OPTION_CHECK,
     OPTION_CODE_PAGE,
+    OPTION_FORCE,
     OPTION_HELP,
+    OPTION_LINT,
     OPTION_LIST_KEYS,
     OPTION_LOCATE,
+    OPTION_NO_CLOBBER,
     OPTION_QUIET,
     OPTION_STRICT,
     OPTION_VERSION,
+    OPTION_ROWS,  // the number of options
 };
+static_assert(OPTION_ROWS <= OPTION_LIMIT, "the command line has room for OPTION_LIMIT options");
 
 // clang-format off
 const OptionRow KASTREL_OPTIONS[] = {
@@ -32,11 +38,17 @@ const OptionRow KASTREL_OPTIONS[] = {
      "compile and report, write no file"},
     {OPTION_CODE_PAGE, "--code-page", nullptr, "CP", read_code_page, RUN_FILES,
      "read a UTF-8 source, typed in code page CP (437, 850, 932)"},
+    {OPTION_FORCE, "--force", nullptr, nullptr, nullptr, RUN_FILES,
+     "replace an output that is read-only or no system macro file"},
     {OPTION_HELP, "--help", "-h", nullptr, nullptr, SHOW_HELP, "show this help"},
+    {OPTION_LINT, "--lint", nullptr, nullptr, nullptr, RUN_FILES,
+     "also warn of likely mistakes (implies --locate)"},
     {OPTION_LIST_KEYS, "--list-keys", nullptr, nullptr, nullptr, RUN_FILES,
      "list every key name and its keystroke pair"},
     {OPTION_LOCATE, "--locate", nullptr, nullptr, nullptr, RUN_FILES,
      "begin each message with its file, line and column"},
+    {OPTION_NO_CLOBBER, "--no-clobber", "-n", nullptr, nullptr, RUN_FILES,
+     "never replace an existing file"},
     {OPTION_QUIET, "--quiet", "-q", nullptr, nullptr, RUN_FILES,
      "print no skipped reports (but the one --strict ends on), notes"},
     {OPTION_STRICT, "--strict", nullptr, nullptr, nullptr, RUN_FILES,
@@ -64,7 +76,9 @@ int compile_files(const CommandLine& line, const std::string& outputName, const 
     const std::string& sourceName = line.files[0];
     InputFile input;
     OutputFile output;
-    FileStep step = open_files(sourceName, check ? nullptr : &outputName, true, input, output);
+    const OutputRules rules =
+        output_rules(line, OPTION_FORCE, OPTION_NO_CLOBBER, true, CHECK_MACRO_FILE);
+    FileStep step = open_files(sourceName, check ? nullptr : &outputName, rules, input, output);
     if (step != FILES_READY)
         return fail_file_step(channel, step, sourceName, outputName);
     ByteBuffer source;
@@ -81,7 +95,14 @@ int compile_files(const CommandLine& line, const std::string& outputName, const 
     options.quiet = channel.quiet;
     options.sourceName = sourceName;
     options.reportStream = channel.stream;  // the reports come out as they arise, before the file
-    CompileResult result = compile_source(source.data(), source.size, options);
+    // The lints go among the run's messages in source order, so those come out together once
+    // the compile is over (--quiet drops the lints).
+    const bool lint = option_given(line, OPTION_LINT) && !channel.quiet;
+    CompileResult result =
+        lint ? compile_with_lints(source.data(), source.size, options, ServiceSettings())
+             : compile_source(source.data(), source.size, options);
+    if (lint)
+        finish_run(channel.stream, result.printed, 0);
     looksUtf8 = line.codePage == nullptr && looks_like_utf8(source.data(), source.size);
     source = ByteBuffer();
     if (!result.ok)
@@ -95,7 +116,7 @@ int run(int argc, char** argv)
 {
     CommandLine line = read_command_line(argc, argv, KASTREL);
     if (line.kind == RUN_FILES && option_given(line, OPTION_LIST_KEYS))
-        return finish_run(stdout, key_list_text(), EXIT_WROTE_OUTPUT);
+        return write_answer(key_list_text());
     const bool check = option_given(line, OPTION_CHECK);
     const bool countFits = file_count_fits(line, check ? 1 : 2);
     if (line.kind == RUN_FILES && !countFits) {
@@ -106,8 +127,8 @@ int run(int argc, char** argv)
     const std::string outputName = countFits && !check ? output_name(line.files) : "";
     // When the file goes to standard output, everything else goes to standard error.
     RunChannel channel;
-    channel.stream = outputName == "-" ? stderr : stdout;
-    channel.locate = option_given(line, OPTION_LOCATE);
+    channel.stream = is_standard_output(outputName) ? stderr : stdout;
+    channel.locate = option_given(line, OPTION_LOCATE) || option_given(line, OPTION_LINT);
     channel.quiet = option_given(line, OPTION_QUIET);
     set_memory_channel(channel);
     if (line.kind != RUN_FILES)

@@ -78,12 +78,14 @@ bool translate_named_key_reference(TranslationState& st, Diagnostics& diagnostic
 {
     const char* name = reinterpret_cast<const char*>(st.keyName);
     if (std::strcmp(name, "{ALT}") == 0) {
+        st.keyRow = ROW_ALT_TAP;
         if (!need_slot(st, diagnostics))
             return false;
         append_alt_tap(st);
         return true;
     }
     const int row = find_key_by_name(name);
+    st.keyRow = row;
     if (row == KEY_NOT_FOUND) {
         report_unknown_name(st, diagnostics);
         return !diagnostics.strict;

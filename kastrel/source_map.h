@@ -43,6 +43,7 @@ std::size_t original_offset(OffsetMap& map, std::size_t derived);
 
 // Where one located diagnostic stands in the printed text (counted from the start of the run).
 struct LocatedPlace {
+    std::size_t offset;  // in the source as read
     std::size_t line;
     std::size_t column;
     std::size_t prefixAt;   // its "NAME:LINE:COLUMN: "
@@ -66,6 +67,16 @@ struct Locator {
     bool keepPlaces = false;  // set: every place printed is kept in places
     std::vector<LocatedPlace> places;
 };
+
+// The breaks of a map in order, each the first derived and original offset of a stretch of
+// bytes copied as they were.
+struct BreakReader {
+    std::size_t at = 0;  // in steps
+    std::size_t read = 0;
+    std::size_t derived = 0;
+    std::size_t original = 0;
+};
+bool next_break(const OffsetMap& map, BreakReader& reader);
 
 // Offsets in the three texts a diagnostic may point into.
 std::size_t read_offset_of_converted(Locator& locator, std::size_t converted);

@@ -6,6 +6,7 @@
 
 #include "delimited_field.h"
 #include "kastrel_messages.h"
+#include "listening.h"
 #include "named_keys.h"
 #include "reference_build.h"
 #include "word_scan.h"
@@ -125,6 +126,8 @@ bool close_body(TranslationState& st, MacroSlot slots[MACRO_SLOT_COUNT], Diagnos
         return true;
     MacroSlot& slot = slots[st.currentSlot];
     slot.bodyLength = st.bodyLength;
+    if (diagnostics.listener != nullptr)
+        hear_body(diagnostics, st);
     if (st.bodyTooLong || slot.bodyLength > MAX_BODY_LENGTH) {
         print_diagnostic(diagnostics, IN_FILTERED, st.headerPos, MSG_BODY_TOO_LONG);
         return false;
@@ -234,12 +237,15 @@ bool translate_char(const unsigned char* text, TranslationState& st, Diagnostics
             return false;
     }
     st.lastModifier = MODIFIER_NONE;
+    const bool trail = st.leadPending;
     if (st.leadPending) {
         st.leadPending = false;
     } else {
         st.leadPending = is_lead(entry.kind);
         st.leadAppended = appended;
     }
+    if (diagnostics.listener != nullptr)
+        hear_typed(diagnostics, text, st, appended, trail);
     return true;
 }
 
@@ -421,7 +427,7 @@ std::size_t type_run(const unsigned char* text, std::size_t end, TranslationStat
             // runs of plain characters, and double-byte characters between them.
             unsigned char* out = st.body + st.bodyLength;
             unsigned char* const roomEnd = st.body + BODY_STORE_LIMIT - 4;
-            while (out <= roomEnd) {
+            while (out <= roomEnd && pos < end) {
                 const unsigned char* const runStart = out;
                 if (plain[text[pos]].ch != 0) {
                     const TypedRun run = type_plain_run(text, pos, end, typing, st.body,
@@ -552,12 +558,13 @@ constexpr std::size_t KEYS_READ = 2 * 8 + 1;
 static_assert(LONGEST_KEY_NAME < 2 * 8, "every name of the table and its '}' lie in two words");
 
 // The commonest stretch of a body in one go: key tokens with, right after their '{', a name of
-// the key-name table that is no chain call, their '}' within 13 characters and no '=' after
-// it, Alt taps, and plain characters between them (with a row, and no double-byte lead),
-// while the body has room for them, up to KEYS_READ bytes before the end of the text. Names that
-// are not in the table are reported on the spot when the report is a plain line. Stops at anything
-// else (and at once on a machine that keeps the most significant byte of a word first), and returns
-// where it stopped; textPos when nothing was taken. Needs no pending lead.
+// the key-name table (chain calls without a chain file name among them), their '}' within
+// LONGEST_KEY_NAME characters and no '=' after it, Alt taps, and plain characters between
+// them (with a row, and no double-byte lead), while the body has room for them, up to
+// KEYS_READ bytes before the end of the text. Names that are not in the table are reported on
+// the spot when the report is a plain line. Stops at anything else (and at once on a machine
+// that keeps the most significant byte of a word first), and returns where it stopped; textPos
+// when nothing was taken. Needs no pending lead.
 std::size_t type_keys(const unsigned char* text, std::size_t end, TranslationState& st,
                       Diagnostics& diagnostics)
 {
@@ -613,8 +620,18 @@ std::size_t type_keys(const unsigned char* text, std::size_t end, TranslationSta
             pos += close + 1;
             continue;
         }
-        if (!put_key(body, length, last, row))
-            break;  // a chain call, or a body that outgrows its room: the long way
+        if (!put_key(body, length, last, row)) {
+            // A chain call (put_key takes none), here one without a chain file name, since a
+            // name after '<' is no row's; or a body that outgrows its room: the long way.
+            if (key_name_strokes.row[row].count != CHAIN_STROKE_COUNT ||
+                length + 4 > BODY_STORE_LIMIT)
+                break;
+            const unsigned char record[4] = {CHAIN_MARK, CHAIN_MARK, key_name_table[row].charCode,
+                                             CHAIN_END};
+            std::memcpy(body + length, record, 4);
+            length += 4;
+            last = MODIFIER_NONE;
+        }
         pos += close + 1;
     }
     st.bodyLength = length;
@@ -686,10 +703,15 @@ bool translate_text_reference(const unsigned char* text, std::size_t end,
         if (text[st.textPos] == '{' && !st.leadPending) {
             if (!read_key_token(text, end, st, diagnostics))
                 return false;
+            const std::size_t closePos = st.textPos;
             const bool header = st.textPos + 1 < end && text[st.textPos + 1] == '=';
             if (!(header ? start_definition(text, end, st, slots, diagnostics)
                          : translate_named_key_reference(st, diagnostics)))
                 return false;
+            if (diagnostics.listener != nullptr && header)
+                hear_header(diagnostics, text, closePos, st);
+            else if (diagnostics.listener != nullptr)
+                hear_key(diagnostics, text, st);
             st.chainFileName[0] = '\0';
         } else if (!translate_char(text, st, diagnostics)) {
             return false;
@@ -701,7 +723,8 @@ bool translate_text_reference(const unsigned char* text, std::size_t end,
 bool translate_text(const unsigned char* text, std::size_t end, MacroSlot slots[MACRO_SLOT_COUNT],
                     const TypingTable& typing, Diagnostics& diagnostics)
 {
-    if (REFERENCE_PATHS_ONLY)
+    // A listener hears every element on its own, as the reference translation meets them.
+    if (REFERENCE_PATHS_ONLY || diagnostics.listener != nullptr)
         return translate_text_reference(text, end, slots, typing, diagnostics);
     return translate_text_fast(text, end, slots, typing, diagnostics);
 }

@@ -40,6 +40,7 @@ struct TranslationState {
     std::uint64_t nameWords[2] = {};  // its first 16 bytes padded with zeros, for the lookup
     const unsigned char* nameText = nullptr;  // the name as read, after the '{' (or the '>')
     char chainFileName[MAX_CHAIN_NAME_LENGTH + 1] = {};  // as written, NUL-terminated
+    int keyRow = 0;  // what the last key token named: a row, KEY_NOT_FOUND or ROW_ALT_TAP
 };
 
 // Appends bytes to the body. Past BODY_STORE_LIMIT nothing more is kept and the body is

@@ -16,6 +16,43 @@ bool begins_with_bom(const unsigned char* source, std::size_t size)
     return size >= 3 && source[0] == 0xEF && source[1] == 0xBB && source[2] == 0xBF;
 }
 
+// Whether a byte of the source stands in a comment, by the pre-pass's rule read on the UTF-8
+// source: its line breaks, quotes, spaces and ';' are those of the converted text, and any
+// other byte clears the line start as the bytes it converts to would. Followed forward only,
+// from where the last question stopped, and only when a character cannot be converted.
+struct CommentState {
+    std::size_t at = 0;
+    bool lineStart = true;
+    bool inTitle = false;
+    bool inComment = false;
+};
+
+bool in_comment(CommentState& state, const unsigned char* source, std::size_t pos)
+{
+    for (; state.at < pos; ++state.at) {
+        const unsigned char b = source[state.at];
+        if (state.inComment) {
+            state.inComment = b != '\n';  // the line start stays set after a comment
+        } else if (state.inTitle) {
+            state.inTitle = b != '"';
+        } else if (b == 0x00 || b == '\t' || b == '\n' || b == '\r') {
+            state.lineStart = true;
+        } else if (b == ';' && state.lineStart) {
+            state.inComment = true;
+        } else if (b == '"') {
+            state.inTitle = true;
+            state.lineStart = false;
+        } else if (b != ' ') {
+            state.lineStart = false;
+        }
+    }
+    return state.inComment;
+}
+
+// Stands in a comment for a character that the code page does not have: one byte, one
+// character toward the comment's limit.
+constexpr unsigned char COMMENT_STAND_IN = '?';
+
 }  // namespace
 
 bool looks_like_utf8(const unsigned char* source, std::size_t size)
@@ -56,6 +93,8 @@ bool convert_source(const unsigned char* source, std::size_t size, const CodePag
     if (begins_with_bom(source, size))
         pos = 3;  // the byte-order mark
     std::size_t out = 0;
+    CommentState comments;
+    comments.at = pos;
     while (pos < size) {
         // ASCII is the same in every code page: copy it in runs.
         if (source[pos] < 0x80) {
@@ -73,6 +112,10 @@ bool convert_source(const unsigned char* source, std::size_t size, const CodePag
         }
         unsigned char bytes[2];
         std::size_t count = encode_code_page(codePage, codePoint, bytes);
+        if (count == 0 && in_comment(comments, source, pos)) {
+            bytes[0] = COMMENT_STAND_IN;
+            count = 1;
+        }
         if (count == 0) {
             char message[80];
             std::snprintf(message, sizeof message, MSG_CANNOT_TYPE,

@@ -9,7 +9,8 @@
 #include "diagnostics.h"
 #include "source_map.h"
 
-// Converts the whole source, a leading byte-order mark skipped. Returns false after printing
+// Converts the whole source, a leading byte-order mark skipped; in a comment, a character the
+// code page lacks becomes one byte that stands in for it. Returns false after printing
 // "source is not UTF-8" or "character U+XXXX cannot be typed in code page CP", located in the
 // source as read. With a map, notes where each converted byte came from.
 bool convert_source(const unsigned char* source, std::size_t size, const CodePage& codePage,

@@ -1,5 +1,6 @@
 // mirvane: renders a system macro file back into macro source text.
 #include <cstdint>
+#include <cstdio>
 #include <string>
 
 #include "banners.h"
@@ -9,6 +10,8 @@
 #include "file_image.h"
 #include "file_io.h"
 #include "file_messages.h"
+#include "lead_notes.h"
+#include "mirvane_messages.h"
 #include "mirvane_naming.h"
 #include "render_file.h"
 
@@ -17,11 +20,15 @@ namespace {
 enum MirvaneOption {
     OPTION_CODE_PAGE,
     OPTION_DUMP,
+    OPTION_FORCE,
     OPTION_HELP,
     OPTION_LOCATE,
+    OPTION_NO_CLOBBER,
     OPTION_QUIET,
     OPTION_VERSION,
+    OPTION_ROWS,  // the number of options
 };
+static_assert(OPTION_ROWS <= OPTION_LIMIT, "the command line has room for OPTION_LIMIT options");
 
 // clang-format off
 const OptionRow MIRVANE_OPTIONS[] = {
@@ -29,9 +36,13 @@ const OptionRow MIRVANE_OPTIONS[] = {
      "write the text in UTF-8, read from code page CP (437, 850, 932)"},
     {OPTION_DUMP, "--dump", nullptr, nullptr, nullptr, RUN_FILES,
      "write an annotated listing of the file instead of the text"},
+    {OPTION_FORCE, "--force", nullptr, nullptr, nullptr, RUN_FILES,
+     "replace an output that is read-only or a system macro file"},
     {OPTION_HELP, "--help", "-h", nullptr, nullptr, SHOW_HELP, "show this help"},
     {OPTION_LOCATE, "--locate", nullptr, nullptr, nullptr, RUN_FILES,
      "begin each message with the name of its file"},
+    {OPTION_NO_CLOBBER, "--no-clobber", "-n", nullptr, nullptr, RUN_FILES,
+     "never replace an existing file"},
     {OPTION_QUIET, "--quiet", "-q", nullptr, nullptr, RUN_FILES, "print no notes"},
     {OPTION_VERSION, "--version", "-V", nullptr, nullptr, SHOW_VERSION, "show the version"},
 };
@@ -68,6 +79,17 @@ RenderResult make_text(const ByteBuffer& file, std::size_t loaded, std::uint64_t
                 : render_file(file.data(), loaded, name, options);
 }
 
+// After a text written without a code page: a note for each macro that holds a double-byte
+// first byte the text cannot carry back.
+void note_lost_first_bytes(const RunChannel& channel, const ByteBuffer& file, std::size_t loaded)
+{
+    for (std::size_t key : keys_losing_first_bytes(FileImage{file.data(), loaded})) {
+        char note[96];
+        std::snprintf(note, sizeof note, MSG_LEAD_NOTE, static_cast<int>(key));
+        print_note(channel, note);
+    }
+}
+
 int run(int argc, char** argv)
 {
     CommandLine line = read_command_line(argc, argv, MIRVANE);
@@ -77,7 +99,7 @@ int run(int argc, char** argv)
     const Names names = countFits ? file_names(line.files) : Names{};
     // When the text goes to standard output, everything else goes to standard error.
     RunChannel channel;
-    channel.stream = names.output == "-" ? stderr : stdout;
+    channel.stream = is_standard_output(names.output) ? stderr : stdout;
     channel.locate = option_given(line, OPTION_LOCATE);
     channel.quiet = option_given(line, OPTION_QUIET);
     set_memory_channel(channel);
@@ -86,7 +108,9 @@ int run(int argc, char** argv)
 
     InputFile input;
     OutputFile output;
-    FileStep step = open_files(names.input, &names.output, false, input, output);
+    const OutputRules rules =
+        output_rules(line, OPTION_FORCE, OPTION_NO_CLOBBER, false, CHECK_NOT_MACRO_FILE);
+    FileStep step = open_files(names.input, &names.output, rules, input, output);
     if (step != FILES_READY)
         return fail_file_step(channel, step, names.input, names.output);
     // Nothing past LOAD_LIMIT is ever read into memory. The listing counts the bytes after
@@ -115,7 +139,11 @@ int run(int argc, char** argv)
         return finish_run(channel.stream, result.printed, EXIT_RUN_FAILED);
     if (result.textKept) {
         const unsigned char* text = reinterpret_cast<const unsigned char*>(result.text.data());
-        return put_output(channel, names.output, output, text, result.text.size(), false);
+        const int status =
+            put_output(channel, names.output, output, text, result.text.size(), false);
+        if (status == EXIT_WROTE_OUTPUT && !dump && line.codePage == nullptr)
+            note_lost_first_bytes(channel, file, loaded);
+        return status;
     }
     // The file is known to render; now the text goes straight into the output.
     if (begin_output(output) != OUTPUT_OK)
@@ -124,6 +152,8 @@ int run(int argc, char** argv)
     result = make_text(file, loaded, fileSize, names.input, dump, options);
     if (end_output(output, result.ok && !result.writeFailed) != OUTPUT_OK)
         return fail_file(channel, names.output, MSG_WRITE_FAILED);
+    if (!dump && line.codePage == nullptr)
+        note_lost_first_bytes(channel, file, loaded);
     return EXIT_WROTE_OUTPUT;
 }
 

@@ -13,3 +13,8 @@ constexpr const char* MSG_TRUNCATED_LOCATED = "%s: error: this system macro file
 // With a code page: a byte of the text that is no character there, in two upper-case
 // hexadecimal digits, and the code page's number.
 constexpr const char* MSG_NO_CHARACTER = "byte 0x%02X has no character in code page %d\n";
+
+// A note on standard error, after "mirvane: note: ", for each macro whose text cannot carry a
+// double-byte first byte back; it carries the macro's key number.
+constexpr const char* MSG_LEAD_NOTE =
+    "Fn+F%d holds a double-byte first byte that the text cannot carry back\n";

@@ -94,7 +94,7 @@ TEST_F(CodePageCli, KastrelWritesTheCodePageBytes)
 
 TEST_F(CodePageCli, KastrelEndsTheRunAndWritesNothing)
 {
-    const std::string old = "former contents of the output";
+    const std::string old = "SM former contents of the output";
     struct Case {
         const char* label;
         std::vector<std::string> args;

@@ -159,11 +159,11 @@ TEST(CodePageCompile, Page437TypesItsOwnBytes)
          false,
          {}},
         {"in a title", "{Fn+F1}=\"\xE2\x82\xAC\",x", cannot_type("20AC", 437), false, {}},
-        {"in a comment, which the whole source is converted with",
+        {"in a comment, which is never typed",
          "; \xE2\x82\xAC\r\n{Fn+F1}=x",
-         cannot_type("20AC", 437),
-         false,
-         {}},
+         "",
+         true,
+         {{1, "", "78 2D"}}},
         {"the first problem ends the run: a character the page lacks",
          "{Fn+F1}=\"\",\xE2\x82\xAC\xC3",
          cannot_type("20AC", 437),
@@ -428,6 +428,54 @@ TEST(CodePageCompile, LocatedInTheSourceAsRead)
         SCOPED_TRACE(c.label);
         const Compiled got = compile_in(c.page, c.source, true);
         EXPECT_EQ(describe_difference(c.printed, got.printed), "");
+    }
+}
+
+// Comments are never typed: a character the code page lacks may stand in one, and counts as
+// one character toward the comment's 79. Where the pre-pass takes a ';' for a character, or
+// the character stands in a title, the run still ends.
+TEST(CodePageCompile, CommentsMayHoldAnyCharacter)
+{
+    const std::string body = "{Fn+F1}=\"T\",a";
+    const std::string file = expected_file({{1, "T", "61 1E"}});
+    const std::string enterFile = expected_file({{1, "T", "61 1E 0D 1C"}});
+    struct Case {
+        const char* label;
+        const char* page;
+        std::string source;
+        std::string printed;  // located
+        bool ok;
+    };
+    // clang-format off
+    const Case cases[] = {
+        {"a comment line first", "850", "; price in " + EURO + "\r\n" + body, "", true},
+        {"a comment line last, no line feed", "437", body + "\n;" + EURO + NICHI, "", true},
+        {"after a tab", "932", body + "\t; " + EURO + "\n", "", true},
+        {"after spaces at a line start, inside a key name", "850",
+         body + "{ENTER\n  ;" + EURO + "\n}", "", true},
+        {"a comment after a title with a line feed", "437",
+         "{Fn+F1}=\"T\",a\r\n;\"" + EURO + "\"\r\n", "", true},
+        {"78 characters the page lacks and a carriage return: 79", "850",
+         ";" + repeat(EURO, 78) + "\r\n" + body, "", true},
+        {"79 of them and a carriage return: 80", "850", ";" + repeat(EURO, 79) + "\r\n" + body,
+         "src.txt:1:1: error: " + std::string(TEXT_COMMENT_TOO_LONG), false},
+        {"a ';' after a letter is typed: the run ends there", "850", body + ";" + EURO,
+         "src.txt:1:15: error: " + cannot_type("20AC", 850), false},
+        {"a ';' in a title is no comment", "850", "{Fn+F1}=\";" + EURO + "\",",
+         "src.txt:1:11: error: " + cannot_type("20AC", 850), false},
+        {"the line after a comment is typed", "437", ";x\n" + EURO,
+         "src.txt:2:1: error: " + cannot_type("20AC", 437), false},
+    };
+    // clang-format on
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        const Compiled got = compile_in(c.page, c.source, true);
+        EXPECT_EQ(describe_difference(c.printed, got.printed), "");
+        EXPECT_EQ(got.ok, c.ok);
+        if (c.ok) {
+            const bool enter = c.source.find("{ENTER") != std::string::npos;
+            EXPECT_EQ(describe_difference(enter ? enterFile : file, got.file), "");
+        }
     }
 }
 

@@ -278,6 +278,33 @@ TEST(Hints, AUtf8SourceWithoutTheOptionGetsANoteAfterTheRun)
     expect_shell(kastrel_path(), full);
 }
 
+TEST(Hints, MirvaneTellsOfADoubleByteFirstByteTheTextCannotCarryBack)
+{
+    // Fn+F1 types a and the first byte 0x81, which the header of Fn+F2 follows.
+    const std::string file =
+        macro_file({{1, "", hex_bytes("61 1E 81 FF")}, {2, "", hex_bytes("62 30")}});
+    const std::string text = "{Fn+F1}=\"\",\na\x81\r\n\r\n{Fn+F2}=\"\",\nb\r\n\r\n";
+    const Files in = {{"IN.MAC", file}};
+    const Files written = {{"IN.MAC", file}, {"IN.TXT", text}};
+    const std::string note = text_lead_note(1);
+    // clang-format off
+    expect_rows(mirvane_path(), {
+        {"the text, then the note", in, {"IN"}, NO_INPUT, "", note, 0, written},
+        {"to standard output", in, {"IN", "-"}, NO_INPUT, text, note, 0, in},
+        {"-q: no note", in, {"-q", "IN"}, NO_INPUT, "", "", 0, written},
+        {"--code-page=437: 0x81 is a character of its own", in, {"--code-page=437", "IN", "-"},
+         NO_INPUT, "{Fn+F1}=\"\",\na\xC3\xBC\r\n\r\n{Fn+F2}=\"\",\nb\r\n\r\n", "", 0, in},
+        {"a first byte with its second: no note", {{"P.MAC", macro_file({{1, "",
+         hex_bytes("81 FF 61 1E")}, {2, "", hex_bytes("62 30")}})}}, {"P", "-"}, NO_INPUT,
+         "{Fn+F1}=\"\",\n\x81" "a\r\n\r\n{Fn+F2}=\"\",\nb\r\n\r\n", "", 0,
+         {{"P.MAC", macro_file({{1, "", hex_bytes("81 FF 61 1E")}, {2, "", hex_bytes("62 30")}})}}},
+    });
+    // clang-format on
+    const ShellCase dump = {
+        "--dump: no note", in, "exec \"$0\" --dump IN - > /dev/null", "", "", 0, in};
+    expect_shell(mirvane_path(), dump);
+}
+
 TEST(Quiet, DropsReportsAndNotesButNeverWhatEndsTheRun)
 {
     const Files s = {{"s.txt", SKIPPING}};

@@ -19,6 +19,7 @@
 namespace {
 
 const std::string OLD = "former contents\n";
+const std::string OLD_MAC = "SM former contents\n";  // a former system macro file
 
 // Two reports, at line 1 column 14 and line 2 column 3; the file is still written.
 const std::string SKIPPING = "{Fn+F1}=\"T\",a{HELP}\r\n\tb}";
@@ -46,18 +47,6 @@ std::string k_unknown(const char* option)
 std::string m_unknown(const char* option)
 {
     return text_unknown_option(option) + M_USAGE;
-}
-
-void expect_kastrel(const std::vector<StreamCase>& rows, const RunOptions& options = {})
-{
-    for (const StreamCase& row : rows)
-        expect_streams(kastrel_path(), row, options);
-}
-
-void expect_mirvane(const std::vector<StreamCase>& rows, const RunOptions& options = {})
-{
-    for (const StreamCase& row : rows)
-        expect_streams(mirvane_path(), row, options);
 }
 
 TEST(KastrelOptions, HelpAndVersionWinOverEverythingAndOpenNothing)
@@ -172,11 +161,11 @@ TEST(KastrelOptions, OnlyFileNamesAreCounted)
 
 TEST(KastrelOptions, EachOptionAloneAndCombined)
 {
-    const Files s = {{"s.txt", SKIPPING}, {"s.MAC", OLD}};
+    const Files s = {{"s.txt", SKIPPING}, {"s.MAC", OLD_MAC}};
     const Files sWritten = {{"s.txt", SKIPPING}, {"s.MAC", SKIPPING_FILE}};
     const Files sOnly = {{"s.txt", SKIPPING}};
     const Files sToO = {{"s.txt", SKIPPING}, {"o.MAC", SKIPPING_FILE}};
-    const Files f = {{"f.txt", FAILING}, {"f.MAC", OLD}};
+    const Files f = {{"f.txt", FAILING}, {"f.MAC", OLD_MAC}};
     const Files m = {{"m.MAC", SKIPPING}};
     const Files a = {{"a.txt", TWO_MACRO_SOURCE}};
     const Files aWritten = {{"a.txt", TWO_MACRO_SOURCE}, {"a.MAC", TWO_MACRO_FILE}};
@@ -205,8 +194,8 @@ TEST(KastrelOptions, EachOptionAloneAndCombined)
          located_error("m.MAC", TEXT_SAME_FILE), "", 1, m},
         {"--strict: the first report ends the run", s, {"--strict", "s.txt"}, NO_INPUT,
          FIRST_SKIPPED, "", 1, s},
-        {"--strict: two names", {{"s.txt", SKIPPING}, {"o.bin", OLD}}, {"s.txt", "o.bin",
-         "--strict"}, NO_INPUT, FIRST_SKIPPED, "", 1, {{"s.txt", SKIPPING}, {"o.bin", OLD}}},
+        {"--strict: two names", {{"s.txt", SKIPPING}, {"o.bin", OLD_MAC}}, {"s.txt", "o.bin",
+         "--strict"}, NO_INPUT, FIRST_SKIPPED, "", 1, {{"s.txt", SKIPPING}, {"o.bin", OLD_MAC}}},
         {"--strict: nothing created", sOnly, {"--strict", "s.txt"}, NO_INPUT, FIRST_SKIPPED, "", 1,
          sOnly},
         {"--strict --locate", s, {"--strict", "--locate", "s.txt"}, NO_INPUT,
@@ -286,7 +275,7 @@ std::string expected_key_list()
         std::snprintf(pair, sizeof pair, "%02X %02X", key.charCode, key.scanCode);
         list += written_form(key.name) + "  " + pair + "\n";
     }
-    return list;
+    return list + "{Alt}  08 7E 08 FE\n";
 }
 
 TEST(KastrelOptions, ListKeysPrintsTheKeyTableInItsOrder)
@@ -294,7 +283,7 @@ TEST(KastrelOptions, ListKeysPrintsTheKeyTableInItsOrder)
     const std::string list = expected_key_list();
     // Rows by hand, so that a fault shared by the table and the rule above still shows.
     const std::string first = "{F1}  00 3B\n";
-    const std::string last = "{Alt+Menu}  00 CB\n";
+    const std::string last = "{Alt+Menu}  00 CB\n{Alt}  08 7E 08 FE\n";
     ASSERT_GE(list.size(), first.size() + last.size());
     EXPECT_EQ(list.substr(0, first.size()), first);
     EXPECT_EQ(list.substr(list.size() - last.size()), last);
@@ -302,7 +291,7 @@ TEST(KastrelOptions, ListKeysPrintsTheKeyTableInItsOrder)
                             "\n{Fn+F10}  0A 00\n", "\n{Shift+Space}  20 39\n", "\n{123}  00 BC\n",
                             "\n{Ctrl+BackSp}  7F 0E\n", "\n{Shift+End}  31 4F\n"})
         EXPECT_NE(list.find(row), std::string::npos) << row;
-    EXPECT_EQ(std::count(list.begin(), list.end(), '\n'), 180);
+    EXPECT_EQ(std::count(list.begin(), list.end(), '\n'), 181);
 
     const Files a = {{"a.txt", TWO_MACRO_SOURCE}};
     // clang-format off
@@ -322,7 +311,7 @@ TEST(KastrelStreams, DashIsStandardInputAndStandardOutput)
 {
     const Files a = {{"a.txt", TWO_MACRO_SOURCE}};
     const Files out = {{"OUT.MAC", TWO_MACRO_FILE}};
-    const Files oldOut = {{"OUT.MAC", OLD}};
+    const Files oldOut = {{"OUT.MAC", OLD_MAC}};
     // clang-format off
     expect_kastrel({
         {"- reads standard input, writes standard output", {}, {"-"}, TWO_MACRO_SOURCE,
@@ -380,8 +369,8 @@ TEST(KastrelStreams, TerminalIsRefusedAsOutput)
         {"refused before the compile", {}, {"--locate", "-"}, FAILING, "",
          located_error("-", TEXT_CANNOT_CREATE) + TEXT_KASTREL_TERMINAL_NOTE, 1, {}},
         {"-q: no note", {}, {"-q", "-"}, TWO_MACRO_SOURCE, "", TEXT_CANNOT_CREATE, 1, {}},
-        {"the terminal by a device name", a, {"a.txt", "/dev/./stdout"}, NO_INPUT,
-         TEXT_CANNOT_CREATE, TEXT_KASTREL_TERMINAL_NOTE, 1, a},
+        {"the terminal by a device name", a, {"a.txt", "/dev/./stdout"}, NO_INPUT, "",
+         std::string(TEXT_CANNOT_CREATE) + TEXT_KASTREL_TERMINAL_NOTE, 1, a},
         {"--check writes no file: reports on the terminal", {}, {"--check", "-"}, SKIPPING,
          SKIPPED, "", 0, {}},
         {"a file output: reports on the terminal", {{"s.txt", SKIPPING}}, {"s.txt"}, NO_INPUT,

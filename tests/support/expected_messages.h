@@ -29,9 +29,12 @@ inline std::string text_kastrel_help()
            "Usage: kastrel [OPTION]... infile [outfile]\n"
            "  --check           compile and report, write no file\n"
            "  --code-page=CP    read a UTF-8 source, typed in code page CP (437, 850, 932)\n"
+           "  --force           replace an output that is read-only or no system macro file\n"
            "  --help, -h        show this help\n"
+           "  --lint            also warn of likely mistakes (implies --locate)\n"
            "  --list-keys       list every key name and its keystroke pair\n"
            "  --locate          begin each message with its file, line and column\n"
+           "  --no-clobber, -n  never replace an existing file\n"
            "  --quiet, -q       print no skipped reports (but the one --strict ends on), notes\n"
            "  --strict          end the run at the first skipped character or key name\n"
            "  --version, -V     show the version\n";
@@ -43,8 +46,10 @@ inline std::string text_mirvane_help()
            "Usage: mirvane [OPTION]... infile [outfile]\n"
            "  --code-page=CP    write the text in UTF-8, read from code page CP (437, 850, 932)\n"
            "  --dump            write an annotated listing of the file instead of the text\n"
+           "  --force           replace an output that is read-only or a system macro file\n"
            "  --help, -h        show this help\n"
            "  --locate          begin each message with the name of its file\n"
+           "  --no-clobber, -n  never replace an existing file\n"
            "  --quiet, -q       print no notes\n"
            "  --version, -V     show the version\n";
 }
@@ -92,6 +97,13 @@ constexpr const char* TEXT_CANNOT_READ = "read file cannot be read\n";
 constexpr const char* TEXT_CANNOT_CREATE = "write file cannot be created\n";
 constexpr const char* TEXT_CANNOT_WRITE = "write file cannot be written\n";
 constexpr const char* TEXT_SAME_FILE = "read file and write file are the same\n";
+constexpr const char* TEXT_EXISTS = "write file exists\n";
+constexpr const char* TEXT_NOT_MACRO_OUTPUT = "write file is not system macro file\n";
+constexpr const char* TEXT_MACRO_OUTPUT = "write file is system macro file\n";
+constexpr const char* TEXT_KASTREL_STDOUT_FAILED =
+    "kastrel: error: standard output cannot be written\n";
+constexpr const char* TEXT_MIRVANE_STDOUT_FAILED =
+    "mirvane: error: standard output cannot be written\n";
 
 // kastrel's run-ending diagnostics.
 constexpr const char* TEXT_COMMENT_TOO_LONG = "comment out is over 80 characters\n";
