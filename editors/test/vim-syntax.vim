@@ -1,7 +1,7 @@
 " The Vim package in Vim or Neovim, headless: run as
 "   vim -es -N -u NONE -i NONE --cmd 'set rtp^=editors/vim' -S editors/test/vim-syntax.vim
 " (or nvim --headless with the same arguments) with the environment
-"   KASTREL_CASES     the JSON that vim-cases.mjs writes: the grammar's tricky lines with the
+"   KASTREL_CASES     the JSON that "editor-cases.mjs vim" writes: the grammar's tricky lines with the
 "                     syntax group expected at chosen columns;
 "   KASTREL_KEYS      the output of kastrel --list-keys;
 "   KASTREL_EXAMPLES  the folder of the shipped examples.
@@ -9,7 +9,7 @@
 " detection of macro sources among .txt files (and that other text files stay text), the
 " comment settings, and the file encoding with and without a code page. Prints one line for
 " each failure and a last line "N passed, N failed"; exits non-zero on a failure.
-set nocompatible
+set nocompatible noswapfile
 filetype plugin on
 syntax on
 
