@@ -11,7 +11,7 @@ int wmain(int, wchar_t**)
 {
     start_process("check");
     OutputFile out;
-    if (prepare_output("target.MAC", out) != OUTPUT_OK || begin_output(out) != OUTPUT_OK)
+    if (prepare_output("target.MAC", false, out) != OUTPUT_OK || begin_output(out) != OUTPUT_OK)
         return 3;
     const unsigned char part[] = {'S', 'M', 0x0B, 0x0E};
     if (!write_output(out, part, sizeof part) || std::fflush(out.stream) != 0)

@@ -13,7 +13,7 @@
 #     --build DIR    the Release tree (default build-bench)
 #     --jobs N       workloads counted at once (default half the processors)
 #     --list         the workloads, one a line
-# Packages: valgrind, time, cmake, g++, libbenchmark-dev.
+# Packages: valgrind, time, cmake, g++.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=$root/build-bench
@@ -350,4 +350,6 @@ find "$work/results" -type f -printf '%f\n' | sort -n |
         sub(/ +$/, "", out)
         return out
     }'
+# The browser module's calls, when its build (cmake --workflow --preset web) and Node are there.
+[ ! -f "$root/build-web/web/macros.mjs" ] || ! command -v node >/dev/null || node "$root/bench/module_bench.mjs" --module "$root/build-web/web/macros.mjs" --make-source "$make_source" $([ ! -x "$build/bench/pipeline_bench" ] || echo --pipeline-bench "$build/bench/pipeline_bench")
 say "done in $(($(date +%s) - started)) s"

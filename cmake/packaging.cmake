@@ -1,6 +1,6 @@
-# Installation of both programs, the examples, the bash completions and the documents (the
-# manual pages are installed by man/), and the packages built by CPack: a Debian package, or a
-# ZIP archive when building for Windows.
+# Installation of both programs, the examples, the bash, zsh and fish completions and the
+# documents (the manual pages are installed by man/), and the packages built by CPack: a
+# Debian package, or a ZIP archive when building for Windows.
 
 install(TARGETS kastrel mirvane RUNTIME DESTINATION ${KASTREL_BIN_DIR})
 
@@ -86,6 +86,21 @@ else()
         endif()
     endif()
     install(FILES completions/kastrel completions/mirvane DESTINATION ${completion_dir})
+
+    # zsh finds completions of packages in vendor-completions, and those installed locally in
+    # site-functions; fish looks in vendor_completions.d under either prefix.
+    if(CMAKE_INSTALL_PREFIX STREQUAL "/usr")
+        set(zsh_dir ${CMAKE_INSTALL_DATAROOTDIR}/zsh/vendor-completions)
+    else()
+        set(zsh_dir ${CMAKE_INSTALL_DATAROOTDIR}/zsh/site-functions)
+    endif()
+    set(KASTREL_ZSH_COMPLETION_DIR ${zsh_dir} CACHE STRING "Folder for the zsh completions")
+    set(KASTREL_FISH_COMPLETION_DIR ${CMAKE_INSTALL_DATAROOTDIR}/fish/vendor_completions.d
+        CACHE STRING "Folder for the fish completions")
+    install(FILES completions/_kastrel completions/_mirvane
+            DESTINATION ${KASTREL_ZSH_COMPLETION_DIR})
+    install(FILES completions/kastrel.fish completions/mirvane.fish
+            DESTINATION ${KASTREL_FISH_COMPLETION_DIR})
 endif()
 
 set(CPACK_PACKAGE_NAME ${KASTREL_PACKAGE_NAME})

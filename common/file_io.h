@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 // Bytes read from a file. They are not cleared before the read fills them.
@@ -32,8 +33,9 @@ struct InputFile {
     std::FILE* stream = nullptr;
     bool standard = false;
     bool regular = false;      // a regular file: its size is known
+    bool folder = false;       // a folder, which opens but cannot be read
     std::uint64_t size = 0;    // of a regular file
-    std::uint64_t device = 0;  // identity of a regular file
+    std::uint64_t device = 0;  // identity of a regular file or a folder
     std::uint64_t inode = 0;
 };
 
@@ -60,10 +62,19 @@ struct OutputFile {
     OutputKind kind = OUTPUT_REPLACE;
     std::string target;  // the file written: symbolic links followed for a replaced file
     bool exists = false;
+    bool regular = false;     // an existing regular file (after following links)
+    bool startRead = false;   // the process could read the start of that file
+    std::string start;        // and its first two bytes (fewer in a shorter file)
     std::uint32_t mode = 0;   // the mode the file gets: the former one, or the new-file mode
     std::int64_t owner = -1;  // the former owner and group, kept where the process may
     std::int64_t group = -1;
+    // Extended attributes of the former file that the new one gets (name, value), where the
+    // system has them; mustKeep: one of them is an access list, which must not be lost.
+    std::vector<std::pair<std::string, std::string>> attributes;
+    bool mustKeep = false;
     std::string tempPath;         // while the temporary exists
+    std::string tempName;         // its name within its folder
+    int folder = -1;              // the output's folder, while the temporary exists
     std::FILE* stream = nullptr;  // while the output is being written
     int fd = -1;
 };
@@ -76,13 +87,24 @@ enum OutputStatus {
 
 // Decides how the output will be written, before any work is done, and opens nothing for
 // writing: OUTPUT_CANNOT_CREATE when it can be neither replaced nor written in place (or is a
-// folder, a socket, a loop of links, an empty name). "-" is standard output, which cannot be
-// created when it was closed when the process started.
-OutputStatus prepare_output(const std::string& name, OutputFile& out);
+// folder, a socket, a loop of links, an empty name), or when it is a regular file the process
+// may not write, unless force is set. "-", or a name of the very file that standard output
+// is, is standard output, which cannot be created when it was closed when the process
+// started. The start of an existing regular file is read when the process may.
+OutputStatus prepare_output(const std::string& name, bool force, OutputFile& out);
+
+// True when the name designates standard output: "-", or a name of the file, device or pipe
+// that standard output is (a link to it, /dev/stdout, /proc/self/fd/1), unless standard
+// output was closed when the process started.
+bool is_standard_output(const std::string& name);
 
 // True when the output name designates the input itself (by identity, for a regular input
-// file; "-" is standard output).
+// file or a folder; "-" is standard output).
 bool same_file(const InputFile& in, const std::string& outputName);
+
+// True when standard output was closed when the process started (the null device stands in
+// its place).
+bool standard_output_closed_at_start();
 
 // True when the output is a terminal.
 bool output_is_terminal(const OutputFile& out);
@@ -94,9 +116,10 @@ OutputStatus begin_output(OutputFile& out);
 // Writes bytes to an output that begin_output opened.
 bool write_output(OutputFile& out, const unsigned char* data, std::size_t size);
 
-// After the last write: flushes, syncs the temporary to disk, gives it the final mode and the
-// former owner, and renames it onto the output name; or closes the file written in place.
-// wrote is false when a write failed: the temporary is then removed.
+// After the last write: flushes, syncs the temporary to disk, gives it the final mode, the
+// former owner and attributes, and renames it onto the output name; or closes the file
+// written in place. wrote is false when a write failed; the temporary is then removed, as it
+// is when the rename fails, and the former output is left as it was.
 OutputStatus end_output(OutputFile& out, bool wrote);
 
 // All of it at once: begin, write, end.

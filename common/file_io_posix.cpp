@@ -3,6 +3,9 @@
 #include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#ifdef __linux__
+#include <sys/xattr.h>
+#endif
 
 #include <cerrno>
 #include <chrono>
@@ -11,6 +14,7 @@
 #include <random>
 
 #include "file_io.h"
+#include "file_io_system.h"
 
 namespace {
 
@@ -18,18 +22,20 @@ const char* programName = "run";
 bool closedAtStart[3] = {false, false, false};  // standard input, output, error
 mode_t newFileMode = 0644;
 
-// The temporary that a signal must remove, set while it exists: its path is copied here, apart
-// from the OutputFile, which an unwinding run (std::bad_alloc) destroys before main removes the
-// temporary. Both are changed only with the signals blocked.
+// The temporary that a signal must remove, set while it exists: its folder's descriptor and its
+// name there are copied here, apart from the OutputFile, which an unwinding run
+// (std::bad_alloc) destroys before main removes the temporary. Both are changed only with the
+// signals blocked.
 volatile sig_atomic_t tempActive = 0;
-char tempForSignal[PATH_MAX];
+int tempFolderForSignal = -1;
+char tempForSignal[NAME_MAX + 1];
 
 const int CLEANUP_SIGNALS[] = {SIGINT, SIGTERM, SIGHUP};
 
 void on_signal(int sig)
 {
     if (tempActive != 0)
-        unlink(tempForSignal);
+        unlinkat(tempFolderForSignal, tempForSignal, 0);
     signal(sig, SIG_DFL);
     raise(sig);
 }
@@ -91,16 +97,17 @@ bool follow_links(const std::string& name, std::string& target)
     return false;
 }
 
-// A folder in which the output can be replaced: the process may create and rename entries
-// there, and for an existing file, a sticky folder does not keep it from another owner's file,
-// and the file is no mount point of its own (a bind mount, which no rename can replace).
+// A folder in which the output can be replaced: it is still there, the process may create and
+// rename entries in it, and for an existing file, a sticky folder does not keep it from another
+// owner's file, and the file is no mount point of its own (a bind mount, which no rename can
+// replace).
 bool replaceable(const std::string& target, const struct stat* existing)
 {
     const std::string folder = folder_of(target);
     struct stat dir;
-    if (stat(folder.c_str(), &dir) != 0 || !S_ISDIR(dir.st_mode) ||
+    if (stat(folder.c_str(), &dir) != 0 || !S_ISDIR(dir.st_mode) || dir.st_nlink == 0 ||
         !can_access(folder, W_OK | X_OK))
-        return false;
+        return false;  // a folder removed while it was the working folder takes no new entry
     if (existing == nullptr)
         return true;
     const uid_t self = geteuid();
@@ -158,8 +165,9 @@ std::string random_part()
     return part;
 }
 
-// The temporary's name says what it is: the output's name (cut short so that the folder can
-// hold the whole name, at a character boundary), the program and a random part.
+// The temporary's name in the output's folder says what it is: the output's name (cut short so
+// that the folder can hold the whole name, at a character boundary), the program and a random
+// part.
 std::string temp_name(const std::string& target)
 {
     std::string base = base_of(target);
@@ -167,8 +175,7 @@ std::string temp_name(const std::string& target)
     while (keep > 0 && keep < base.size() &&
            (static_cast<unsigned char>(base[keep]) & 0xC0) == 0x80)
         --keep;
-    return folder_of(target) + "/." + base.substr(0, keep) + "." + programName + "-" +
-           random_part() + ".tmp";
+    return "." + base.substr(0, keep) + "." + programName + "-" + random_part() + ".tmp";
 }
 
 bool write_all(int fd, const unsigned char* data, std::size_t size)
@@ -185,38 +192,146 @@ bool write_all(int fd, const unsigned char* data, std::size_t size)
     return true;
 }
 
-void forget_temp(OutputFile& out)
+// The start of an existing regular file, for the check of what kind of file it is; nothing
+// when the process may not read it.
+void read_start(OutputFile& out)
 {
-    SignalsHeld held;
-    if (!out.tempPath.empty())
-        unlink(out.tempPath.c_str());
-    tempActive = 0;
-    out.tempPath.clear();
-}
-
-// When a rename cannot replace the output after all, its bytes are copied into it in place.
-bool copy_in_place(const std::string& from, const std::string& to)
-{
-    int in = open(from.c_str(), O_RDONLY | O_CLOEXEC);
-    if (in < 0)
-        return false;
-    int out = open(to.c_str(), O_WRONLY | O_TRUNC | O_NOCTTY | O_CLOEXEC);
-    bool ok = out >= 0;
-    std::vector<unsigned char> chunk(1 << 16);
-    while (ok) {
-        ssize_t n = read(in, chunk.data(), chunk.size());
+    const int fd = open(out.target.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0)
+        return;
+    char bytes[2];
+    std::size_t got = 0;
+    while (got < sizeof bytes) {
+        const ssize_t n = read(fd, bytes + got, sizeof bytes - got);
         if (n < 0 && errno == EINTR)
             continue;
         if (n <= 0) {
-            ok = n == 0;
+            out.startRead = n == 0;
             break;
         }
-        ok = write_all(out, chunk.data(), static_cast<std::size_t>(n));
+        got += static_cast<std::size_t>(n);
+        out.startRead = true;
     }
-    close(in);
-    if (out >= 0 && close(out) != 0)
-        ok = false;
+    out.start.assign(bytes, got);
+    close(fd);
+}
+
+#ifdef __linux__
+const char ACCESS_LIST[] = "system.posix_acl_access";
+
+bool carried_over(const std::string& name)
+{
+    return name.compare(0, 5, "user.") == 0 || name == ACCESS_LIST;
+}
+
+// The value of one extended attribute; false when it cannot be read.
+bool attribute_value(const std::string& path, const std::string& name, std::string& value)
+{
+    for (int attempt = 0; attempt < 4; ++attempt) {
+        const ssize_t size = getxattr(path.c_str(), name.c_str(), nullptr, 0);
+        if (size < 0)
+            return false;
+        value.assign(static_cast<std::size_t>(size), '\0');
+        const ssize_t got = getxattr(path.c_str(), name.c_str(), &value[0], value.size());
+        if (got >= 0) {
+            value.resize(static_cast<std::size_t>(got));
+            return true;
+        }
+        if (errno != ERANGE)
+            return false;
+    }
+    return false;
+}
+
+// The former file's user attributes and its access list, which the new file gets. False when
+// it has an access list beyond its mode bits that cannot be read: the new file would then give
+// other rights than the former one. Other attributes that cannot be read are left.
+bool note_attributes(OutputFile& out)
+{
+    std::string names;
+    for (int attempt = 0; attempt < 4; ++attempt) {
+        const ssize_t size = listxattr(out.target.c_str(), nullptr, 0);
+        if (size <= 0)
+            return true;  // none, or a file system without them
+        names.assign(static_cast<std::size_t>(size), '\0');
+        const ssize_t got = listxattr(out.target.c_str(), &names[0], names.size());
+        if (got >= 0) {
+            names.resize(static_cast<std::size_t>(got));
+            break;
+        }
+        if (errno != ERANGE)
+            return true;
+        names.clear();
+    }
+    for (std::size_t at = 0; at < names.size();) {
+        const std::string name = names.c_str() + at;
+        at += name.size() + 1;
+        if (!carried_over(name))
+            continue;
+        std::string value;
+        const bool list = name == ACCESS_LIST;
+        if (attribute_value(out.target, name, value))
+            out.attributes.emplace_back(name, value);
+        else if (list)
+            return false;
+        out.mustKeep = out.mustKeep || list;
+    }
+    return true;
+}
+
+// Gives the temporary the noted attributes, the access list last, since a change of mode
+// would change its mask; false when the access list cannot be set.
+bool give_attributes(const OutputFile& out)
+{
+    bool ok = true;
+    for (const auto& [name, value] : out.attributes) {
+        const bool set = fsetxattr(out.fd, name.c_str(), value.data(), value.size(), 0) == 0;
+        if (!set && name == ACCESS_LIST)
+            ok = false;
+    }
     return ok;
+}
+#else
+bool note_attributes(OutputFile&)
+{
+    return true;
+}
+
+bool give_attributes(const OutputFile&)
+{
+    return true;
+}
+#endif
+
+// An existing regular file, links followed: replaced through a temporary when its folder
+// allows it, else written in place. A file the process may not write is refused, as the
+// shell's ">" refuses it, unless force lets a replacement through, which keeps its mode and
+// owner.
+OutputStatus prepare_existing_output(const struct stat& file, bool force, OutputFile& out)
+{
+    out.exists = true;
+    out.regular = true;
+    out.mode = static_cast<std::uint32_t>(file.st_mode & 07777);
+    out.owner = file.st_uid;
+    out.group = file.st_gid;
+    read_start(out);
+    if (!note_attributes(out))
+        return OUTPUT_CANNOT_CREATE;
+    const bool writable = can_access(out.target, W_OK);
+    if (!writable && !force)
+        return OUTPUT_CANNOT_CREATE;
+    if (replaceable(out.target, &file)) {
+        out.kind = OUTPUT_REPLACE;
+        return OUTPUT_OK;
+    }
+    out.kind = OUTPUT_IN_PLACE;
+    return writable ? OUTPUT_OK : OUTPUT_CANNOT_CREATE;
+}
+
+// Identity of a file by name, or of standard output for "-".
+bool identity_of(const std::string& name, struct stat& st)
+{
+    return (name == "-" ? fstat(1, &st) : stat(name.c_str(), &st)) == 0;
 }
 
 }  // namespace
@@ -257,7 +372,7 @@ void remove_temporary()
 {
     SignalsHeld held;
     if (tempActive != 0)
-        unlink(tempForSignal);
+        unlinkat(tempFolderForSignal, tempForSignal, 0);
     tempActive = 0;
 }
 
@@ -275,19 +390,36 @@ bool open_input(const std::string& name, InputFile& in)
             return false;
     }
     struct stat st;
-    if (fstat(fileno(in.stream), &st) == 0 && S_ISREG(st.st_mode)) {
-        in.regular = true;
-        in.size = static_cast<std::uint64_t>(st.st_size);
+    if (fstat(fileno(in.stream), &st) == 0 && (S_ISREG(st.st_mode) || S_ISDIR(st.st_mode))) {
+        in.regular = S_ISREG(st.st_mode);
+        in.folder = !in.regular;
+        in.size = in.regular ? static_cast<std::uint64_t>(st.st_size) : 0;
         in.device = static_cast<std::uint64_t>(st.st_dev);
         in.inode = static_cast<std::uint64_t>(st.st_ino);
     }
     return true;
 }
 
-OutputStatus prepare_output(const std::string& name, OutputFile& out)
+bool is_standard_output(const std::string& name)
+{
+    if (name == "-")
+        return true;
+    struct stat file;
+    struct stat standard;
+    return !closedAtStart[1] && !name.empty() && stat(name.c_str(), &file) == 0 &&
+           fstat(1, &standard) == 0 && file.st_dev == standard.st_dev &&
+           file.st_ino == standard.st_ino;
+}
+
+bool standard_output_closed_at_start()
+{
+    return closedAtStart[1];
+}
+
+OutputStatus prepare_output(const std::string& name, bool force, OutputFile& out)
 {
     out = OutputFile{};
-    if (name == "-") {
+    if (is_standard_output(name)) {
         out.kind = OUTPUT_STANDARD;
         return closedAtStart[1] ? OUTPUT_CANNOT_CREATE : OUTPUT_OK;
     }
@@ -310,16 +442,7 @@ OutputStatus prepare_output(const std::string& name, OutputFile& out)
         struct stat file;
         if (stat(out.target.c_str(), &file) != 0 || !S_ISREG(file.st_mode) || locked(out.target))
             return OUTPUT_CANNOT_CREATE;
-        out.exists = true;
-        out.mode = static_cast<std::uint32_t>(file.st_mode & 07777);
-        out.owner = file.st_uid;
-        out.group = file.st_gid;
-        if (replaceable(out.target, &file)) {
-            out.kind = OUTPUT_REPLACE;
-            return OUTPUT_OK;
-        }
-        out.kind = OUTPUT_IN_PLACE;
-        return can_access(out.target, W_OK) ? OUTPUT_OK : OUTPUT_CANNOT_CREATE;
+        return prepare_existing_output(file, force, out);
     }
     if (errno != ENOENT)
         return OUTPUT_CANNOT_CREATE;  // a loop of links, a folder that cannot be searched
@@ -333,12 +456,13 @@ OutputStatus prepare_output(const std::string& name, OutputFile& out)
 
 bool same_file(const InputFile& in, const std::string& outputName)
 {
-    if (!in.regular)
+    if (!in.regular && !in.folder)
         return false;
     struct stat st;
-    int found = outputName == "-" ? fstat(1, &st) : stat(outputName.c_str(), &st);
-    return found == 0 && S_ISREG(st.st_mode) &&
-           static_cast<std::uint64_t>(st.st_dev) == in.device &&
+    if (!identity_of(outputName, st))
+        return false;
+    const bool kindFits = in.regular ? S_ISREG(st.st_mode) : S_ISDIR(st.st_mode);
+    return kindFits && static_cast<std::uint64_t>(st.st_dev) == in.device &&
            static_cast<std::uint64_t>(st.st_ino) == in.inode;
 }
 
@@ -358,94 +482,93 @@ OutputStatus begin_output(OutputFile& out)
     if (out.kind == OUTPUT_IN_PLACE) {
         out.fd = open(out.target.c_str(), O_WRONLY | O_TRUNC | O_NOCTTY | O_CLOEXEC);
     } else {
-        for (int attempt = 0; attempt < 100 && out.fd < 0; ++attempt) {
-            std::string path = temp_name(out.target);
-            if (path.size() >= sizeof tempForSignal)
-                break;  // no such path can be opened
+        // The temporary is made in a descriptor of the folder, so that its longer name never
+        // makes a path too long where the output's own path fits.
+#ifdef O_PATH
+        const int folderFlags = O_PATH | O_DIRECTORY | O_CLOEXEC;
+#else
+        const int folderFlags = O_RDONLY | O_DIRECTORY | O_CLOEXEC;
+#endif
+        out.folder = open(folder_of(out.target).c_str(), folderFlags);
+        for (int attempt = 0; out.folder >= 0 && attempt < 100 && out.fd < 0; ++attempt) {
+            std::string name = temp_name(out.target);
+            if (name.size() >= sizeof tempForSignal)
+                break;  // no such name fits in a folder
             SignalsHeld held;
-            out.fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+            out.fd =
+                openat(out.folder, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
             if (out.fd >= 0) {
                 // Nothing that can fail once the file exists: a copy, and a move of the name.
-                std::memcpy(tempForSignal, path.c_str(), path.size() + 1);
+                std::memcpy(tempForSignal, name.c_str(), name.size() + 1);
+                tempFolderForSignal = out.folder;
                 tempActive = 1;
-                out.tempPath = std::move(path);
+                out.tempPath = folder_of(out.target) + "/" + name;
+                out.tempName = std::move(name);
             } else if (errno != EEXIST) {
                 break;
             }
         }
     }
-    if (out.fd < 0)
+    if (out.fd < 0) {
+        forget_temporary(out);
         return OUTPUT_CANNOT_CREATE;
+    }
     out.stream = fdopen(out.fd, "wb");
     if (out.stream == nullptr) {
-        discard_output(out);
+        close(out.fd);
+        out.fd = -1;
+        forget_temporary(out);
         return OUTPUT_CANNOT_CREATE;
     }
     return OUTPUT_OK;
 }
 
-OutputStatus end_output(OutputFile& out, bool wrote)
+bool settle_temporary(OutputFile& out)
 {
-    if (out.kind == OUTPUT_STANDARD) {
-        bool flushed = std::fflush(stdout) == 0 && !std::ferror(stdout);
-        out.stream = nullptr;
-        return wrote && flushed ? OUTPUT_OK : OUTPUT_CANNOT_WRITE;
-    }
-    bool ok = wrote && std::fflush(out.stream) == 0;
-    if (ok && out.kind == OUTPUT_REPLACE) {
-        // On disk before the rename, so that a power loss cannot leave an empty output; the
-        // former owner where the process may keep it, then the mode just before the rename.
-        ok = fsync(out.fd) == 0;
-        if (ok && out.exists &&
-            fchown(out.fd, static_cast<uid_t>(out.owner), static_cast<gid_t>(out.group)) != 0)
-            (void)!fchown(out.fd, static_cast<uid_t>(-1), static_cast<gid_t>(out.group));
-        if (ok)
-            ok = fchmod(out.fd, static_cast<mode_t>(out.mode)) == 0;
-    }
-    if (std::fclose(out.stream) != 0)
-        ok = false;
-    out.stream = nullptr;
-    out.fd = -1;
-    if (out.kind == OUTPUT_IN_PLACE)
-        return ok ? OUTPUT_OK : OUTPUT_CANNOT_WRITE;
-    if (!ok) {
-        forget_temp(out);
-        return OUTPUT_CANNOT_WRITE;
-    }
+    // On disk before the rename, so that a power loss cannot leave an empty output; the former
+    // owner where the process may keep it, then the mode, then the attributes.
+    if (fsync(out.fd) != 0)
+        return false;
+    if (out.exists &&
+        fchown(out.fd, static_cast<uid_t>(out.owner), static_cast<gid_t>(out.group)) != 0)
+        (void)!fchown(out.fd, static_cast<uid_t>(-1), static_cast<gid_t>(out.group));
+    return fchmod(out.fd, static_cast<mode_t>(out.mode)) == 0 && give_attributes(out);
+}
+
+bool rename_temporary(OutputFile& out)
+{
     {
         SignalsHeld held;
-        if (rename(out.tempPath.c_str(), out.target.c_str()) == 0) {
-            tempActive = 0;
-            out.tempPath.clear();
-        }
+        if (renameat(out.folder, out.tempName.c_str(), out.folder, base_of(out.target).c_str()) !=
+            0)
+            return false;
+        tempActive = 0;
+        out.tempPath.clear();
+        out.tempName.clear();
     }
-    if (!out.tempPath.empty()) {
-        // A mount point or a folder that refuses the rename after all: copy into the file.
-        ok = out.exists && copy_in_place(out.tempPath, out.target);
-        forget_temp(out);
-        return ok ? OUTPUT_OK : OUTPUT_CANNOT_WRITE;
-    }
-    int folder = open(folder_of(out.target).c_str(), O_RDONLY | O_CLOEXEC);
+    const int folder = openat(out.folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (folder >= 0) {
         fsync(folder);  // the rename itself on disk; a folder that cannot be synced is no failure
         close(folder);
     }
-    return OUTPUT_OK;
+    forget_temporary(out);
+    return true;
 }
 
-void discard_output(OutputFile& out)
+void forget_temporary(OutputFile& out)
 {
-    if (out.stream != nullptr && out.kind != OUTPUT_STANDARD)
-        std::fclose(out.stream);
-    out.stream = nullptr;
-    out.fd = -1;
-    if (!out.tempPath.empty())
-        forget_temp(out);
+    SignalsHeld held;
+    if (!out.tempName.empty())
+        unlinkat(out.folder, out.tempName.c_str(), 0);
+    tempActive = 0;
+    out.tempPath.clear();
+    out.tempName.clear();
+    if (out.folder >= 0)
+        close(out.folder);
+    out.folder = -1;
 }
 
-void write_unbuffered(std::FILE* stream, const char* text)
+bool write_to_handle(std::FILE* stream, const unsigned char* data, std::size_t size)
 {
-    std::fflush(stream);
-    const unsigned char* bytes = reinterpret_cast<const unsigned char*>(text);
-    write_all(fileno(stream), bytes, std::strlen(text));
+    return write_all(fileno(stream), data, size);
 }

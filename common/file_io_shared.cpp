@@ -1,12 +1,14 @@
 // The file steps that are the same on every system: reading an open input (the whole of it
 // up to a limit, or only the count of what is left) and closing it, writing to an output's
-// stream, and putting bytes in place through the system's own begin and end of an output.
+// stream, the order of the steps that end or discard an output, and putting bytes in place
+// through the system's own begin of an output.
 #include <cstdio>
 #include <cstring>
 #include <memory>
 #include <vector>
 
 #include "file_io.h"
+#include "file_io_system.h"
 
 bool write_output(OutputFile& out, const unsigned char* data, std::size_t size)
 {
@@ -92,4 +94,43 @@ OutputStatus commit_output(OutputFile& out, const unsigned char* data, std::size
     if (status != OUTPUT_OK)
         return status;
     return end_output(out, write_output(out, data, size));
+}
+
+OutputStatus end_output(OutputFile& out, bool wrote)
+{
+    if (out.kind == OUTPUT_STANDARD) {
+        bool flushed = std::fflush(stdout) == 0 && !std::ferror(stdout);
+        out.stream = nullptr;
+        return wrote && flushed ? OUTPUT_OK : OUTPUT_CANNOT_WRITE;
+    }
+    bool ok = wrote && std::fflush(out.stream) == 0;
+    if (ok && out.kind == OUTPUT_REPLACE)
+        ok = settle_temporary(out);
+    if (std::fclose(out.stream) != 0)
+        ok = false;
+    out.stream = nullptr;
+    out.fd = -1;
+    if (out.kind == OUTPUT_IN_PLACE)
+        return ok ? OUTPUT_OK : OUTPUT_CANNOT_WRITE;
+    // A temporary that cannot be put in place goes, and the former output stays as it was.
+    if (!ok || !rename_temporary(out)) {
+        forget_temporary(out);
+        return OUTPUT_CANNOT_WRITE;
+    }
+    return OUTPUT_OK;
+}
+
+void discard_output(OutputFile& out)
+{
+    if (out.stream != nullptr && out.kind != OUTPUT_STANDARD)
+        std::fclose(out.stream);
+    out.stream = nullptr;
+    out.fd = -1;
+    forget_temporary(out);
+}
+
+void write_unbuffered(std::FILE* stream, const char* text)
+{
+    std::fflush(stream);
+    write_to_handle(stream, reinterpret_cast<const unsigned char*>(text), std::strlen(text));
 }

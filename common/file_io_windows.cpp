@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "file_io.h"
+#include "file_io_system.h"
 
 namespace {
 
@@ -82,6 +83,44 @@ std::string to_utf8(const wchar_t* wide, std::size_t length)
         return text;
     text.resize(static_cast<std::size_t>(count));
     WideCharToMultiByte(CP_UTF8, 0, wide, size, &text[0], count, nullptr, nullptr);
+    return text;
+}
+
+// Appends a code point (or a lone surrogate, as three bytes no valid UTF-8 holds) in UTF-8.
+void append_utf8(std::uint32_t code, std::string& text)
+{
+    if (code < 0x80) {
+        text += static_cast<char>(code);
+    } else if (code < 0x800) {
+        text += static_cast<char>(0xC0 | (code >> 6));
+        text += static_cast<char>(0x80 | (code & 0x3F));
+    } else if (code < 0x10000) {
+        text += static_cast<char>(0xE0 | (code >> 12));
+        text += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+        text += static_cast<char>(0x80 | (code & 0x3F));
+    } else {
+        text += static_cast<char>(0xF0 | (code >> 18));
+        text += static_cast<char>(0x80 | ((code >> 12) & 0x3F));
+        text += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+        text += static_cast<char>(0x80 | (code & 0x3F));
+    }
+}
+
+// An argument in UTF-8. A lone surrogate is kept as the bytes of its value, not turned into
+// U+FFFD, so that the argument can name no file (no wide path is made of such bytes) rather
+// than another one.
+std::string argument_utf8(const wchar_t* wide)
+{
+    std::string text;
+    for (const wchar_t* at = wide; *at != L'\0'; ++at) {
+        std::uint32_t code = static_cast<std::uint16_t>(*at);
+        const std::uint32_t next = static_cast<std::uint16_t>(at[1]);
+        if (code >= 0xD800 && code <= 0xDBFF && next >= 0xDC00 && next <= 0xDFFF) {
+            code = 0x10000 + ((code - 0xD800) << 10) + (next - 0xDC00);
+            ++at;
+        }
+        append_utf8(code, text);
+    }
     return text;
 }
 
@@ -339,16 +378,6 @@ bool write_all(HANDLE handle, const unsigned char* data, std::size_t size)
     return true;
 }
 
-void forget_temp(OutputFile& out)
-{
-    TempLockHeld held;
-    if (tempActive)
-        DeleteFileW(tempWide.c_str());
-    tempActive = false;
-    tempWide.clear();
-    out.tempPath.clear();
-}
-
 // When the rename cannot replace the output after all (another program holds it open without
 // letting it be deleted), its bytes are copied into it in place.
 bool copy_in_place(const std::wstring& from, const std::wstring& to)
@@ -389,11 +418,33 @@ OutputStatus prepare_new_output(const std::wstring& path, OutputFile& out)
     return replaceable(path, false) ? OUTPUT_OK : OUTPUT_CANNOT_CREATE;
 }
 
+// The start of an existing regular file, for the check of what kind of file it is; nothing
+// when the process may not read it.
+void read_start(const std::wstring& path, OutputFile& out)
+{
+    HANDLE handle = open_existing(path, GENERIC_READ, 0);
+    if (handle == INVALID_HANDLE_VALUE)
+        return;
+    char bytes[2];
+    DWORD got = 0;
+    DWORD total = 0;
+    while (total < sizeof bytes &&
+           ReadFile(handle, bytes + total, sizeof bytes - total, &got, nullptr) != 0) {
+        out.startRead = true;
+        if (got == 0)
+            break;
+        total += got;
+    }
+    out.start.assign(bytes, total);
+    CloseHandle(handle);
+}
+
 // An existing regular file: replaced when its folder allows it, else written in place when
-// the file allows that. A read-only file is neither: the system lets nobody replace or write
-// it. A link is followed to the file it leads to, which is the one replaced.
+// the file allows that. A file the process may not write (read-only, or by its security) is
+// neither, unless force lets a replacement through, which keeps the attribute. A link is followed
+// to the file it leads to, which is the one replaced.
 OutputStatus prepare_existing_output(const std::wstring& path, HANDLE handle,
-                                     const HandleFacts& facts, OutputFile& out)
+                                     const HandleFacts& facts, bool force, OutputFile& out)
 {
     std::wstring target = path;
     DWORD size = GetFinalPathNameByHandleW(handle, nullptr, 0, FILE_NAME_NORMALIZED);
@@ -411,15 +462,46 @@ OutputStatus prepare_existing_output(const std::wstring& path, HANDLE handle,
     }
     out.target = to_utf8(target.data(), target.size());
     out.exists = true;
+    out.regular = true;
     out.mode = static_cast<std::uint32_t>(facts.attributes);
-    if ((facts.attributes & FILE_ATTRIBUTE_READONLY) != 0)
+    read_start(target, out);
+    const bool readOnly = (facts.attributes & FILE_ATTRIBUTE_READONLY) != 0;
+    const bool writable = !readOnly && can_access(target, FILE_WRITE_DATA);
+    if (!writable && !force)
         return OUTPUT_CANNOT_CREATE;
     if (replaceable(target, true)) {
         out.kind = OUTPUT_REPLACE;
         return OUTPUT_OK;
     }
     out.kind = OUTPUT_IN_PLACE;
-    return can_access(target, FILE_WRITE_DATA) ? OUTPUT_OK : OUTPUT_CANNOT_CREATE;
+    return writable ? OUTPUT_OK : OUTPUT_CANNOT_CREATE;
+}
+
+// The identity of a named regular file, or of standard output for "-".
+bool identity_of(const std::string& name, HandleFacts& facts)
+{
+    if (name == "-") {
+        facts = facts_of(handle_of(_fileno(stdout)));
+        return true;
+    }
+    std::wstring path;
+    if (!wide_path(name, path))
+        return false;
+    HANDLE handle = open_existing(path, FILE_READ_ATTRIBUTES, FILE_FLAG_BACKUP_SEMANTICS);
+    if (handle == INVALID_HANDLE_VALUE)
+        return false;
+    facts = facts_of(handle);
+    CloseHandle(handle);
+    return true;
+}
+
+// Two sets of facts of one file or folder. Where a handle does not tell its volume, the same
+// index and size count as one file.
+bool same_identity(const HandleFacts& a, const HandleFacts& b)
+{
+    const bool volumesKnown = a.volume != 0 && b.volume != 0;
+    return a.kind == b.kind && (a.kind == KIND_FILE || a.kind == KIND_FOLDER) &&
+           a.index == b.index && (volumesKnown ? a.volume == b.volume : a.size == b.size);
 }
 
 }  // namespace
@@ -430,7 +512,7 @@ char** utf8_arguments(int argc, wchar_t** argv)
     static std::vector<char*> pointers;
     texts.clear();
     for (int i = 0; i < argc; ++i)
-        texts.push_back(to_utf8(argv[i], std::wcslen(argv[i])));
+        texts.push_back(argument_utf8(argv[i]));
     pointers.clear();
     for (std::string& text : texts)
         pointers.push_back(&text[0]);
@@ -520,8 +602,9 @@ bool open_input(const std::string& name, InputFile& in)
         }
     }
     const HandleFacts facts = facts_of(handle);
-    if (facts.kind == KIND_FILE) {
-        in.regular = true;
+    if (facts.kind == KIND_FILE || facts.kind == KIND_FOLDER) {
+        in.regular = facts.kind == KIND_FILE;
+        in.folder = !in.regular;
         in.size = facts.size;
         in.device = facts.volume;
         in.inode = facts.index;
@@ -529,10 +612,25 @@ bool open_input(const std::string& name, InputFile& in)
     return true;
 }
 
-OutputStatus prepare_output(const std::string& name, OutputFile& out)
+bool is_standard_output(const std::string& name)
+{
+    if (name == "-")
+        return true;
+    HandleFacts file;
+    HandleFacts standard;
+    return !closedAtStart[1] && identity_of(name, file) && identity_of("-", standard) &&
+           same_identity(file, standard);
+}
+
+bool standard_output_closed_at_start()
+{
+    return closedAtStart[1];
+}
+
+OutputStatus prepare_output(const std::string& name, bool force, OutputFile& out)
 {
     out = OutputFile{};
-    if (name == "-") {
+    if (is_standard_output(name)) {
         out.kind = OUTPUT_STANDARD;
         return closedAtStart[1] ? OUTPUT_CANNOT_CREATE : OUTPUT_OK;
     }
@@ -552,7 +650,7 @@ OutputStatus prepare_output(const std::string& name, OutputFile& out)
     OutputStatus status = OUTPUT_CANNOT_CREATE;
     switch (facts.kind) {
     case KIND_FILE:
-        status = prepare_existing_output(path, handle, facts, out);
+        status = prepare_existing_output(path, handle, facts, force, out);
         break;
     case KIND_DEVICE: {
         // A device is written in place by its own name, and opened for writing only when the
@@ -577,25 +675,15 @@ OutputStatus prepare_output(const std::string& name, OutputFile& out)
 
 bool same_file(const InputFile& in, const std::string& outputName)
 {
-    if (!in.regular)
+    if (!in.regular && !in.folder)
         return false;
-    HANDLE handle = handle_of(_fileno(stdout));
-    std::wstring path;
-    if (outputName != "-") {
-        if (!wide_path(outputName, path))
-            return false;
-        handle = open_existing(path, FILE_READ_ATTRIBUTES, FILE_FLAG_BACKUP_SEMANTICS);
-        if (handle == INVALID_HANDLE_VALUE)
-            return false;
-    }
-    // Where a handle does not tell its volume, the same index and size count as one file.
-    const HandleFacts facts = facts_of(handle);
-    const bool volumesKnown = facts.volume != 0 && in.device != 0;
-    const bool same = facts.kind == KIND_FILE && facts.index == in.inode &&
-                      (volumesKnown ? facts.volume == in.device : facts.size == in.size);
-    if (outputName != "-")
-        CloseHandle(handle);
-    return same;
+    HandleFacts input;
+    input.kind = in.regular ? KIND_FILE : KIND_FOLDER;
+    input.size = in.size;
+    input.volume = in.device;
+    input.index = in.inode;
+    HandleFacts output;
+    return identity_of(outputName, output) && same_identity(input, output);
 }
 
 bool output_is_terminal(const OutputFile& out)
@@ -663,41 +751,34 @@ OutputStatus begin_output(OutputFile& out)
     return OUTPUT_CANNOT_CREATE;
 }
 
-OutputStatus end_output(OutputFile& out, bool wrote)
+bool settle_temporary(OutputFile& out)
 {
-    if (out.kind == OUTPUT_STANDARD) {
-        bool flushed = std::fflush(stdout) == 0 && !std::ferror(stdout);
-        out.stream = nullptr;
-        return wrote && flushed ? OUTPUT_OK : OUTPUT_CANNOT_WRITE;
-    }
-    bool ok = wrote && std::fflush(out.stream) == 0;
-    if (ok && out.kind == OUTPUT_REPLACE) {
-        // On disk before the rename, so that a power loss cannot leave an empty output; the
-        // attributes of the former file kept (hidden, system, not indexed), the archive bit
-        // set as for any changed file.
-        HANDLE handle = handle_of(out.fd);
-        ok = FlushFileBuffers(handle) != 0;
-        const DWORD KEPT =
-            FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_NOT_CONTENT_INDEXED;
-        if (ok && out.exists && (out.mode & KEPT) != 0) {
-            FILE_BASIC_INFO basic;
-            std::memset(&basic, 0, sizeof basic);  // times of zero are left as they are
-            basic.FileAttributes = (out.mode & KEPT) | FILE_ATTRIBUTE_ARCHIVE;
-            ok = SetFileInformationByHandle(handle, FileBasicInfo, &basic, sizeof basic) != 0;
-        }
-    }
-    if (std::fclose(out.stream) != 0)
-        ok = false;
-    out.stream = nullptr;
-    out.fd = -1;
-    if (out.kind == OUTPUT_IN_PLACE)
-        return ok ? OUTPUT_OK : OUTPUT_CANNOT_WRITE;
-    if (!ok) {
-        forget_temp(out);
-        return OUTPUT_CANNOT_WRITE;
-    }
+    // On disk before the rename, so that a power loss cannot leave an empty output; the
+    // attributes of the former file kept (hidden, system, not indexed, and read-only where
+    // --force replaces a read-only file), the archive bit set as for any changed file.
+    HANDLE handle = handle_of(out.fd);
+    if (!FlushFileBuffers(handle))
+        return false;
+    const DWORD KEPT = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM |
+                       FILE_ATTRIBUTE_NOT_CONTENT_INDEXED | FILE_ATTRIBUTE_READONLY;
+    if (!out.exists || (out.mode & KEPT) == 0)
+        return true;
+    FILE_BASIC_INFO basic;
+    std::memset(&basic, 0, sizeof basic);  // times of zero are left as they are
+    basic.FileAttributes = (out.mode & KEPT) | FILE_ATTRIBUTE_ARCHIVE;
+    return SetFileInformationByHandle(handle, FileBasicInfo, &basic, sizeof basic) != 0;
+}
+
+bool rename_temporary(OutputFile& out)
+{
     std::wstring target;
     to_wide(out.target, target);
+    // A read-only file (replaced under --force) lets no rename replace it: the attribute is
+    // taken off for the rename, and put back should it fail.
+    const bool readOnly = out.exists && (out.mode & FILE_ATTRIBUTE_READONLY) != 0;
+    const DWORD writable = out.mode & ~static_cast<DWORD>(FILE_ATTRIBUTE_READONLY);
+    if (readOnly)
+        SetFileAttributesW(target.c_str(), writable != 0 ? writable : FILE_ATTRIBUTE_NORMAL);
     {
         TempLockHeld held;
         if (MoveFileExW(tempWide.c_str(), target.c_str(),
@@ -705,31 +786,32 @@ OutputStatus end_output(OutputFile& out, bool wrote)
             tempActive = false;
             tempWide.clear();
             out.tempPath.clear();
+            return true;
         }
     }
-    if (!out.tempPath.empty()) {
-        std::wstring temp;
-        to_wide(out.tempPath, temp);
-        ok = out.exists && copy_in_place(temp, target);
-        forget_temp(out);
-        return ok ? OUTPUT_OK : OUTPUT_CANNOT_WRITE;
-    }
-    return OUTPUT_OK;
+    // Another program holds the file open without letting it be deleted: its bytes are
+    // copied into it in place.
+    std::wstring temp;
+    to_wide(out.tempPath, temp);
+    const bool copied = out.exists && !readOnly && copy_in_place(temp, target);
+    if (readOnly)
+        SetFileAttributesW(target.c_str(), out.mode);
+    if (copied)
+        forget_temporary(out);
+    return copied;
 }
 
-void discard_output(OutputFile& out)
+void forget_temporary(OutputFile& out)
 {
-    if (out.stream != nullptr && out.kind != OUTPUT_STANDARD)
-        std::fclose(out.stream);
-    out.stream = nullptr;
-    out.fd = -1;
-    if (!out.tempPath.empty())
-        forget_temp(out);
+    TempLockHeld held;
+    if (tempActive)
+        DeleteFileW(tempWide.c_str());
+    tempActive = false;
+    tempWide.clear();
+    out.tempPath.clear();
 }
 
-void write_unbuffered(std::FILE* stream, const char* text)
+bool write_to_handle(std::FILE* stream, const unsigned char* data, std::size_t size)
 {
-    std::fflush(stream);
-    const unsigned char* bytes = reinterpret_cast<const unsigned char*>(text);
-    write_all(handle_of(_fileno(stream)), bytes, std::strlen(text));
+    return write_all(handle_of(_fileno(stream)), data, size);
 }

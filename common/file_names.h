@@ -3,7 +3,8 @@
 
 #include <string>
 
-// The name cut at its first '.' (anywhere, a folder part too), then the extension.
+// The name cut at the first '.' of its last component, then the extension. The folder part
+// stays as given, and a '.' that begins the last component belongs to the name.
 std::string cut_at_first_dot(const std::string& name, const char* extension);
 
 // The name as given, but a final '.' is dropped, and the extension is added when no

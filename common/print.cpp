@@ -1,4 +1,4 @@
-// print_message, the print block and the fixed texts shared by both programs.
+// print_message and the print block shared by both programs.
 #include "print.h"
 
 #include <cstring>
@@ -41,19 +41,3 @@ const std::string& printed_text(Printed& printed)
     flush_printed(printed);
     return printed.kept;
 }
-
-// KASTREL_PROJECT_VERSION is the project's version, defined by the build.
-#ifndef KASTREL_PROJECT_VERSION
-#error "KASTREL_PROJECT_VERSION is defined by common/CMakeLists.txt"
-#endif
-
-// Four lines: program line, empty line, usage line, empty line; 88 characters in all for a
-// three-character version.
-const char* const KASTREL_USAGE =
-    "kastrel " KASTREL_PROJECT_VERSION " macro compiler  written by its authors\n\n"
-    "   usage: kastrel infile [outfile]\n\n";
-const char* const MIRVANE_USAGE =
-    "mirvane " KASTREL_PROJECT_VERSION " macro renderer  written by its authors\n\n"
-    "   usage: mirvane infile [outfile]\n\n";
-const char* const KASTREL_VERSION = "kastrel " KASTREL_PROJECT_VERSION "\n";
-const char* const MIRVANE_VERSION = "mirvane " KASTREL_PROJECT_VERSION "\n";

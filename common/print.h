@@ -1,5 +1,4 @@
-// What a run prints: print_message, the block in which printed bytes gather, the usage
-// banners and the version lines of both programs.
+// What a run prints: print_message and the block in which printed bytes gather.
 #pragma once
 
 #include <cstddef>
@@ -44,8 +43,3 @@ void print_message(Printed& printed, const char* text);
 
 // Everything printed so far, for a run kept in memory: flushes the block into kept.
 const std::string& printed_text(Printed& printed);
-
-extern const char* const KASTREL_USAGE;
-extern const char* const MIRVANE_USAGE;
-extern const char* const KASTREL_VERSION;
-extern const char* const MIRVANE_VERSION;

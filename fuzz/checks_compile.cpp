@@ -5,7 +5,7 @@
 #include "checks.h"
 #include "kastrel_messages.h"
 #include "key_names.h"
-#include "macro_slot.h"
+#include "translation_state.h"
 
 namespace {
 

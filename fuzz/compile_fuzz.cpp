@@ -1,16 +1,57 @@
 // Source bytes into the in-memory compile: what it prints is made of the compiler's own
 // reports and messages, a file it writes is one the compiler can write, and located and strict
-// runs (which take none of the quick paths of typed text and key tokens) say the same.
+// runs say the same (they print every report the long way, though typed text and key tokens
+// still take the quick paths there), and so does the reference translation: every input is
+// also filtered and translated by the reference paths, which must give the same bytes.
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "checks.h"
 #include "compile.h"
+#include "emit.h"
+#include "prepass.h"
+#include "translate.h"
 
 // A comment line and line ends before the source leave the pre-pass where it started: at
 // the start of a line, outside braces, with nothing copied.
 constexpr char NEUTRAL_PREFIX[] = "; a comment line\r\n\r\n\t";
+
+namespace {
+
+// What the pre-pass and the translation give on one kind of path: the fast ones or the
+// reference ones.
+struct PathRun {
+    bool ok = false;
+    std::string printed;
+    std::vector<unsigned char> file;
+};
+
+PathRun compile_on_paths(bool reference, const std::uint8_t* data, std::size_t size)
+{
+    PathRun run;
+    Diagnostics diagnostics;
+    std::vector<unsigned char> text(size);
+    std::size_t length = 0;
+    run.ok = reference
+                 ? filter_source_reference(data, size, text.data(), length, diagnostics, nullptr)
+                 : filter_source_fast(data, size, text.data(), length, diagnostics, nullptr);
+    std::unique_ptr<MacroSlot[]> slots(new MacroSlot[MACRO_SLOT_COUNT]);
+    if (run.ok)
+        run.ok = reference ? translate_text_reference(text.data(), length, slots.get(),
+                                                      typing_with_leads, diagnostics)
+                           : translate_text_fast(text.data(), length, slots.get(),
+                                                 typing_with_leads, diagnostics);
+    flush_printed(diagnostics.printed);
+    run.printed = diagnostics.printed.kept;
+    if (run.ok)
+        run.file = emit_file(slots.get());
+    return run;
+}
+
+}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
@@ -63,5 +104,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                stopped.printed.size() > from && stopped.printed.back() == '\n';
     }
     require(same ? nullptr : "a strict compile went on past its first report", "compile: strict");
+
+    const PathRun fast = compile_on_paths(false, data, size);
+    const PathRun reference = compile_on_paths(true, data, size);
+    require(fast.ok == reference.ok && fast.printed == reference.printed &&
+                    fast.file == reference.file
+                ? nullptr
+                : "the fast and the reference paths differ",
+            "compile: reference paths");
     return 0;
 }

@@ -6,6 +6,7 @@
 
 #include "diagnostics.h"
 #include "emit.h"
+#include "listening.h"
 #include "prepass.h"
 #include "translate.h"
 #include "utf8_source.h"
@@ -16,9 +17,9 @@ bool compile_into(const unsigned char* source, std::size_t size, const CompileOp
                   Diagnostics& diagnostics, std::unique_ptr<Locator>& locator,
                   std::vector<unsigned char>& file)
 {
-    if (options.locate) {
+    if (options.locate || options.listener != nullptr) {
         locator.reset(new Locator);
-        locator->keepPlaces = options.reportStream == nullptr;
+        locator->keepPlaces = options.reportStream == nullptr || options.listener != nullptr;
         locator->name = options.sourceName;
         locator->source = source;
         locator->size = size;
@@ -44,6 +45,8 @@ bool compile_into(const unsigned char* source, std::size_t size, const CompileOp
         text = filtered.bytes.get();
         length = filtered.length;
     }
+    if (options.listener != nullptr)
+        hear_comments(diagnostics, length, options.codePage != nullptr ? converted.size() : size);
     // A single-byte code page has no double-byte characters.
     const TypingTable& typing =
         options.codePage != nullptr && !has_double_byte_characters(*options.codePage)
@@ -67,6 +70,11 @@ CompileResult compile_source(const unsigned char* source, std::size_t size,
     diagnostics.printed.stream = options.reportStream;
     diagnostics.codePage = options.codePage;
     diagnostics.strict = options.strict;
+    diagnostics.reportLimit = options.reportLimit;
+    diagnostics.quiet = options.quiet;
+    diagnostics.listener = options.listener;
+    if (options.listener != nullptr)
+        diagnostics.printed.stream = nullptr;
     std::unique_ptr<Locator> locator;
     try {
         result.ok = compile_into(source, size, options, diagnostics, locator, result.file);
@@ -85,9 +93,12 @@ CompileResult compile_source(const unsigned char* source, std::size_t size,
                 i + 1 < places.size() ? places[i + 1].prefixAt : result.printed.size();
             result.diagnostics.push_back(
                 Diagnostic{places[i].line, places[i].column,
-                           result.printed.substr(places[i].messageAt, end - places[i].messageAt)});
+                           result.printed.substr(places[i].messageAt, end - places[i].messageAt),
+                           places[i].warning});
         }
     }
+    if (diagnostics.reports > diagnostics.reportLimit)
+        result.moreReports = diagnostics.reports - diagnostics.reportLimit;
     if (!result.ok)
         result.file.clear();
     return result;

@@ -2,26 +2,37 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <cstdio>
 #include <string>
 #include <vector>
 
 #include "code_page.h"
+#include "source_events.h"
 #include "source_map.h"
 
 struct CompileOptions {
     const CodePage* codePage = nullptr;  // the source is UTF-8, typed in this code page
     bool strict = false;                 // a "skipped" report ends the run
-    bool locate = false;                 // diagnostics start with "NAME:LINE:COLUMN: "
+    bool quiet = false;                  // no "skipped" report but the one that ends the run
+    bool locate =
+        false;  // diagnostics start with "NAME:LINE:COLUMN: " and "error: " or "warning: "
     std::string sourceName;              // NAME in located diagnostics
     std::FILE* reportStream = nullptr;   // what the run prints goes here as it arises
+    std::size_t reportLimit = SIZE_MAX;  // reports past this many are only counted
+    // Set: every diagnostic and every element of the source goes to it as it arises, located
+    // (locate is implied); then nothing is printed or kept in the result.
+    const SourceListener* listener = nullptr;
 };
 
-// A located diagnostic of a run kept in memory: its place and its message, line feed included.
+// A located diagnostic of a run kept in memory: its place, its message (line feed included,
+// without the place and the mark) and whether it is a warning (a report the run goes on after)
+// or an error.
 struct Diagnostic {
     std::size_t line;
     std::size_t column;
     std::string text;
+    bool warning = false;
 };
 
 struct CompileResult {
@@ -29,6 +40,7 @@ struct CompileResult {
     std::vector<unsigned char> file;  // the system macro file when ok
     bool ok = false;                  // false: a run-ending message is last in printed
     std::vector<Diagnostic> diagnostics;  // with locate and no stream: each one, in order
+    std::size_t moreReports = 0;          // reports past reportLimit, neither printed nor kept
 };
 
 CompileResult compile_source(const unsigned char* source, std::size_t size,

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "kastrel_messages.h"
+#include "listening.h"
 
 namespace {
 
@@ -38,24 +39,39 @@ void print_in_utf8(Printed& printed, const CodePage& codePage, const unsigned ch
     print_bytes(printed, text.data(), text.size());
 }
 
+// Counts one report; false once the limit of reports shown is passed.
+bool shows_report(Diagnostics& diagnostics)
+{
+    return ++diagnostics.reports <= diagnostics.reportLimit;
+}
+
 }  // namespace
 
 void print_diagnostic(Diagnostics& diagnostics, TextKind kind, std::size_t offset,
                       const char* message)
 {
+    if (!shows_report(diagnostics))
+        return;
     if (diagnostics.locator != nullptr)
         print_location(diagnostics.printed, *diagnostics.locator,
-                       read_offset(*diagnostics.locator, kind, offset));
+                       read_offset(*diagnostics.locator, kind, offset), false);
     print_message(diagnostics.printed, message);
+    if (diagnostics.listener != nullptr)
+        hear_report(diagnostics, true);
 }
 
 void print_skipped(Diagnostics& diagnostics, std::size_t filtered, const unsigned char* value,
                    std::size_t length)
 {
+    if (diagnostics.quiet && !diagnostics.strict)
+        return;
+    if (!shows_report(diagnostics))
+        return;
     Printed& printed = diagnostics.printed;
     if (diagnostics.locator != nullptr)
         print_location(printed, *diagnostics.locator,
-                       read_offset_of_filtered(*diagnostics.locator, filtered));
+                       read_offset_of_filtered(*diagnostics.locator, filtered),
+                       !diagnostics.strict);
     print_message(printed, MSG_SKIPPED);
     if (diagnostics.codePage == nullptr) {
         print_bytes(printed, reinterpret_cast<const char*>(value), length);
@@ -71,4 +87,6 @@ void print_skipped(Diagnostics& diagnostics, std::size_t filtered, const unsigne
         print_in_utf8(printed, *diagnostics.codePage, value, length);
     }
     print_bytes(printed, "\n", 1);
+    if (diagnostics.listener != nullptr)
+        hear_report(diagnostics, diagnostics.strict);
 }

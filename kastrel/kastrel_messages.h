@@ -18,3 +18,10 @@ constexpr const char* MSG_SKIPPED = "skipped : ";
 // point (four upper-case hexadecimal digits or more) and the code page's number.
 constexpr const char* MSG_NOT_UTF8 = "source is not UTF-8\n";
 constexpr const char* MSG_CANNOT_TYPE = "character U+%04X cannot be typed in code page %d\n";
+
+// The --check count refusal, before the usage banner.
+constexpr const char* MSG_CHECK_ONE_FILE = "option --check takes one file name\n";
+
+// A note after the run's own messages, for a source without --code-page that holds UTF-8.
+constexpr const char* MSG_UTF8_NOTE =
+    "the source looks like UTF-8 text; --code-page=437, 850 or 932 reads it as such\n";

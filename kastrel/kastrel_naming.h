@@ -3,7 +3,8 @@
 
 #include <string>
 
-// One argument: the source name cut at its first '.', then ".MAC".
+// One argument: the source name cut at the first '.' of its last component (a leading '.'
+// belongs to the name), then ".MAC".
 std::string mac_name_from_source(const std::string& source);
 
 // Two arguments: the second name as given; a final '.' is dropped, and ".MAC" is added when

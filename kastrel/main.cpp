@@ -2,32 +2,60 @@
 #include <cstdint>
 #include <string>
 
+#include "banners.h"
 #include "compile.h"
 #include "driver.h"
 #include "exit_status.h"
 #include "file_io.h"
 #include "file_messages.h"
+#include "kastrel_messages.h"
 #include "kastrel_naming.h"
 #include "key_list.h"
-#include "print.h"
+#include "lint_listing.h"
+#include "utf8_source.h"
 
 namespace {
 
-const OptionRow KASTREL_OPTIONS[] = {
-    {OPTION_CHECK, "--check", nullptr, nullptr, "compile and report, write no file"},
-    {OPTION_CODE_PAGE, "--code-page", nullptr, "CP",
-     "read a UTF-8 source, typed in code page CP (437, 850, 932)"},
-    {OPTION_HELP, "--help", "-h", nullptr, "show this help"},
-    {OPTION_LIST_KEYS, "--list-keys", nullptr, nullptr,
-     "list every key name and its keystroke pair"},
-    {OPTION_LOCATE, "--locate", nullptr, nullptr,
-     "begin each diagnostic from the source with FILE:LINE:COLUMN:"},
-    {OPTION_STRICT, "--strict", nullptr, nullptr,
-     "end the run at the first skipped character or key name"},
-    {OPTION_VERSION, "--version", nullptr, nullptr, "show the version"},
+enum KastrelOption {
+    OPTION_CHECK,
+    OPTION_CODE_PAGE,
+    OPTION_FORCE,
+    OPTION_HELP,
+    OPTION_LINT,
+    OPTION_LIST_KEYS,
+    OPTION_LOCATE,
+    OPTION_NO_CLOBBER,
+    OPTION_QUIET,
+    OPTION_STRICT,
+    OPTION_VERSION,
 };
 
-const ProgramText KASTREL = {KASTREL_USAGE, KASTREL_VERSION, KASTREL_OPTIONS,
+// clang-format off
+const OptionRow KASTREL_OPTIONS[] = {
+    {OPTION_CHECK, "--check", nullptr, nullptr, nullptr, RUN_FILES,
+     "compile and report, write no file"},
+    {OPTION_CODE_PAGE, "--code-page", nullptr, "CP", read_code_page, RUN_FILES,
+     "read a UTF-8 source, typed in code page CP (437, 850, 932)"},
+    {OPTION_FORCE, "--force", nullptr, nullptr, nullptr, RUN_FILES,
+     "replace an output that is read-only or no system macro file"},
+    {OPTION_HELP, "--help", "-h", nullptr, nullptr, SHOW_HELP, "show this help"},
+    {OPTION_LINT, "--lint", nullptr, nullptr, nullptr, RUN_FILES,
+     "also warn of likely mistakes (implies --locate)"},
+    {OPTION_LIST_KEYS, "--list-keys", nullptr, nullptr, nullptr, RUN_FILES,
+     "list every key name and its keystroke pair"},
+    {OPTION_LOCATE, "--locate", nullptr, nullptr, nullptr, RUN_FILES,
+     "begin each message with its file, line and column"},
+    {OPTION_NO_CLOBBER, "--no-clobber", "-n", nullptr, nullptr, RUN_FILES,
+     "never replace an existing file"},
+    {OPTION_QUIET, "--quiet", "-q", nullptr, nullptr, RUN_FILES,
+     "print no skipped reports (but the one --strict ends on), notes"},
+    {OPTION_STRICT, "--strict", nullptr, nullptr, nullptr, RUN_FILES,
+     "end the run at the first skipped character or key name"},
+    {OPTION_VERSION, "--version", "-V", nullptr, nullptr, SHOW_VERSION, "show the version"},
+};
+// clang-format on
+
+const ProgramText KASTREL = {KASTREL_USAGE, KASTREL_HELP_USAGE, KASTREL_VERSION, KASTREL_OPTIONS,
                              sizeof KASTREL_OPTIONS / sizeof KASTREL_OPTIONS[0]};
 
 // "-" is standard output; otherwise the one- or two-argument naming rule.
@@ -38,49 +66,77 @@ std::string output_name(const std::vector<std::string>& files)
     return files[1] == "-" ? "-" : mac_name_from_output(files[1]);
 }
 
-int run(int argc, char** argv)
+// The files opened, the compile, the file put in place.
+int compile_files(const CommandLine& line, const std::string& outputName, const RunChannel& channel,
+                  bool& looksUtf8)
 {
-    CommandLine line = read_command_line(argc, argv, KASTREL);
-    const bool check = line.given[OPTION_CHECK];
-    const std::size_t files = line.files.size();
-    if (line.kind == RUN_FILES && line.given[OPTION_LIST_KEYS])
-        return finish_run(stdout, key_list_text(), EXIT_WROTE_OUTPUT);
-    if (line.kind == RUN_FILES && (check ? files != 1 : files < 1 || files > 2))
-        line.kind = WRONG_COUNT;
-    const bool countFits = files >= 1 && files <= (check ? 1u : 2u);
-    const std::string outputName = countFits && !check ? output_name(line.files) : "";
-    // When the file goes to standard output, everything else goes to standard error.
-    std::FILE* channel = outputName == "-" ? stderr : stdout;
-    set_memory_channel(channel);
-    if (line.kind != RUN_FILES)
-        return answer_command_line(line, KASTREL, channel);
-
+    const bool check = option_given(line, OPTION_CHECK);
     const std::string& sourceName = line.files[0];
     InputFile input;
     OutputFile output;
-    FileStep step = open_files(sourceName, check ? nullptr : &outputName, true, input, output);
+    const OutputRules rules =
+        output_rules(line, OPTION_FORCE, OPTION_NO_CLOBBER, true, CHECK_MACRO_FILE);
+    FileStep step = open_files(sourceName, check ? nullptr : &outputName, rules, input, output);
     if (step != FILES_READY)
-        return fail_run(channel, file_step_message(step));
+        return fail_file_step(channel, step, sourceName, outputName);
     ByteBuffer source;
     bool more = false;
     bool read = read_input(input, SIZE_MAX, source, more);
     close_input(input);
     if (!read)
-        return fail_run(channel, MSG_READ_FAILED);
+        return fail_file(channel, sourceName, MSG_READ_FAILED);
 
     CompileOptions options;
     options.codePage = line.codePage;
-    options.strict = line.given[OPTION_STRICT];
-    options.locate = line.given[OPTION_LOCATE];
+    options.strict = option_given(line, OPTION_STRICT);
+    options.locate = channel.locate;
+    options.quiet = channel.quiet;
     options.sourceName = sourceName;
-    options.reportStream = channel;  // the reports come out as they arise, before the file
-    CompileResult result = compile_source(source.data(), source.size, options);
+    options.reportStream = channel.stream;  // the reports come out as they arise, before the file
+    // The lints go among the run's messages in source order, so those come out together once
+    // the compile is over (--quiet drops the lints).
+    const bool lint = option_given(line, OPTION_LINT) && !channel.quiet;
+    CompileResult result =
+        lint ? compile_with_lints(source.data(), source.size, options, ServiceSettings())
+             : compile_source(source.data(), source.size, options);
+    if (lint)
+        finish_run(channel.stream, result.printed, 0);
+    looksUtf8 = line.codePage == nullptr && looks_like_utf8(source.data(), source.size);
     source = ByteBuffer();
     if (!result.ok)
         return EXIT_RUN_FAILED;
     if (check)
         return EXIT_WROTE_OUTPUT;
-    return put_output(channel, output, result.file.data(), result.file.size(), true);
+    return put_output(channel, outputName, output, result.file.data(), result.file.size(), true);
+}
+
+int run(int argc, char** argv)
+{
+    CommandLine line = read_command_line(argc, argv, KASTREL);
+    if (line.kind == RUN_FILES && option_given(line, OPTION_LIST_KEYS))
+        return write_answer(key_list_text());
+    const bool check = option_given(line, OPTION_CHECK);
+    const bool countFits = file_count_fits(line, check ? 1 : 2);
+    if (line.kind == RUN_FILES && !countFits) {
+        line.kind = WRONG_COUNT;
+        if (check)
+            line.problem = MSG_CHECK_ONE_FILE;
+    }
+    const std::string outputName = countFits && !check ? output_name(line.files) : "";
+    // When the file goes to standard output, everything else goes to standard error.
+    RunChannel channel;
+    channel.stream = is_standard_output(outputName) ? stderr : stdout;
+    channel.locate = option_given(line, OPTION_LOCATE) || option_given(line, OPTION_LINT);
+    channel.quiet = option_given(line, OPTION_QUIET);
+    set_memory_channel(channel);
+    if (line.kind != RUN_FILES)
+        return answer_command_line(line, KASTREL, channel.stream);
+
+    bool looksUtf8 = false;
+    const int status = compile_files(line, outputName, channel, looksUtf8);
+    if (looksUtf8)
+        print_note(channel, MSG_UTF8_NOTE);
+    return status;
 }
 
 }  // namespace

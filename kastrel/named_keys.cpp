@@ -41,7 +41,80 @@ bool need_slot(const TranslationState& st, Diagnostics& diagnostics)
     return false;
 }
 
+// The Alt tap: 08 7E 08 FE.
+void append_alt_tap(TranslationState& st)
+{
+    const unsigned char tap[4] = {MOD_ALT, BRACKET_OPEN, MOD_ALT, BRACKET_CLOSE};
+    append_body(st, tap, 4);
+    st.lastModifier = MODIFIER_NONE;
+}
+
+// A chain call: 77 77, the key's number, the chain file name as written, 00.
+void append_chain_call(TranslationState& st, const KeyNameEntry& key)
+{
+    const std::size_t nameLength = std::strlen(st.chainFileName);
+    unsigned char record[4 + MAX_CHAIN_NAME_LENGTH] = {CHAIN_MARK, CHAIN_MARK, key.charCode};
+    std::memcpy(record + 3, st.chainFileName, nameLength);
+    record[3 + nameLength] = CHAIN_END;
+    append_body(st, record, 4 + nameLength);
+    st.lastModifier = MODIFIER_NONE;
+}
+
+// The modifier of a key name, from its first four characters.
+Modifier modifier_of_name(const unsigned char* keyName)
+{
+    if (std::memcmp(keyName, "{SHI", 4) == 0)
+        return MODIFIER_SHIFT;
+    if (std::memcmp(keyName, "{CTR", 4) == 0)
+        return MODIFIER_CTRL;
+    if (std::memcmp(keyName, "{ALT", 4) == 0)
+        return MODIFIER_ALT;
+    return MODIFIER_NONE;
+}
+
 }  // namespace
+
+bool translate_named_key_reference(TranslationState& st, Diagnostics& diagnostics)
+{
+    const char* name = reinterpret_cast<const char*>(st.keyName);
+    if (std::strcmp(name, "{ALT}") == 0) {
+        st.keyRow = ROW_ALT_TAP;
+        if (!need_slot(st, diagnostics))
+            return false;
+        append_alt_tap(st);
+        return true;
+    }
+    const int row = find_key_by_name(name);
+    st.keyRow = row;
+    if (row == KEY_NOT_FOUND) {
+        report_unknown_name(st, diagnostics);
+        return !diagnostics.strict;
+    }
+    const KeyNameEntry& key = key_name_table[row];
+    if (!need_slot(st, diagnostics))
+        return false;
+    if (key.scanCode == 0) {  // "{FN+F1}" to "{FN+F10}"
+        append_chain_call(st, key);
+        return true;
+    }
+    const Modifier m = modifier_of_name(st.keyName);
+    const unsigned char pair[2] = {key.charCode, key.scanCode};
+    if (m == MODIFIER_NONE) {
+        append_body(st, pair, 2);
+    } else {
+        const unsigned char open[2] = {modifier_byte(m), BRACKET_OPEN};
+        const unsigned char close[2] = {modifier_byte(m), BRACKET_CLOSE};
+        append_body(st, open, 2);
+        if (st.lastModifier == m) {  // the bracket before stays open
+            drop_last_pair(st);
+            drop_last_pair(st);
+        }
+        append_body(st, pair, 2);
+        append_body(st, close, 2);
+    }
+    st.lastModifier = m;
+    return true;
+}
 
 // Consecutive keys with one modifier share a bracket: the previous key's close pair is taken
 // back and the new key's pair and a close pair follow, so the earlier bracket stays open.
@@ -50,9 +123,7 @@ bool translate_named_key(TranslationState& st, Diagnostics& diagnostics)
     if (st.keyLength == 5 && st.nameWords[0] == ALT_TAP_WORD) {
         if (!need_slot(st, diagnostics))
             return false;
-        const unsigned char tap[4] = {MOD_ALT, BRACKET_OPEN, MOD_ALT, BRACKET_CLOSE};
-        append_body(st, tap, 4);
-        st.lastModifier = MODIFIER_NONE;
+        append_alt_tap(st);
         return true;
     }
 
@@ -69,12 +140,7 @@ bool translate_named_key(TranslationState& st, Diagnostics& diagnostics)
         return false;
 
     if (key.scanCode == 0) {  // "{FN+F1}" to "{FN+F10}": a chain call
-        const std::size_t nameLength = std::strlen(st.chainFileName);
-        unsigned char record[4 + MAX_CHAIN_NAME_LENGTH] = {CHAIN_MARK, CHAIN_MARK, key.charCode};
-        std::memcpy(record + 3, st.chainFileName, nameLength);
-        record[3 + nameLength] = CHAIN_END;
-        append_body(st, record, 4 + nameLength);
-        st.lastModifier = MODIFIER_NONE;
+        append_chain_call(st, key);
         return true;
     }
 

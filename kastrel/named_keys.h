@@ -4,11 +4,16 @@
 #include <cstring>
 
 #include "diagnostics.h"
-#include "macro_slot.h"
+#include "translation_state.h"
 
 // Appends the body bytes of the key token in state.keyName to the current body; a name that
 // is not in the key-name table is reported as skipped. False after a run-ending message.
 bool translate_named_key(TranslationState& state, Diagnostics& diagnostics);
+
+// The same as the steps of the rule read: the modifier from the first four characters of the
+// name, the open pair, the previous close pair and this open pair taken back for a merge, the
+// key's pair and the close pair, each appended on its own.
+bool translate_named_key_reference(TranslationState& state, Diagnostics& diagnostics);
 
 static_assert(CHAIN_STROKE_COUNT > BODY_STORE_LIMIT, "a chain call never fits a body");
 

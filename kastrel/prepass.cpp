@@ -7,6 +7,7 @@
 #include "delimited_field.h"
 #include "kastrel_messages.h"
 #include "macro_file.h"
+#include "reference_build.h"
 #include "word_scan.h"
 
 namespace {
@@ -45,6 +46,53 @@ constexpr ByteClasses build_byte_classes()
 
 constexpr ByteClasses byte_classes = build_byte_classes();
 
+// The line-break rule. At the start of a line (after a line break, or at the start of the
+// source) a byte begins the line's run of copied bytes when it is copied and ends the start
+// of the line; a space (which leaves the start of the line as it is), a ';' (a comment there),
+// a quote (a title) and another line break do not.
+constexpr bool begins_line_run(ByteClass k)
+{
+    return k == COPIED || k == OPEN_BRACE || k == CLOSE_BRACE;
+}
+
+// Within a line, every byte is copied as it is but a line break, a space and a quote: a word
+// with none of them goes over at once. STOP_BELOW is one past the highest such byte, so the
+// word copy looks for the bytes below it; the braces are followed at the bytes from
+// BRACE_FLOOR up to 0x7F, marked by adding BRACE_ADD to each byte.
+constexpr unsigned stop_bound()
+{
+    unsigned bound = 0;
+    for (unsigned c = 0; c < 256; ++c) {
+        const ByteClass k = byte_classes.of[c];
+        if (k == LINE_BREAK || k == SPACE || k == QUOTE)
+            bound = c + 1;
+    }
+    return bound;
+}
+
+constexpr unsigned brace_bound(bool lowest)
+{
+    unsigned found = lowest ? 256 : 0;
+    for (unsigned c = 0; c < 256; ++c) {
+        const ByteClass k = byte_classes.of[c];
+        if ((k == OPEN_BRACE || k == CLOSE_BRACE) && (lowest ? c < found : c > found))
+            found = c;
+    }
+    return found;
+}
+
+constexpr unsigned char STOP_BELOW = static_cast<unsigned char>(stop_bound());
+constexpr unsigned BRACE_FLOOR = brace_bound(true);
+constexpr std::uint64_t BRACE_ADD = WORD_ONES * (0x80 - BRACE_FLOOR);
+
+// Both marks are high bits of bytes whose own high bit is clear.
+static_assert(STOP_BELOW <= 0x80, "every byte a line's copy stops at lies below 0x80");
+static_assert(STOP_BELOW <= BRACE_FLOOR && brace_bound(false) < 0x80,
+              "the braces lie between the stops and 0x80");
+// The comments here and in bench/README.md name these bytes.
+static_assert(STOP_BELOW == 0x23 && BRACE_ADD == WORD_ONES * 0x05,
+              "the word copy stops below '#' and follows the braces from 0x7B up");
+
 // Where the filtered text is written, and whether it is a buffer of its own, which may take
 // whole words.
 struct Output {
@@ -54,15 +102,13 @@ struct Output {
 };
 
 // Where the line that follows the line break at pos goes on in the same run: at its first
-// byte when that byte is copied and ends the start of a line (not a space, a ';', a quote or
-// a line break); 0 when it does not.
+// byte when that byte begins a line's run; 0 when it does not.
 std::size_t next_line_in_run(const unsigned char* source, std::size_t size, std::size_t pos)
 {
     std::size_t next = pos + 1;
     while (next < size && byte_classes.of[source[next]] == LINE_BREAK)
         ++next;
-    const ByteClass n = next < size ? byte_classes.of[source[next]] : LINE_BREAK;
-    return n == COPIED || n == OPEN_BRACE || n == CLOSE_BRACE ? next : 0;
+    return next < size && begins_line_run(byte_classes.of[source[next]]) ? next : 0;
 }
 
 // Byte by byte, following every brace, noting where each byte came from; the source may be
@@ -91,9 +137,9 @@ std::size_t copy_bytes(Output& out, unsigned char* at, const unsigned char* sour
 // One row of the table for each state a run can be in: outside braces or inside them, each
 // within a line, after a line break, on a line that the run went on to, or stopped. For each
 // byte, whether it is kept and the row that follows it. After a line break the run goes on
-// at a byte that is copied and ends the start of a line (not a space, a ';', a quote or
-// another line break, which leaves it after a line break), and stops at a space, a ';' or a
-// quote; a quote stops it anywhere. A stopped row keeps nothing and stays.
+// at a byte that begins a line's run (the line-break rule above) and stops at any other but a
+// line break, which leaves it after a line break; a quote stops it anywhere. A stopped row
+// keeps nothing and stays.
 // The row that follows is kept as the difference of the two rows' addresses (the loop holds
 // a row as its address): a constant, which the loader need not relocate as it would a
 // pointer.
@@ -102,6 +148,10 @@ struct RunRow {
     unsigned char keep[256];
 };
 
+// ORDER: run rows. Each phase has its row outside braces and then inside them, and the phases
+// come in this order: copy_through_table tells them apart by comparing row addresses (below
+// RESUMED_OUTSIDE the run is still within its first line or after its line break; from
+// STOPPED_OUTSIDE on it has stopped).
 enum RunState {
     IN_LINE_OUTSIDE,
     IN_LINE_INSIDE,
@@ -114,48 +164,39 @@ enum RunState {
     RUN_STATES
 };
 
+static_assert(IN_LINE_INSIDE == IN_LINE_OUTSIDE + 1 && BROKEN_INSIDE == BROKEN_OUTSIDE + 1 &&
+                  RESUMED_INSIDE == RESUMED_OUTSIDE + 1 && STOPPED_INSIDE == STOPPED_OUTSIDE + 1,
+              "each phase: outside, then inside");
+static_assert(IN_LINE_OUTSIDE < BROKEN_OUTSIDE && BROKEN_OUTSIDE < RESUMED_OUTSIDE &&
+                  RESUMED_OUTSIDE < STOPPED_OUTSIDE && STOPPED_INSIDE + 1 == RUN_STATES,
+              "the phases in the order the row comparisons take");
+
+// The row of a phase (its outside row) on the given side of the braces.
+constexpr RunState on_side(RunState phase, bool inside)
+{
+    return static_cast<RunState>(phase + (inside ? 1 : 0));
+}
+
 constexpr RunRow build_run_row(RunState state)
 {
-    const bool inside = state % 2 == 1;
-    const bool broken = state == BROKEN_OUTSIDE || state == BROKEN_INSIDE;
-    const bool resumed = state == RESUMED_OUTSIDE || state == RESUMED_INSIDE;
-    const RunState inLine = inside ? IN_LINE_INSIDE : IN_LINE_OUTSIDE;
-    const RunState stopped = inside ? STOPPED_INSIDE : STOPPED_OUTSIDE;
+    const bool inside = (state - IN_LINE_OUTSIDE) % 2 == 1;
+    const RunState phase = static_cast<RunState>(state - (inside ? 1 : 0));
+    const bool broken = phase == BROKEN_OUTSIDE;
+    const bool resumed = phase == RESUMED_OUTSIDE;
     RunRow row{};
     for (unsigned c = 0; c < 256; ++c) {
-        RunState next = resumed ? state : inLine;
-        bool keep = true;
-        switch (byte_classes.of[c]) {
-        case LINE_BREAK:
-            next = inside ? BROKEN_INSIDE : BROKEN_OUTSIDE;
-            keep = false;
-            break;
-        case QUOTE:
-            next = stopped;
-            keep = false;
-            break;
-        case SPACE:
-            next = broken ? stopped : next;
-            keep = !broken && !inside;
-            break;
-        case SEMICOLON:
-            next = broken ? stopped : next;
-            keep = !broken;
-            break;
-        case OPEN_BRACE:
-            next = broken || resumed ? RESUMED_INSIDE : IN_LINE_INSIDE;
-            break;
-        case CLOSE_BRACE:
-            next = broken || resumed ? RESUMED_OUTSIDE : IN_LINE_OUTSIDE;
-            break;
-        case COPIED:
-            if (broken)
-                next = inside ? RESUMED_INSIDE : RESUMED_OUTSIDE;
-            break;
-        }
-        if (state == stopped) {
-            next = stopped;
-            keep = false;
+        const ByteClass k = byte_classes.of[c];
+        RunState next = on_side(STOPPED_OUTSIDE, inside);
+        bool keep = false;
+        if (phase == STOPPED_OUTSIDE) {
+            // stays
+        } else if (k == LINE_BREAK) {
+            next = on_side(BROKEN_OUTSIDE, inside);
+        } else if (k != QUOTE && (!broken || begins_line_run(k))) {
+            // Copied within a line, but a space inside braces.
+            keep = !(k == SPACE && inside);
+            const bool nowInside = k == OPEN_BRACE ? true : k == CLOSE_BRACE ? false : inside;
+            next = on_side(broken || resumed ? RESUMED_OUTSIDE : IN_LINE_OUTSIDE, nowInside);
         }
         row.step[c] = static_cast<std::uintptr_t>(next - state) * sizeof(RunRow);
         row.keep[c] = keep ? 1 : 0;
@@ -209,11 +250,11 @@ TableStretch copy_through_table(Output& out, unsigned char*& at, const unsigned 
             } while (row < run_row(RESUMED_OUTSIDE) && s <= lastWord);
             if (row >= run_row(STOPPED_OUTSIDE) || s > lastWord)
                 break;
-            // On a new line: the table goes on when the first byte below 0x23 in the next
+            // On a new line: the table goes on when the first byte below STOP_BELOW in the next
             // word is no line break or quote, where the caller would copy the bytes before
             // it and hand the run straight back.
             const std::uint64_t word = load_word(s);
-            const std::uint64_t stops = bytes_below(word, 0x23);
+            const std::uint64_t stops = bytes_below(word, STOP_BELOW);
             if (stops == 0)
                 break;
             const ByteClass k = byte_classes.of[s[first_marked(stops)]];
@@ -232,7 +273,7 @@ TableStretch copy_through_table(Output& out, unsigned char*& at, const unsigned 
             s -= 8;
             for (;; ++s) {
                 const ByteClass k = byte_classes.of[*s];
-                if (k == QUOTE || ((k == SPACE || k == SEMICOLON) && s > source &&
+                if (k == QUOTE || (k != LINE_BREAK && !begins_line_run(k) && s > source &&
                                    byte_classes.of[s[-1]] == LINE_BREAK))
                     break;
             }
@@ -299,8 +340,8 @@ std::size_t copy_line(Output& out, const unsigned char* source, std::size_t size
             // does a 'z' that a carry from the bytes before it reaches). Both marks need the
             // high bit of a byte clear.
             const std::uint64_t highClear = ~word & WORD_HIGHS;
-            const std::uint64_t stops = (word - WORD_ONES * 0x23) & highClear;
-            const std::uint64_t braces = (word + WORD_ONES * 0x05) & highClear;
+            const std::uint64_t stops = (word - WORD_ONES * STOP_BELOW) & highClear;
+            const std::uint64_t braces = (word + BRACE_ADD) & highClear;
             if (stops == 0) {
                 if (braces != 0)
                     braceEnd = pos + 8;
@@ -340,8 +381,8 @@ std::size_t copy_line(Output& out, const unsigned char* source, std::size_t size
 
 }  // namespace
 
-bool filter_source(const unsigned char* source, std::size_t size, unsigned char* const start,
-                   std::size_t& length, Diagnostics& diagnostics, OffsetMap* map)
+bool filter_source_fast(const unsigned char* source, std::size_t size, unsigned char* const start,
+                        std::size_t& length, Diagnostics& diagnostics, OffsetMap* map)
 {
     Output out{start, start, start != source};
     std::size_t pos = 0;
@@ -349,24 +390,11 @@ bool filter_source(const unsigned char* source, std::size_t size, unsigned char*
     bool atLineStart = true;
     bool insideBraces = false;
     while (ok && pos < size) {
-        const unsigned char c = source[pos];
-        switch (byte_classes.of[c]) {
-        case LINE_BREAK:
+        const ByteClass k = byte_classes.of[source[pos]];
+        if (k == LINE_BREAK) {
             atLineStart = true;
             ++pos;
-            break;
-        case SPACE:
-            if (!atLineStart) {
-                pos = copy_line(out, source, size, pos, insideBraces, map);
-                break;
-            }
-            if (!insideBraces) {  // a line may begin with spaces before its comment
-                note_offset(map, static_cast<std::size_t>(out.at - out.start), pos);
-                *out.at++ = ' ';
-            }
-            ++pos;
-            break;
-        case QUOTE: {
+        } else if (k == QUOTE) {
             // The title and both quotes go over as they are, whatever bytes the title holds.
             atLineStart = false;
             std::size_t title = 0;
@@ -386,40 +414,45 @@ bool filter_source(const unsigned char* source, std::size_t size, unsigned char*
                 ok = false;
                 break;
             }
-            break;
-        }
-        case SEMICOLON:
-            if (atLineStart) {
-                // A comment runs to its line feed, which it consumes; the end of the source
-                // ends it too. The 80th character after the ';' ends the run.
-                std::size_t comment = 0;
-                switch (read_delimited_field(source, size, pos + 1, '\n', MAX_COMMENT_LENGTH,
-                                             comment)) {
-                case FIELD_CLOSED:
-                    pos += comment + 2;
-                    break;
-                case FIELD_NOT_CLOSED:
-                    pos = size;
-                    break;
-                case FIELD_TOO_LONG:
-                    print_diagnostic(diagnostics, IN_CONVERTED, pos, MSG_COMMENT_TOO_LONG);
-                    ok = false;
-                    break;
-                }
-                break;
-            }
-            pos = copy_line(out, source, size, pos, insideBraces, map);
-            break;
-        case COPIED:
-        case OPEN_BRACE:
-        case CLOSE_BRACE:
+        } else if (!atLineStart || begins_line_run(k)) {
             atLineStart = false;
             pos = copy_line(out, source, size, pos, insideBraces, map);
-            break;
+        } else if (k == SEMICOLON) {
+            // A comment runs to its line feed, which it consumes; the end of the source ends
+            // it too. The 80th character after the ';' ends the run.
+            std::size_t comment = 0;
+            switch (
+                read_delimited_field(source, size, pos + 1, '\n', MAX_COMMENT_LENGTH, comment)) {
+            case FIELD_CLOSED:
+                pos += comment + 2;
+                break;
+            case FIELD_NOT_CLOSED:
+                pos = size;
+                break;
+            case FIELD_TOO_LONG:
+                print_diagnostic(diagnostics, IN_CONVERTED, pos, MSG_COMMENT_TOO_LONG);
+                ok = false;
+                break;
+            }
+        } else {
+            // A space at the start of a line, which may begin with spaces before its comment.
+            if (!insideBraces) {
+                note_offset(map, static_cast<std::size_t>(out.at - out.start), pos);
+                *out.at++ = ' ';
+            }
+            ++pos;
         }
     }
     length = static_cast<std::size_t>(out.at - out.start);
     return ok;
+}
+
+bool filter_source(const unsigned char* source, std::size_t size, unsigned char* out,
+                   std::size_t& length, Diagnostics& diagnostics, OffsetMap* map)
+{
+    if (REFERENCE_PATHS_ONLY)
+        return filter_source_reference(source, size, out, length, diagnostics, map);
+    return filter_source_fast(source, size, out, length, diagnostics, map);
 }
 
 bool filter_source(const unsigned char* source, std::size_t size, FilteredText& filtered,

@@ -29,6 +29,14 @@ struct FilteredText {
 bool filter_source(const unsigned char* source, std::size_t size, unsigned char* out,
                    std::size_t& length, Diagnostics& diagnostics, OffsetMap* map);
 
+// The two ways of doing it, which give the same for every source: the fast pre-pass, words at
+// a time where it can, and the reference pre-pass, byte by byte as the case table reads.
+// filter_source runs the fast one, or the reference one in the reference build.
+bool filter_source_fast(const unsigned char* source, std::size_t size, unsigned char* out,
+                        std::size_t& length, Diagnostics& diagnostics, OffsetMap* map);
+bool filter_source_reference(const unsigned char* source, std::size_t size, unsigned char* out,
+                             std::size_t& length, Diagnostics& diagnostics, OffsetMap* map);
+
 // The same into a buffer of its own.
 bool filter_source(const unsigned char* source, std::size_t size, FilteredText& filtered,
                    Diagnostics& diagnostics, OffsetMap* map);

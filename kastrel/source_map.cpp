@@ -3,6 +3,8 @@
 
 #include <cstring>
 
+#include "run_messages.h"
+
 namespace {
 
 void append_number(std::vector<unsigned char>& bytes, std::size_t n)
@@ -63,6 +65,16 @@ std::size_t original_offset(OffsetMap& map, std::size_t derived)
     return map.readOriginal + (derived - map.readDerived);
 }
 
+bool next_break(const OffsetMap& map, BreakReader& reader)
+{
+    if (reader.read == map.breaks)
+        return false;
+    reader.derived += take_number(map.steps, reader.at);
+    reader.original += take_number(map.steps, reader.at);
+    ++reader.read;
+    return true;
+}
+
 std::size_t read_offset_of_converted(Locator& locator, std::size_t converted)
 {
     std::size_t offset = original_offset(locator.convertedToRead, converted);
@@ -97,7 +109,7 @@ void print_number(Printed& printed, std::size_t n)
 
 }  // namespace
 
-void print_location(Printed& printed, Locator& locator, std::size_t readOffset)
+void print_location(Printed& printed, Locator& locator, std::size_t readOffset, bool warning)
 {
     if (readOffset > locator.size)
         readOffset = locator.size;
@@ -126,7 +138,8 @@ void print_location(Printed& printed, Locator& locator, std::size_t readOffset)
     print_bytes(printed, ":", 1);
     print_number(printed, column);
     print_bytes(printed, ": ", 2);
+    print_message(printed, warning ? MSG_WARNING_MARK : MSG_ERROR_MARK);
     if (locator.keepPlaces)
-        locator.places.push_back(
-            LocatedPlace{locator.line, column, prefixAt, printed.kept.size() + printed.used});
+        locator.places.push_back(LocatedPlace{readOffset, locator.line, column, prefixAt,
+                                              printed.kept.size() + printed.used, warning});
 }

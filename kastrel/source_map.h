@@ -43,10 +43,12 @@ std::size_t original_offset(OffsetMap& map, std::size_t derived);
 
 // Where one located diagnostic stands in the printed text (counted from the start of the run).
 struct LocatedPlace {
+    std::size_t offset;  // in the source as read
     std::size_t line;
     std::size_t column;
     std::size_t prefixAt;   // its "NAME:LINE:COLUMN: "
-    std::size_t messageAt;  // the message after it
+    std::size_t messageAt;  // the message after it and its mark
+    bool warning;           // the mark says "warning: "
 };
 
 // What a located diagnostic needs: the source name as given, the source as read, and the
@@ -66,10 +68,20 @@ struct Locator {
     std::vector<LocatedPlace> places;
 };
 
+// The breaks of a map in order, each the first derived and original offset of a stretch of
+// bytes copied as they were.
+struct BreakReader {
+    std::size_t at = 0;  // in steps
+    std::size_t read = 0;
+    std::size_t derived = 0;
+    std::size_t original = 0;
+};
+bool next_break(const OffsetMap& map, BreakReader& reader);
+
 // Offsets in the three texts a diagnostic may point into.
 std::size_t read_offset_of_converted(Locator& locator, std::size_t converted);
 std::size_t read_offset_of_filtered(Locator& locator, std::size_t filtered);
 
-// Prints "NAME:LINE:COLUMN: " for a byte of the source as read: lines count line feeds from
-// 1, columns count bytes from 1 within the line.
-void print_location(Printed& printed, Locator& locator, std::size_t readOffset);
+// Prints "NAME:LINE:COLUMN: " for a byte of the source as read, then "warning: " or "error: ":
+// lines count line feeds from 1, columns count bytes from 1 within the line.
+void print_location(Printed& printed, Locator& locator, std::size_t readOffset, bool warning);

@@ -2,10 +2,13 @@
 #include "translate.h"
 
 #include <cstring>
+#include <string>
 
 #include "delimited_field.h"
 #include "kastrel_messages.h"
+#include "listening.h"
 #include "named_keys.h"
+#include "reference_build.h"
 #include "word_scan.h"
 
 namespace {
@@ -25,9 +28,9 @@ constexpr RaisedBytes build_raised()
 
 constexpr RaisedBytes raised_bytes = build_raised();
 
-// Reads a key token from its '{' into keyName, with a chain file name in angle brackets
-// right after the '{' going to chainFileName. Leaves textPos on the '}'. Every message of a
-// token is located at its '{'.
+// Reads a key token from its '{' into keyName, byte by byte, with a chain file name in angle
+// brackets right after the '{' going to chainFileName. Leaves textPos on the '}'. Every
+// message of a token is located at its '{'.
 bool read_key_token(const unsigned char* text, std::size_t end, TranslationState& st,
                     Diagnostics& diagnostics)
 {
@@ -49,34 +52,8 @@ bool read_key_token(const unsigned char* text, std::size_t end, TranslationState
             return false;
         }
     }
-    // Most tokens are a '{', a name and its '}' within their first 20 bytes, and no chain file
-    // name: read three words at once, find the '}', raise the letters.
-    if (namePos == st.textPos + 1 && least_significant_first() && end - st.textPos >= 24) {
-        const unsigned char* p = text + st.textPos;
-        std::size_t close = 24;
-        for (std::size_t word = 0; word < 3 && close == 24; ++word) {
-            const std::uint64_t marks = bytes_equal(load_word(p + 8 * word), '}');
-            if (marks != 0)
-                close = 8 * word + first_marked(marks);
-        }
-        if (close < MAX_KEY_NAME_LENGTH) {
-            // Only the words the token reaches are raised; the rest are not read again.
-            const std::size_t length = close + 1;
-            const std::uint64_t words[3] = {raise_letters(load_word(p)),
-                                            length > 8 ? raise_letters(load_word(p + 8)) : 0,
-                                            length > 16 ? raise_letters(load_word(p + 16)) : 0};
-            std::memcpy(st.keyName, words, sizeof words);
-            st.nameText = p + 1;
-            st.keyLength = length;
-            st.keyName[length] = '\0';
-            st.nameWords[0] = first_bytes(words[0], length);
-            st.nameWords[1] = length > 8 ? first_bytes(words[1], length - 8) : 0;
-            st.textPos += close;
-            return true;
-        }
-    }
-    // Otherwise byte by byte. Its '}' must stand within its first 20 characters, braces
-    // included; the name after a chain file name counts on its own.
+    // Its '}' must stand within its first 20 characters, braces included; the name after a
+    // chain file name counts on its own.
     std::memset(st.keyName, 0, KEY_NAME_PADDED);
     st.keyName[0] = '{';
     const std::size_t nameEnd =
@@ -101,6 +78,47 @@ bool read_key_token(const unsigned char* text, std::size_t end, TranslationState
     return true;
 }
 
+// A token read as whole words: its '}' within its first 20 bytes lies in the first three.
+constexpr std::size_t TOKEN_WORDS = 3;
+constexpr std::size_t TOKEN_READ = 8 * TOKEN_WORDS;
+static_assert(TOKEN_READ >= MAX_KEY_NAME_LENGTH && sizeof(TranslationState::keyName) >= TOKEN_READ,
+              "a whole token lies in the words read, and keyName takes them");
+
+// The same as read_key_token. Most tokens are a '{', a name and its '}' within their first 20
+// bytes, and no chain file name: these are read three words at once, the '}' found and the
+// letters raised in each word; the others go to read_key_token.
+bool read_key_token_words(const unsigned char* text, std::size_t end, TranslationState& st,
+                          Diagnostics& diagnostics)
+{
+    if (least_significant_first() && end - st.textPos >= TOKEN_READ &&
+        text[st.textPos + 1] != '<') {
+        const unsigned char* p = text + st.textPos;
+        std::size_t close = TOKEN_READ;
+        for (std::size_t word = 0; word < TOKEN_WORDS && close == TOKEN_READ; ++word) {
+            const std::uint64_t marks = bytes_equal(load_word(p + 8 * word), '}');
+            if (marks != 0)
+                close = 8 * word + first_marked(marks);
+        }
+        if (close < MAX_KEY_NAME_LENGTH) {
+            // Only the words the token reaches are raised; the rest are not read again.
+            const std::size_t length = close + 1;
+            const std::uint64_t words[TOKEN_WORDS] = {
+                raise_letters(load_word(p)), length > 8 ? raise_letters(load_word(p + 8)) : 0,
+                length > 16 ? raise_letters(load_word(p + 16)) : 0};
+            st.tokenPos = st.textPos;
+            std::memcpy(st.keyName, words, sizeof words);
+            st.nameText = p + 1;
+            st.keyLength = length;
+            st.keyName[length] = '\0';
+            st.nameWords[0] = first_bytes(words[0], length);
+            st.nameWords[1] = length > 8 ? first_bytes(words[1], length - 8) : 0;
+            st.textPos += close;
+            return true;
+        }
+    }
+    return read_key_token(text, end, st, diagnostics);
+}
+
 // Stores the length of the current slot's body. False after the message when it is too long.
 bool close_body(TranslationState& st, MacroSlot slots[MACRO_SLOT_COUNT], Diagnostics& diagnostics)
 {
@@ -108,11 +126,32 @@ bool close_body(TranslationState& st, MacroSlot slots[MACRO_SLOT_COUNT], Diagnos
         return true;
     MacroSlot& slot = slots[st.currentSlot];
     slot.bodyLength = st.bodyLength;
+    if (diagnostics.listener != nullptr)
+        hear_body(diagnostics, st);
     if (st.bodyTooLong || slot.bodyLength > MAX_BODY_LENGTH) {
         print_diagnostic(diagnostics, IN_FILTERED, st.headerPos, MSG_BODY_TOO_LONG);
         return false;
     }
     return true;
+}
+
+// The end of the text: the body of the current slot is closed; a text without a header is
+// refused.
+bool close_text(TranslationState& st, MacroSlot slots[MACRO_SLOT_COUNT], Diagnostics& diagnostics)
+{
+    if (st.currentSlot == NO_SLOT) {
+        print_diagnostic(diagnostics, IN_READ, 0, MSG_NOT_ASSIGNED);
+        return false;
+    }
+    return close_body(st, slots, diagnostics);
+}
+
+void clear_slots(MacroSlot slots[MACRO_SLOT_COUNT])
+{
+    for (std::size_t i = 0; i < MACRO_SLOT_COUNT; ++i) {
+        slots[i].titleLength = 0;
+        slots[i].bodyLength = 0;
+    }
 }
 
 // The slot named by a header: the character at position 5 of the token minus '1', or the
@@ -198,30 +237,56 @@ bool translate_char(const unsigned char* text, TranslationState& st, Diagnostics
             return false;
     }
     st.lastModifier = MODIFIER_NONE;
+    const bool trail = st.leadPending;
     if (st.leadPending) {
         st.leadPending = false;
     } else {
         st.leadPending = is_lead(entry.kind);
         st.leadAppended = appended;
     }
+    if (diagnostics.listener != nullptr)
+        hear_typed(diagnostics, text, st, appended, trail);
     return true;
 }
 
+// A "skipped" line written straight into the print block as two words: the first eight bytes
+// of "skipped : ", then the rest of it, the character (one byte or two), the line feed, and
+// whatever else fills the word, which the next line writes over.
+constexpr std::size_t SKIPPED_LENGTH = std::char_traits<char>::length(MSG_SKIPPED);
+constexpr std::size_t LINE_WRITE = 16;
+constexpr std::size_t ONE_BYTE_LINE = SKIPPED_LENGTH + 2;
+constexpr std::size_t TWO_BYTE_LINE = SKIPPED_LENGTH + 3;
+static_assert(SKIPPED_LENGTH >= 8 && TWO_BYTE_LINE <= LINE_WRITE,
+              "a line with two bytes fits the two words");
+
+// The second word of a line, the reported bytes left 0.
+constexpr std::uint64_t second_line_word(std::size_t reported)
+{
+    std::uint64_t word = 0;
+    for (std::size_t i = 8; i < SKIPPED_LENGTH; ++i)
+        word |= std::uint64_t(static_cast<unsigned char>(MSG_SKIPPED[i])) << 8 * (i - 8);
+    return word | std::uint64_t('\n') << 8 * (SKIPPED_LENGTH - 8 + reported);
+}
+
+constexpr unsigned REPORTED_SHIFT = 8 * (SKIPPED_LENGTH - 8);  // the first reported byte
+
 // Untypeable characters from pos, as many as follow each other, each reported on its own line:
-// a byte without a row (not '{', not a lead), or a lead with an untypeable trail, reported
-// together. Written straight into the print block; returns where they end.
+// a byte without a row (not '{', not a lead), a lead with an untypeable trail, reported
+// together, and a lead without a row, reported alone and then with its untypeable trail (or
+// alone at the end of the text). Written straight into the print block; returns where they
+// end.
 [[gnu::noinline]] std::size_t report_untypeable(const unsigned char* text, std::size_t end,
                                                 std::size_t pos, const TypingTable& typing,
                                                 Printed& printed)
 {
-    // Each report is written as two words, "skipped " and ": ", the character (one byte or
-    // two) and a line feed, and whatever else fills the word; so each needs 16 bytes of room,
-    // and four at once 52.
-    constexpr std::size_t ROOM = 52;
+    // At most four single-byte lines at once, or a line of a byte and one of a pair.
+    constexpr std::size_t ROOM = 3 * ONE_BYTE_LINE + LINE_WRITE;
+    static_assert(ROOM >= ONE_BYTE_LINE + LINE_WRITE && ROOM >= 2 * TWO_BYTE_LINE + LINE_WRITE,
+                  "three pairs at once, and a lead without a row, have room too");
     std::uint64_t skipped;
-    std::memcpy(&skipped, MSG_SKIPPED, 8);  // "skipped "
-    const std::uint64_t rest = load_word(reinterpret_cast<const unsigned char*>(": \0\n    "));
-    const std::uint64_t pairRest = load_word(reinterpret_cast<const unsigned char*>(": \0\0\n   "));
+    std::memcpy(&skipped, MSG_SKIPPED, 8);
+    constexpr std::uint64_t rest = second_line_word(1);
+    constexpr std::uint64_t pairRest = second_line_word(2);
     print_room(printed, ROOM);
     char* block = printed.block.get();
     char* at = block + printed.used;
@@ -235,27 +300,48 @@ bool translate_char(const unsigned char* text, TranslationState& st, Diagnostics
         }
         const unsigned char c = text[pos];
         if (alone[c]) {
-            const std::uint64_t line = rest | std::uint64_t(c) << 16;
+            const std::uint64_t line = rest | std::uint64_t(c) << REPORTED_SHIFT;
             std::memcpy(at, &skipped, 8);
             std::memcpy(at + 8, &line, 8);
-            at += 12;
+            at += ONE_BYTE_LINE;
             ++pos;
             // Up to three more at once, each over the end of the last word.
             for (int more = 0; more < 3 && pos < end && alone[text[pos]]; ++more) {
-                const std::uint64_t next = rest | std::uint64_t(text[pos]) << 16;
+                const std::uint64_t next = rest | std::uint64_t(text[pos]) << REPORTED_SHIFT;
                 std::memcpy(at, &skipped, 8);
                 std::memcpy(at + 8, &next, 8);
-                at += 12;
+                at += ONE_BYTE_LINE;
                 ++pos;
             }
         } else if (typing.of[c].kind == TYPE_LEAD && pos + 1 < end &&
                    !has_row(typing.of[text[pos + 1]].kind)) {
-            const std::uint64_t line =
-                pairRest | std::uint64_t(c) << 16 | std::uint64_t(text[pos + 1]) << 24;
+            // A lead whose trail is untypeable, reported with it; up to two more at once.
+            int more = 0;
+            do {
+                const std::uint64_t line = pairRest | std::uint64_t(text[pos]) << REPORTED_SHIFT |
+                                           std::uint64_t(text[pos + 1]) << (REPORTED_SHIFT + 8);
+                std::memcpy(at, &skipped, 8);
+                std::memcpy(at + 8, &line, 8);
+                at += TWO_BYTE_LINE;
+                pos += 2;
+            } while (++more < 3 && pos + 1 < end && typing.of[text[pos]].kind == TYPE_LEAD &&
+                     !has_row(typing.of[text[pos + 1]].kind));
+        } else if (typing.of[c].kind == TYPE_NONE_LEAD &&
+                   (pos + 1 == end || !has_row(typing.of[text[pos + 1]].kind))) {
+            // A lead without a row: reported alone, then with its trail when that is
+            // untypeable too (or alone at the end of the text).
+            const std::uint64_t line = rest | std::uint64_t(c) << REPORTED_SHIFT;
             std::memcpy(at, &skipped, 8);
             std::memcpy(at + 8, &line, 8);
-            at += 13;
-            pos += 2;
+            at += ONE_BYTE_LINE;
+            if (++pos < end) {
+                const std::uint64_t pair = pairRest | std::uint64_t(c) << REPORTED_SHIFT |
+                                           std::uint64_t(text[pos]) << (REPORTED_SHIFT + 8);
+                std::memcpy(at, &skipped, 8);
+                std::memcpy(at + 8, &pair, 8);
+                at += TWO_BYTE_LINE;
+                ++pos;
+            }
         } else {
             break;
         }
@@ -273,6 +359,53 @@ constexpr std::uint64_t PAIR_HIGHS = 0x8000800080008000u;
 constexpr std::uint64_t zero_pairs(std::uint64_t four)
 {
     return (four - PAIR_ONES) & ~four & PAIR_HIGHS;
+}
+
+// Where a run of plain characters stopped: its place in the text and the length of the body.
+struct TypedRun {
+    std::size_t pos;
+    std::size_t length;
+};
+
+// Plain characters from pos, each pair taken as one 16-bit value: it is 0 exactly for bytes
+// that are no plain character, since no byte with a row is 0; while the body has room.
+[[gnu::always_inline]] inline TypedRun type_plain_run(const unsigned char* text, std::size_t pos,
+                                                      std::size_t end, const TypingTable& typing,
+                                                      unsigned char* body, std::size_t length)
+{
+    const TypedPair* const plain = typing.plain;
+    const std::size_t fits = (BODY_STORE_LIMIT - length) / 2;
+    const std::size_t stop = end - pos < fits ? end : pos + fits;
+    // Four at a time, as one word of four pairs: the first pair of it that is 0 (its mark is
+    // right; later ones may not be) ends the run, and the pairs before it are kept; the body
+    // has room for the whole word.
+    while (stop - pos >= 4) {
+        std::uint16_t first;
+        std::uint16_t third;
+        std::memcpy(&first, &plain[text[pos]], 2);
+        std::memcpy(&third, &plain[text[pos + 2]], 2);
+        const std::uint64_t four = (first | typing.plainSecond[text[pos + 1]]) |
+                                   std::uint64_t(third | typing.plainSecond[text[pos + 3]]) << 32;
+        std::memcpy(body + length, &four, 8);
+        const std::uint64_t zeros = zero_pairs(four);
+        if (zeros != 0) {
+            const std::size_t typed = static_cast<std::size_t>(__builtin_ctzll(zeros)) / 16;
+            return {pos + typed, length + 2 * typed};
+        }
+        length += 8;
+        pos += 4;
+    }
+    // The last few, one at a time.
+    while (pos < stop) {
+        std::uint16_t pair;
+        std::memcpy(&pair, &plain[text[pos]], 2);
+        if (pair == 0)
+            break;
+        std::memcpy(body + length, &pair, 2);
+        length += 2;
+        ++pos;
+    }
+    return {pos, length};
 }
 
 // Typed text is the bulk of most bodies. From textPos, types what translate_char would type
@@ -294,20 +427,13 @@ std::size_t type_run(const unsigned char* text, std::size_t end, TranslationStat
             // runs of plain characters, and double-byte characters between them.
             unsigned char* out = st.body + st.bodyLength;
             unsigned char* const roomEnd = st.body + BODY_STORE_LIMIT - 4;
-            while (out <= roomEnd) {
+            while (out <= roomEnd && pos < end) {
                 const unsigned char* const runStart = out;
-                const std::size_t fits = static_cast<std::size_t>(roomEnd - out) / 2 + 1;
-                const std::size_t stop = end - pos < fits ? end : pos + fits;
-                // Each pair taken as one 16-bit value: it is 0 exactly for bytes that are no
-                // plain character, since no byte with a row is 0.
-                while (pos < stop) {
-                    std::uint16_t pair;
-                    std::memcpy(&pair, &plain[text[pos]], 2);
-                    if (pair == 0)
-                        break;
-                    std::memcpy(out, &pair, 2);
-                    out += 2;
-                    ++pos;
+                if (plain[text[pos]].ch != 0) {
+                    const TypedRun run = type_plain_run(text, pos, end, typing, st.body,
+                                                        static_cast<std::size_t>(out - st.body));
+                    pos = run.pos;
+                    out = st.body + run.length;
                 }
                 // Two double-byte characters at a time, as one word of four pairs (lead,
                 // trail, lead, trail), while the body has room for the word: the first pair of
@@ -368,6 +494,14 @@ std::size_t type_run(const unsigned char* text, std::size_t end, TranslationStat
         }
         if (!st.reportHere)
             break;
+        if (kind == TYPE_NONE_LEAD && pos + 1 < end && has_row(typing.of[text[pos + 1]].kind)) {
+            // A lead without a row is reported alone; the byte after it, its trail, is typed.
+            print_skipped(diagnostics, pos, text + pos, 1);
+            const unsigned char pair[2] = {text[pos + 1], typing.of[text[pos + 1]].scan};
+            append_body(st, pair, 2);
+            pos += 2;
+            continue;
+        }
         const std::size_t reported = report_untypeable(text, end, pos, typing, diagnostics.printed);
         if (reported == pos)
             break;
@@ -410,68 +544,26 @@ constexpr std::uint64_t ALT_TAP_KEPT = 0xFFDFDFDFFFu;
         return false;
     const std::uint64_t first = raise_letters(written[0]);
     const std::uint64_t second = raise_letters(written[1]);
-    char* at = print_room(printed, 10 + 16);
-    std::memcpy(at, MSG_SKIPPED, 10);  // "skipped : "
-    std::memcpy(at + 10, &first, 8);
-    std::memcpy(at + 18, &second, 8);
-    at[10 + close + 1] = '\n';
-    printed.used += 10 + close + 2;
+    char* at = print_room(printed, SKIPPED_LENGTH + 16);
+    std::memcpy(at, MSG_SKIPPED, SKIPPED_LENGTH);
+    std::memcpy(at + SKIPPED_LENGTH, &first, 8);
+    std::memcpy(at + SKIPPED_LENGTH + 8, &second, 8);
+    at[SKIPPED_LENGTH + close + 1] = '\n';
+    printed.used += SKIPPED_LENGTH + close + 2;
     return true;
 }
 
-// Where a run of plain characters stopped: its place in the text and the length of the body.
-struct TypedRun {
-    std::size_t pos;
-    std::size_t length;
-};
-
-// Plain characters from pos, each pair taken as one 16-bit value: it is 0 exactly for bytes
-// that are no plain character, since no byte with a row is 0; while the body has room.
-TypedRun type_plain_run(const unsigned char* text, std::size_t pos, std::size_t end,
-                        const TypingTable& typing, unsigned char* body, std::size_t length)
-{
-    const TypedPair* const plain = typing.plain;
-    const std::size_t fits = (BODY_STORE_LIMIT - length) / 2;
-    const std::size_t stop = end - pos < fits ? end : pos + fits;
-    // Four at a time, as one word of four pairs: the first pair of it that is 0 (its mark is
-    // right; later ones may not be) ends the run, and the pairs before it are kept; the body
-    // has room for the whole word.
-    while (stop - pos >= 4) {
-        std::uint16_t first;
-        std::uint16_t third;
-        std::memcpy(&first, &plain[text[pos]], 2);
-        std::memcpy(&third, &plain[text[pos + 2]], 2);
-        const std::uint64_t four = (first | typing.plainSecond[text[pos + 1]]) |
-                                   std::uint64_t(third | typing.plainSecond[text[pos + 3]]) << 32;
-        std::memcpy(body + length, &four, 8);
-        const std::uint64_t zeros = zero_pairs(four);
-        if (zeros != 0) {
-            const std::size_t typed = static_cast<std::size_t>(__builtin_ctzll(zeros)) / 16;
-            return {pos + typed, length + 2 * typed};
-        }
-        length += 8;
-        pos += 4;
-    }
-    // The last few, one at a time.
-    while (pos < stop) {
-        std::uint16_t pair;
-        std::memcpy(&pair, &plain[text[pos]], 2);
-        if (pair == 0)
-            break;
-        std::memcpy(body + length, &pair, 2);
-        length += 2;
-        ++pos;
-    }
-    return {pos, length};
-}
+// A key token is read as two words and the byte after them: its '}' must stand within them.
+constexpr std::size_t KEYS_READ = 2 * 8 + 1;
+static_assert(LONGEST_KEY_NAME < 2 * 8, "every name of the table and its '}' lie in two words");
 
 // The commonest stretch of a body in one go: key tokens with, right after their '{', a name of
 // the key-name table that is no chain call, their '}' within 13 characters and no '=' after
 // it, Alt taps, and plain characters between them (with a row, and no double-byte lead),
-// while the body has room for them, up to 24 bytes before the end of the text. Names that are
-// not in the table are reported on the spot when the report is a plain line. Stops at
-// anything else (and at once on a machine that keeps the most significant byte of a word
-// first), and returns where it stopped; textPos when nothing was taken. Needs no pending lead.
+// while the body has room for them, up to KEYS_READ bytes before the end of the text. Names that
+// are not in the table are reported on the spot when the report is a plain line. Stops at anything
+// else (and at once on a machine that keeps the most significant byte of a word first), and returns
+// where it stopped; textPos when nothing was taken. Needs no pending lead.
 std::size_t type_keys(const unsigned char* text, std::size_t end, TranslationState& st,
                       Diagnostics& diagnostics)
 {
@@ -481,8 +573,8 @@ std::size_t type_keys(const unsigned char* text, std::size_t end, TranslationSta
     unsigned char* const body = st.body;
     std::size_t length = st.bodyLength;
     Modifier last = st.lastModifier;
-    const std::size_t lastStart = end >= 24 ? end - 24 : 0;  // 24 bytes from here to the end
-    while (end >= 24 && pos <= lastStart) {
+    const std::size_t lastStart = end >= KEYS_READ ? end - KEYS_READ : 0;
+    while (end >= KEYS_READ && pos <= lastStart) {
         const unsigned char* p = text + pos;
         if (*p != '{') {
             const std::size_t from = pos;
@@ -538,17 +630,15 @@ std::size_t type_keys(const unsigned char* text, std::size_t end, TranslationSta
 
 }  // namespace
 
-bool translate_text(const unsigned char* text, std::size_t end, MacroSlot slots[MACRO_SLOT_COUNT],
-                    const TypingTable& typing, Diagnostics& diagnostics)
+bool translate_text_fast(const unsigned char* text, std::size_t end,
+                         MacroSlot slots[MACRO_SLOT_COUNT], const TypingTable& typing,
+                         Diagnostics& diagnostics)
 {
-    for (std::size_t i = 0; i < MACRO_SLOT_COUNT; ++i) {
-        slots[i].titleLength = 0;
-        slots[i].bodyLength = 0;
-    }
+    clear_slots(slots);
     TranslationState st;
     st.typing = &typing;
-    st.reportHere =
-        diagnostics.locator == nullptr && diagnostics.codePage == nullptr && !diagnostics.strict;
+    st.reportHere = diagnostics.locator == nullptr && diagnostics.codePage == nullptr &&
+                    !diagnostics.strict && !diagnostics.quiet;
     while (st.textPos < end) {
         if (!st.leadPending) {
             st.textPos = type_keys(text, end, st, diagnostics);
@@ -556,7 +646,7 @@ bool translate_text(const unsigned char* text, std::size_t end, MacroSlot slots[
                 break;
         }
         if (text[st.textPos] == '{' && !st.leadPending) {
-            if (!read_key_token(text, end, st, diagnostics))
+            if (!read_key_token_words(text, end, st, diagnostics))
                 return false;
             bool header = st.textPos + 1 < end && text[st.textPos + 1] == '=';
             bool ok = header ? start_definition(text, end, st, slots, diagnostics)
@@ -588,9 +678,42 @@ bool translate_text(const unsigned char* text, std::size_t end, MacroSlot slots[
             return false;
         ++st.textPos;
     }
-    if (st.currentSlot == NO_SLOT) {
-        print_diagnostic(diagnostics, IN_READ, 0, MSG_NOT_ASSIGNED);
-        return false;
+    return close_text(st, slots, diagnostics);
+}
+
+bool translate_text_reference(const unsigned char* text, std::size_t end,
+                              MacroSlot slots[MACRO_SLOT_COUNT], const TypingTable& typing,
+                              Diagnostics& diagnostics)
+{
+    clear_slots(slots);
+    TranslationState st;
+    st.typing = &typing;
+    for (; st.textPos < end; ++st.textPos) {
+        if (text[st.textPos] == '{' && !st.leadPending) {
+            if (!read_key_token(text, end, st, diagnostics))
+                return false;
+            const std::size_t closePos = st.textPos;
+            const bool header = st.textPos + 1 < end && text[st.textPos + 1] == '=';
+            if (!(header ? start_definition(text, end, st, slots, diagnostics)
+                         : translate_named_key_reference(st, diagnostics)))
+                return false;
+            if (diagnostics.listener != nullptr && header)
+                hear_header(diagnostics, text, closePos, st);
+            else if (diagnostics.listener != nullptr)
+                hear_key(diagnostics, text, st);
+            st.chainFileName[0] = '\0';
+        } else if (!translate_char(text, st, diagnostics)) {
+            return false;
+        }
     }
-    return close_body(st, slots, diagnostics);
+    return close_text(st, slots, diagnostics);
+}
+
+bool translate_text(const unsigned char* text, std::size_t end, MacroSlot slots[MACRO_SLOT_COUNT],
+                    const TypingTable& typing, Diagnostics& diagnostics)
+{
+    // A listener hears every element on its own, as the reference translation meets them.
+    if (REFERENCE_PATHS_ONLY || diagnostics.listener != nullptr)
+        return translate_text_reference(text, end, slots, typing, diagnostics);
+    return translate_text_fast(text, end, slots, typing, diagnostics);
 }

@@ -3,8 +3,86 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 
 #include "kastrel_messages.h"
+
+namespace {
+
+constexpr std::uint64_t HIGH_BITS = 0x8080808080808080u;  // the top bit of each of eight bytes
+
+bool begins_with_bom(const unsigned char* source, std::size_t size)
+{
+    return size >= 3 && source[0] == 0xEF && source[1] == 0xBB && source[2] == 0xBF;
+}
+
+// Whether a byte of the source stands in a comment, by the pre-pass's rule read on the UTF-8
+// source: its line breaks, quotes, spaces and ';' are those of the converted text, and any
+// other byte clears the line start as the bytes it converts to would. Followed forward only,
+// from where the last question stopped, and only when a character cannot be converted.
+struct CommentState {
+    std::size_t at = 0;
+    bool lineStart = true;
+    bool inTitle = false;
+    bool inComment = false;
+};
+
+bool in_comment(CommentState& state, const unsigned char* source, std::size_t pos)
+{
+    for (; state.at < pos; ++state.at) {
+        const unsigned char b = source[state.at];
+        if (state.inComment) {
+            state.inComment = b != '\n';  // the line start stays set after a comment
+        } else if (state.inTitle) {
+            state.inTitle = b != '"';
+        } else if (b == 0x00 || b == '\t' || b == '\n' || b == '\r') {
+            state.lineStart = true;
+        } else if (b == ';' && state.lineStart) {
+            state.inComment = true;
+        } else if (b == '"') {
+            state.inTitle = true;
+            state.lineStart = false;
+        } else if (b != ' ') {
+            state.lineStart = false;
+        }
+    }
+    return state.inComment;
+}
+
+// Stands in a comment for a character that the code page does not have: one byte, one
+// character toward the comment's limit.
+constexpr unsigned char COMMENT_STAND_IN = '?';
+
+}  // namespace
+
+bool looks_like_utf8(const unsigned char* source, std::size_t size)
+{
+    if (begins_with_bom(source, size))
+        return true;
+    bool multiByte = false;
+    std::size_t pos = 0;
+    while (pos < size) {
+        // ASCII eight bytes at a time, then byte by byte up to the next byte above 0x7F.
+        std::uint64_t word = 0;
+        while (pos + sizeof word <= size) {
+            std::memcpy(&word, source + pos, sizeof word);
+            if ((word & HIGH_BITS) != 0)
+                break;
+            pos += sizeof word;
+        }
+        while (pos < size && source[pos] < 0x80)
+            ++pos;
+        if (pos == size)
+            break;
+        std::uint32_t codePoint = 0;
+        const std::size_t length = decode_utf8(source + pos, size - pos, codePoint);
+        if (length == 0)
+            return false;
+        multiByte = true;
+        pos += length;
+    }
+    return multiByte;
+}
 
 bool convert_source(const unsigned char* source, std::size_t size, const CodePage& codePage,
                     std::vector<unsigned char>& converted, Diagnostics& diagnostics, OffsetMap* map)
@@ -12,9 +90,11 @@ bool convert_source(const unsigned char* source, std::size_t size, const CodePag
     // No character takes fewer bytes in UTF-8 than in any of the code pages.
     converted.resize(size);
     std::size_t pos = 0;
-    if (size >= 3 && source[0] == 0xEF && source[1] == 0xBB && source[2] == 0xBF)
+    if (begins_with_bom(source, size))
         pos = 3;  // the byte-order mark
     std::size_t out = 0;
+    CommentState comments;
+    comments.at = pos;
     while (pos < size) {
         // ASCII is the same in every code page: copy it in runs.
         if (source[pos] < 0x80) {
@@ -32,6 +112,10 @@ bool convert_source(const unsigned char* source, std::size_t size, const CodePag
         }
         unsigned char bytes[2];
         std::size_t count = encode_code_page(codePage, codePoint, bytes);
+        if (count == 0 && in_comment(comments, source, pos)) {
+            bytes[0] = COMMENT_STAND_IN;
+            count = 1;
+        }
         if (count == 0) {
             char message[80];
             std::snprintf(message, sizeof message, MSG_CANNOT_TYPE,

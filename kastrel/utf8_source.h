@@ -1,4 +1,5 @@
-// A UTF-8 source converted to the palmtop's code page before it is compiled.
+// A UTF-8 source converted to the palmtop's code page before it is compiled, and the test
+// that tells a source compiled without a code page that looks like UTF-8.
 #pragma once
 
 #include <cstddef>
@@ -8,9 +9,14 @@
 #include "diagnostics.h"
 #include "source_map.h"
 
-// Converts the whole source, a leading byte-order mark skipped. Returns false after printing
+// Converts the whole source, a leading byte-order mark skipped; in a comment, a character the
+// code page lacks becomes one byte that stands in for it. Returns false after printing
 // "source is not UTF-8" or "character U+XXXX cannot be typed in code page CP", located in the
 // source as read. With a map, notes where each converted byte came from.
 bool convert_source(const unsigned char* source, std::size_t size, const CodePage& codePage,
                     std::vector<unsigned char>& converted, Diagnostics& diagnostics,
                     OffsetMap* map);
+
+// True when the source begins with a UTF-8 byte-order mark, or holds at least one well-formed
+// UTF-8 sequence of two bytes or more and nothing that is not well-formed UTF-8.
+bool looks_like_utf8(const unsigned char* source, std::size_t size);

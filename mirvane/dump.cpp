@@ -240,7 +240,7 @@ RenderResult dump_file(const unsigned char* bytes, std::size_t size, std::uint64
 {
     RenderResult result;
     const FileImage file{bytes, size};
-    if (!header_fits(file, inputName, result.printed))
+    if (!header_fits(file, inputName, options.locate, result.printed))
         return result;
     TextOut out;
     out.keepLimit = options.keepLimit;
@@ -248,7 +248,7 @@ RenderResult dump_file(const unsigned char* bytes, std::size_t size, std::uint64
     const bool complete = dump_slots(out, file, fileSize, options.codePage);
     finish_text(out);
     if (!complete) {
-        print_named(result.printed, MSG_TRUNCATED, inputName);
+        print_refusal(result.printed, TRUNCATED_FILE, inputName, options.locate);
         return result;
     }
     result.ok = true;

@@ -1,29 +1,52 @@
 // mirvane: renders a system macro file back into macro source text.
 #include <cstdint>
+#include <cstdio>
 #include <string>
 
+#include "banners.h"
 #include "driver.h"
 #include "dump.h"
 #include "exit_status.h"
 #include "file_image.h"
 #include "file_io.h"
 #include "file_messages.h"
+#include "lead_notes.h"
+#include "mirvane_messages.h"
 #include "mirvane_naming.h"
-#include "print.h"
 #include "render_file.h"
 
 namespace {
 
-const OptionRow MIRVANE_OPTIONS[] = {
-    {OPTION_CODE_PAGE, "--code-page", nullptr, "CP",
-     "write the text in UTF-8, read from code page CP (437, 850, 932)"},
-    {OPTION_DUMP, "--dump", nullptr, nullptr,
-     "write an annotated listing of the file instead of the text"},
-    {OPTION_HELP, "--help", "-h", nullptr, "show this help"},
-    {OPTION_VERSION, "--version", nullptr, nullptr, "show the version"},
+enum MirvaneOption {
+    OPTION_CODE_PAGE,
+    OPTION_DUMP,
+    OPTION_FORCE,
+    OPTION_HELP,
+    OPTION_LOCATE,
+    OPTION_NO_CLOBBER,
+    OPTION_QUIET,
+    OPTION_VERSION,
 };
 
-const ProgramText MIRVANE = {MIRVANE_USAGE, MIRVANE_VERSION, MIRVANE_OPTIONS,
+// clang-format off
+const OptionRow MIRVANE_OPTIONS[] = {
+    {OPTION_CODE_PAGE, "--code-page", nullptr, "CP", read_code_page, RUN_FILES,
+     "write the text in UTF-8, read from code page CP (437, 850, 932)"},
+    {OPTION_DUMP, "--dump", nullptr, nullptr, nullptr, RUN_FILES,
+     "write an annotated listing of the file instead of the text"},
+    {OPTION_FORCE, "--force", nullptr, nullptr, nullptr, RUN_FILES,
+     "replace an output that is read-only or a system macro file"},
+    {OPTION_HELP, "--help", "-h", nullptr, nullptr, SHOW_HELP, "show this help"},
+    {OPTION_LOCATE, "--locate", nullptr, nullptr, nullptr, RUN_FILES,
+     "begin each message with the name of its file"},
+    {OPTION_NO_CLOBBER, "--no-clobber", "-n", nullptr, nullptr, RUN_FILES,
+     "never replace an existing file"},
+    {OPTION_QUIET, "--quiet", "-q", nullptr, nullptr, RUN_FILES, "print no notes"},
+    {OPTION_VERSION, "--version", "-V", nullptr, nullptr, SHOW_VERSION, "show the version"},
+};
+// clang-format on
+
+const ProgramText MIRVANE = {MIRVANE_USAGE, MIRVANE_HELP_USAGE, MIRVANE_VERSION, MIRVANE_OPTIONS,
                              sizeof MIRVANE_OPTIONS / sizeof MIRVANE_OPTIONS[0]};
 
 // A text longer than this is not kept in memory: the file is rendered again, straight into
@@ -54,27 +77,43 @@ RenderResult make_text(const ByteBuffer& file, std::size_t loaded, std::uint64_t
                 : render_file(file.data(), loaded, name, options);
 }
 
+// After a text written without a code page: a note for each macro that holds a double-byte
+// first byte the text cannot carry back.
+void note_lost_first_bytes(const RunChannel& channel, const ByteBuffer& file, std::size_t loaded)
+{
+    for (std::size_t key : keys_losing_first_bytes(FileImage{file.data(), loaded})) {
+        char note[96];
+        std::snprintf(note, sizeof note, MSG_LEAD_NOTE, static_cast<int>(key));
+        print_note(channel, note);
+    }
+}
+
 int run(int argc, char** argv)
 {
     CommandLine line = read_command_line(argc, argv, MIRVANE);
-    const std::size_t files = line.files.size();
-    if (line.kind == RUN_FILES && (files < 1 || files > 2))
+    const bool countFits = file_count_fits(line, 2);
+    if (line.kind == RUN_FILES && !countFits)
         line.kind = WRONG_COUNT;
-    const Names names = files >= 1 && files <= 2 ? file_names(line.files) : Names{};
+    const Names names = countFits ? file_names(line.files) : Names{};
     // When the text goes to standard output, everything else goes to standard error.
-    std::FILE* channel = names.output == "-" ? stderr : stdout;
+    RunChannel channel;
+    channel.stream = is_standard_output(names.output) ? stderr : stdout;
+    channel.locate = option_given(line, OPTION_LOCATE);
+    channel.quiet = option_given(line, OPTION_QUIET);
     set_memory_channel(channel);
     if (line.kind != RUN_FILES)
-        return answer_command_line(line, MIRVANE, channel);
+        return answer_command_line(line, MIRVANE, channel.stream);
 
     InputFile input;
     OutputFile output;
-    FileStep step = open_files(names.input, &names.output, false, input, output);
+    const OutputRules rules =
+        output_rules(line, OPTION_FORCE, OPTION_NO_CLOBBER, false, CHECK_NOT_MACRO_FILE);
+    FileStep step = open_files(names.input, &names.output, rules, input, output);
     if (step != FILES_READY)
-        return fail_run(channel, file_step_message(step));
+        return fail_file_step(channel, step, names.input, names.output);
     // Nothing past LOAD_LIMIT is ever read into memory. The listing counts the bytes after
     // the data, so the rest of an input that is no regular file is read and counted.
-    const bool dump = line.given[OPTION_DUMP];
+    const bool dump = option_given(line, OPTION_DUMP);
     ByteBuffer file;
     bool more = false;
     bool read = read_input(input, LOAD_LIMIT, file, more);
@@ -86,26 +125,33 @@ int run(int argc, char** argv)
     }
     close_input(input);
     if (!read)
-        return fail_run(channel, MSG_READ_FAILED);
+        return fail_file(channel, names.input, MSG_READ_FAILED);
     const std::size_t loaded = file.size;
 
     RenderOptions options;
     options.codePage = line.codePage;
     options.keepLimit = KEPT_TEXT_LIMIT;
+    options.locate = channel.locate;
     RenderResult result = make_text(file, loaded, fileSize, names.input, dump, options);
     if (!result.ok)
-        return finish_run(channel, result.printed, EXIT_RUN_FAILED);
+        return finish_run(channel.stream, result.printed, EXIT_RUN_FAILED);
     if (result.textKept) {
         const unsigned char* text = reinterpret_cast<const unsigned char*>(result.text.data());
-        return put_output(channel, output, text, result.text.size(), false);
+        const int status =
+            put_output(channel, names.output, output, text, result.text.size(), false);
+        if (status == EXIT_WROTE_OUTPUT && !dump && line.codePage == nullptr)
+            note_lost_first_bytes(channel, file, loaded);
+        return status;
     }
     // The file is known to render; now the text goes straight into the output.
     if (begin_output(output) != OUTPUT_OK)
-        return fail_run(channel, MSG_WRITE_NOT_CREATED);
+        return fail_file(channel, names.output, MSG_WRITE_NOT_CREATED);
     options.textStream = output.stream;
     result = make_text(file, loaded, fileSize, names.input, dump, options);
     if (end_output(output, result.ok && !result.writeFailed) != OUTPUT_OK)
-        return fail_run(channel, MSG_WRITE_FAILED);
+        return fail_file(channel, names.output, MSG_WRITE_FAILED);
+    if (!dump && line.codePage == nullptr)
+        note_lost_first_bytes(channel, file, loaded);
     return EXIT_WROTE_OUTPUT;
 }
 

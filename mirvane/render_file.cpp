@@ -6,6 +6,7 @@
 #include "file_image.h"
 #include "mirvane_messages.h"
 #include "render_body.h"
+#include "run_messages.h"
 
 namespace {
 
@@ -84,14 +85,24 @@ void print_named(std::string& printed, const char* format, const std::string& na
     printed.append(text, at + 2, std::string::npos);
 }
 
-bool header_fits(const FileImage& file, const std::string& inputName, std::string& printed)
+void print_refusal(std::string& printed, FileRefusal refusal, const std::string& inputName,
+                   bool locate)
+{
+    const char* format = refusal == NOT_MACRO_FILE
+                             ? (locate ? MSG_NOT_MACRO_FILE_LOCATED : MSG_NOT_MACRO_FILE)
+                             : (locate ? MSG_TRUNCATED_LOCATED : MSG_TRUNCATED);
+    print_named(printed, format, inputName);
+}
+
+bool header_fits(const FileImage& file, const std::string& inputName, bool locate,
+                 std::string& printed)
 {
     switch (check_header(file)) {
     case LOAD_NOT_MACRO_FILE:
-        print_named(printed, MSG_NOT_MACRO_FILE, inputName);
+        print_refusal(printed, NOT_MACRO_FILE, inputName, locate);
         return false;
     case LOAD_TRUNCATED:
-        print_named(printed, MSG_TRUNCATED, inputName);
+        print_refusal(printed, TRUNCATED_FILE, inputName, locate);
         return false;
     case LOAD_OK:
         break;
@@ -99,8 +110,14 @@ bool header_fits(const FileImage& file, const std::string& inputName, std::strin
     return true;
 }
 
-void print_no_character(std::string& printed, unsigned char byte, const CodePage& codePage)
+void print_no_character(std::string& printed, unsigned char byte, const CodePage& codePage,
+                        const std::string& inputName, bool locate)
 {
+    if (locate) {
+        printed += inputName;
+        printed += ": ";
+        printed += MSG_ERROR_MARK;
+    }
     char message[64];
     std::snprintf(message, sizeof message, MSG_NO_CHARACTER, static_cast<unsigned>(byte),
                   code_page_number(codePage));
@@ -112,7 +129,7 @@ RenderResult render_file(const unsigned char* bytes, std::size_t size, const std
 {
     RenderResult result;
     const FileImage file{bytes, size};
-    if (!header_fits(file, inputName, result.printed))
+    if (!header_fits(file, inputName, options.locate, result.printed))
         return result;
 
     TextOut out;
@@ -122,11 +139,12 @@ RenderResult render_file(const unsigned char* bytes, std::size_t size, const std
     const bool complete = render_slots(file, out, options.eachMacro ? &result.macros : nullptr);
     finish_text(out);
     if (!complete) {
-        print_named(result.printed, MSG_TRUNCATED, inputName);
+        print_refusal(result.printed, TRUNCATED_FILE, inputName, options.locate);
         return result;
     }
     if (out.badByteFound) {
-        print_no_character(result.printed, out.badByte, *options.codePage);
+        print_no_character(result.printed, out.badByte, *options.codePage, inputName,
+                           options.locate);
         return result;
     }
     result.ok = true;

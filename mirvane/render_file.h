@@ -14,6 +14,7 @@ struct RenderOptions {
     std::size_t keepLimit = SIZE_MAX;    // a longer text is checked but not kept
     std::FILE* textStream = nullptr;     // set: the text goes here, block by block
     bool eachMacro = false;              // set: RenderResult::macros holds each macro too
+    bool locate = false;                 // messages begin "NAME: error: "
 };
 
 // One non-empty macro of a file as the renderer writes it, title and body apart.
@@ -43,9 +44,20 @@ RenderResult render_file(const unsigned char* bytes, std::size_t size, const std
 // A message that carries the input name in place of its %s; names of any length.
 void print_named(std::string& printed, const char* format, const std::string& name);
 
-// Checks the file's header: true when it is fit to read; otherwise prints the refusal ("this
-// is not system macro file" or "this system macro file is truncated") and gives false.
-bool header_fits(const FileImage& file, const std::string& inputName, std::string& printed);
+enum FileRefusal {
+    NOT_MACRO_FILE,  // "NAME : this is not system macro file"
+    TRUNCATED_FILE,  // "NAME : this system macro file is truncated"
+};
 
-// "byte 0xNN has no character in code page CP".
-void print_no_character(std::string& printed, unsigned char byte, const CodePage& codePage);
+// A refusal of the input by its name; located, "NAME: error: " and the refusal.
+void print_refusal(std::string& printed, FileRefusal refusal, const std::string& inputName,
+                   bool locate);
+
+// Checks the file's header: true when it is fit to read; otherwise prints the refusal and
+// gives false.
+bool header_fits(const FileImage& file, const std::string& inputName, bool locate,
+                 std::string& printed);
+
+// "byte 0xNN has no character in code page CP"; located, after "NAME: error: ".
+void print_no_character(std::string& printed, unsigned char byte, const CodePage& codePage,
+                        const std::string& inputName, bool locate);

@@ -83,7 +83,7 @@ TEST_F(CodePageCli, KastrelWritesTheCodePageBytes)
     EXPECT_EQ(latin.err, "");
     EXPECT_EQ(latin.status, 0);
     RunResult jp = kastrel({"jp.txt", "--locate", "jp", "--code-page=932"});
-    EXPECT_EQ(jp.out, "jp.txt:1:18: " + JAPANESE_REPORT);
+    EXPECT_EQ(jp.out, "jp.txt:1:18: warning: " + JAPANESE_REPORT);
     EXPECT_EQ(jp.err, "");
     EXPECT_EQ(jp.status, 0);
     expect_files({{"latin.txt", LATIN_SOURCE},
@@ -94,7 +94,7 @@ TEST_F(CodePageCli, KastrelWritesTheCodePageBytes)
 
 TEST_F(CodePageCli, KastrelEndsTheRunAndWritesNothing)
 {
-    const std::string old = "former contents of the output";
+    const std::string old = "SM former contents of the output";
     struct Case {
         const char* label;
         std::vector<std::string> args;
@@ -109,7 +109,7 @@ TEST_F(CodePageCli, KastrelEndsTheRunAndWritesNothing)
         {"a character 932 lacks, located",
          {"--code-page=932", "--locate", "src.txt", "new"},
          "{Fn+F1}=\"\",caf" + E_ACUTE,
-         "src.txt:1:15: " + text_cannot_type("00E9", 932)},
+         "src.txt:1:15: error: " + text_cannot_type("00E9", 932)},
         {"bytes that are not UTF-8",
          {"--code-page=850", "src.txt", "old.MAC"},
          "{Fn+F1}=\"\",caf\xE9",
@@ -134,13 +134,13 @@ TEST_F(CodePageCli, KastrelThroughStandardStreams)
     const RunResult good =
         kastrel({"--code-page=932", "--locate", "-"}, with_stdin("\xEF\xBB\xBF" + JAPANESE_SOURCE));
     EXPECT_EQ(describe_difference(JAPANESE_FILE, good.out), "");
-    EXPECT_EQ(good.err, "-:1:21: " + JAPANESE_REPORT);
+    EXPECT_EQ(good.err, "-:1:21: warning: " + JAPANESE_REPORT);
     EXPECT_EQ(good.status, 0);
 
     const RunResult bad =
         kastrel({"--locate", "--code-page=437", "-"}, with_stdin("\r\n{Fn+F1}=\"\"," + NICHI));
     EXPECT_EQ(bad.out, "");
-    EXPECT_EQ(bad.err, "-:2:12: " + text_cannot_type("65E5", 437));
+    EXPECT_EQ(bad.err, "-:2:12: error: " + text_cannot_type("65E5", 437));
     EXPECT_EQ(bad.status, 1);
     expect_files({});
 }
@@ -273,8 +273,12 @@ TEST_F(CodePageCli, OptionValues)
          text_unknown_value("1252", "--code-page") + TEXT_KASTREL_USAGE},
         {"kastrel: no value",
          &k,
-         {"--code-page", "a.txt"},
+         {"a.txt", "--code-page"},
          text_needs_value("--code-page") + TEXT_KASTREL_USAGE},
+        {"kastrel: the next argument is the value",
+         &k,
+         {"--code-page", "a.txt"},
+         text_unknown_value("a.txt", "--code-page") + TEXT_KASTREL_USAGE},
         {"kastrel: an empty value",
          &k,
          {"a.txt", "--code-page="},

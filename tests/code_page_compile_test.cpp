@@ -159,11 +159,11 @@ TEST(CodePageCompile, Page437TypesItsOwnBytes)
          false,
          {}},
         {"in a title", "{Fn+F1}=\"\xE2\x82\xAC\",x", cannot_type("20AC", 437), false, {}},
-        {"in a comment, which the whole source is converted with",
+        {"in a comment, which is never typed",
          "; \xE2\x82\xAC\r\n{Fn+F1}=x",
-         cannot_type("20AC", 437),
-         false,
-         {}},
+         "",
+         true,
+         {{1, "", "78 2D"}}},
         {"the first problem ends the run: a character the page lacks",
          "{Fn+F1}=\"\",\xE2\x82\xAC\xC3",
          cannot_type("20AC", 437),
@@ -374,7 +374,7 @@ TEST(CodePageCompile, BytesThatAreNotUtf8)
             EXPECT_EQ(plain.file, "");
             const Compiled located = compile_in(page, source, true);
             EXPECT_EQ(located.printed,
-                      "src.txt:1:" + std::to_string(column) + ": " + TEXT_NOT_UTF8);
+                      "src.txt:1:" + std::to_string(column) + ": error: " + TEXT_NOT_UTF8);
             EXPECT_FALSE(located.ok);
         }
     }
@@ -392,39 +392,90 @@ TEST(CodePageCompile, LocatedInTheSourceAsRead)
     };
     const Case cases[] = {
         {"a character the page lacks, after a two-byte character", "437",
-         "{Fn+F1}=\"" + E_ACUTE + "\"," + EURO, "src.txt:1:14: " + cannot_type("20AC", 437)},
+         "{Fn+F1}=\"" + E_ACUTE + "\"," + EURO, "src.txt:1:14: error: " + cannot_type("20AC", 437)},
         {"a byte-order mark counts in the column", "437", BOM + "{Fn+F1}=\"T\"," + EURO,
-         "src.txt:1:16: " + cannot_type("20AC", 437)},
+         "src.txt:1:16: error: " + cannot_type("20AC", 437)},
         {"on the second line", "850", "{Fn+F1}=\"" + E_ACUTE + "\",\r\nab" + EURO,
-         "src.txt:2:3: " + cannot_type("20AC", 850)},
+         "src.txt:2:3: error: " + cannot_type("20AC", 850)},
         {"in a title: at the character", "850", "{Fn+F1}=\"ab" + EURO + "\",",
-         "src.txt:1:12: " + cannot_type("20AC", 850)},
+         "src.txt:1:12: error: " + cannot_type("20AC", 850)},
         {"a second byte-order mark after the first", "932", BOM + BOM,
-         "src.txt:1:4: " + cannot_type("FEFF", 932)},
+         "src.txt:1:4: error: " + cannot_type("FEFF", 932)},
         {"not UTF-8 after a byte-order mark", "932", BOM + "\xC3(",
-         "src.txt:1:4: " + std::string(TEXT_NOT_UTF8)},
+         "src.txt:1:4: error: " + std::string(TEXT_NOT_UTF8)},
         {"a skipped character after characters of two bytes", "437",
          "{Fn+F1}=\"" + E_ACUTE + "\",\xE2\x89\xA1{ENTER}",
-         "src.txt:1:14: skipped : \xE2\x89\xA1\n"},
+         "src.txt:1:14: warning: skipped : \xE2\x89\xA1\n"},
         {"a skipped key name after a byte-order mark", "850",
-         BOM + "{Fn+F1}=\"\",{" + E_ACUTE + "}", "src.txt:1:15: skipped : {" + E_ACUTE + "}\n"},
+         BOM + "{Fn+F1}=\"\",{" + E_ACUTE + "}",
+         "src.txt:1:15: warning: skipped : {" + E_ACUTE + "}\n"},
         {"a skipped double-byte character: at its first byte", "932",
-         "{Fn+F1}=\"" + NICHI + "\"," + NICHI + HON, "src.txt:1:18: skipped : " + HON + "\n"},
+         "{Fn+F1}=\"" + NICHI + "\"," + NICHI + HON,
+         "src.txt:1:18: warning: skipped : " + HON + "\n"},
         {"a key name cut by the '}' of plus-minus, then that brace", "932",
          "{Fn+F1}=\"\",{" + PLUS_MINUS + "}",
-         "src.txt:1:12: skipped : {" + REPLACEMENT + "}\nsrc.txt:1:15: skipped : }\n"},
+         "src.txt:1:12: warning: skipped : {" + REPLACEMENT +
+             "}\nsrc.txt:1:15: warning: skipped : }\n"},
         {"a typed character before any header: its first byte", "932",
-         "\r\n\t" + KANA_A + "{Fn+F1}=x", "src.txt:2:2: " + std::string(TEXT_NOT_ASSIGNED)},
+         "\r\n\t" + KANA_A + "{Fn+F1}=x", "src.txt:2:2: error: " + std::string(TEXT_NOT_ASSIGNED)},
         {"a title too long in code-page bytes: at its quote", "932",
          "{Fn+F1}=\"" + repeat(NICHI, 28) + "\",",
-         "src.txt:1:9: " + std::string(TEXT_TITLE_TOO_LONG)},
+         "src.txt:1:9: error: " + std::string(TEXT_TITLE_TOO_LONG)},
         {"no header at all after a byte-order mark", "437", BOM,
-         "src.txt:1:1: " + std::string(TEXT_NOT_ASSIGNED)},
+         "src.txt:1:1: error: " + std::string(TEXT_NOT_ASSIGNED)},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
         const Compiled got = compile_in(c.page, c.source, true);
         EXPECT_EQ(describe_difference(c.printed, got.printed), "");
+    }
+}
+
+// Comments are never typed: a character the code page lacks may stand in one, and counts as
+// one character toward the comment's 79. Where the pre-pass takes a ';' for a character, or
+// the character stands in a title, the run still ends.
+TEST(CodePageCompile, CommentsMayHoldAnyCharacter)
+{
+    const std::string body = "{Fn+F1}=\"T\",a";
+    const std::string file = expected_file({{1, "T", "61 1E"}});
+    const std::string enterFile = expected_file({{1, "T", "61 1E 0D 1C"}});
+    struct Case {
+        const char* label;
+        const char* page;
+        std::string source;
+        std::string printed;  // located
+        bool ok;
+    };
+    // clang-format off
+    const Case cases[] = {
+        {"a comment line first", "850", "; price in " + EURO + "\r\n" + body, "", true},
+        {"a comment line last, no line feed", "437", body + "\n;" + EURO + NICHI, "", true},
+        {"after a tab", "932", body + "\t; " + EURO + "\n", "", true},
+        {"after spaces at a line start, inside a key name", "850",
+         body + "{ENTER\n  ;" + EURO + "\n}", "", true},
+        {"a comment after a title with a line feed", "437",
+         "{Fn+F1}=\"T\",a\r\n;\"" + EURO + "\"\r\n", "", true},
+        {"78 characters the page lacks and a carriage return: 79", "850",
+         ";" + repeat(EURO, 78) + "\r\n" + body, "", true},
+        {"79 of them and a carriage return: 80", "850", ";" + repeat(EURO, 79) + "\r\n" + body,
+         "src.txt:1:1: error: " + std::string(TEXT_COMMENT_TOO_LONG), false},
+        {"a ';' after a letter is typed: the run ends there", "850", body + ";" + EURO,
+         "src.txt:1:15: error: " + cannot_type("20AC", 850), false},
+        {"a ';' in a title is no comment", "850", "{Fn+F1}=\";" + EURO + "\",",
+         "src.txt:1:11: error: " + cannot_type("20AC", 850), false},
+        {"the line after a comment is typed", "437", ";x\n" + EURO,
+         "src.txt:2:1: error: " + cannot_type("20AC", 437), false},
+    };
+    // clang-format on
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        const Compiled got = compile_in(c.page, c.source, true);
+        EXPECT_EQ(describe_difference(c.printed, got.printed), "");
+        EXPECT_EQ(got.ok, c.ok);
+        if (c.ok) {
+            const bool enter = c.source.find("{ENTER") != std::string::npos;
+            EXPECT_EQ(describe_difference(enter ? enterFile : file, got.file), "");
+        }
     }
 }
 

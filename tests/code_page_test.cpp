@@ -7,33 +7,15 @@
 #include <string>
 #include <vector>
 
+#include "bytes.h"
 #include "code_page.h"
 
-#if defined(__linux__) && defined(__GLIBC__)
-#include <iconv.h>
-#define CODE_PAGE_TEST_ICONV 1
-#endif
+#include "iconv_text.h"
 
 namespace {
 
 const char* const PAGE_NAMES[] = {"437", "850", "932"};
 constexpr std::uint32_t UNTOUCHED = 0xDEADBEEF;  // codePoint before a call that must not set it
-
-std::string hex_bytes(const unsigned char* bytes, std::size_t size)
-{
-    std::string text;
-    char part[4];
-    for (std::size_t i = 0; i < size; ++i) {
-        std::snprintf(part, sizeof part, "%s%02X", i == 0 ? "" : " ", bytes[i]);
-        text += part;
-    }
-    return text;
-}
-
-std::string hex_bytes(const std::string& bytes)
-{
-    return hex_bytes(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size());
-}
 
 const CodePage& page(const char* name)
 {
@@ -191,68 +173,11 @@ TEST(EncodeCodePage, HandCheckedCharacters)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
-        EXPECT_EQ(hex_bytes(encoded(page(c.page), c.codePoint)), hex_bytes(c.bytes));
+        EXPECT_EQ(hex_text(encoded(page(c.page), c.codePoint)), hex_text(c.bytes));
     }
 }
 
-#ifdef CODE_PAGE_TEST_ICONV
-
-const iconv_t ICONV_FAILED = reinterpret_cast<iconv_t>(static_cast<std::intptr_t>(-1));
-
-// One glibc iconv descriptor, open for the length of a test.
-struct Iconv {
-    iconv_t cd;
-    Iconv(const char* to, const char* from) : cd(iconv_open(to, from)) {}
-    ~Iconv()
-    {
-        if (cd != ICONV_FAILED)
-            iconv_close(cd);
-    }
-    Iconv(const Iconv&) = delete;
-    Iconv& operator=(const Iconv&) = delete;
-};
-
-struct Decoded {
-    std::size_t length;  // 0: no character
-    std::uint32_t codePoint;
-};
-
-// The first character iconv makes of bytes[0..size): its length in bytes and its value. Room
-// for one UTF-32 unit stops iconv after the first character.
-Decoded iconv_decode(const Iconv& from, const unsigned char* bytes, std::size_t size)
-{
-    char in[2];
-    for (std::size_t i = 0; i < size; ++i)
-        in[i] = static_cast<char>(bytes[i]);
-    unsigned char out[4];
-    char* inPos = in;
-    std::size_t inLeft = size;
-    char* outPos = reinterpret_cast<char*>(out);
-    std::size_t outLeft = sizeof out;
-    iconv(from.cd, nullptr, nullptr, nullptr, nullptr);
-    iconv(from.cd, &inPos, &inLeft, &outPos, &outLeft);
-    if (outLeft != 0)
-        return {0, 0};
-    return {size - inLeft, static_cast<std::uint32_t>(out[0]) | (out[1] << 8) | (out[2] << 16) |
-                               (static_cast<std::uint32_t>(out[3]) << 24)};
-}
-
-// The bytes iconv writes for codePoint; none when it refuses it. (glibc also drops the tag
-// characters U+E0000..U+E007F without an error: it writes nothing for them either.)
-std::string iconv_encode(const Iconv& to, std::uint32_t codePoint)
-{
-    char in[4];
-    for (int i = 0; i < 4; ++i)
-        in[i] = static_cast<char>((codePoint >> (8 * i)) & 0xFF);
-    char out[8];
-    char* inPos = in;
-    std::size_t inLeft = sizeof in;
-    char* outPos = out;
-    std::size_t outLeft = sizeof out;
-    iconv(to.cd, nullptr, nullptr, nullptr, nullptr);
-    iconv(to.cd, &inPos, &inLeft, &outPos, &outLeft);
-    return std::string(out, sizeof out - outLeft);
-}
+#ifdef TEST_HAS_ICONV
 
 // Compares decode_code_page with iconv on bytes[0..size); reports the first few differences.
 void expect_decode_as_iconv(const CodePage& cp, const Iconv& from, const unsigned char* bytes,
@@ -265,7 +190,7 @@ void expect_decode_as_iconv(const CodePage& cp, const Iconv& from, const unsigne
     if (length == expected.length && codePoint == wanted)
         return;
     if (++differences <= 10)
-        ADD_FAILURE() << code_page_number(cp) << " " << hex_bytes(bytes, size) << ": length "
+        ADD_FAILURE() << code_page_number(cp) << " " << hex_text(bytes, size) << ": length "
                       << length << " code point " << std::hex << codePoint << ", iconv: length "
                       << expected.length << " code point " << wanted;
 }
@@ -317,14 +242,14 @@ TEST(CodePageIconv, EveryCodePointEncodesAsIconvEncodesIt)
             std::string expected = iconv_encode(to, codePoint);
             std::string bytes = encoded(page(name), codePoint);
             if (bytes != expected && ++differences <= 10)
-                ADD_FAILURE() << name << " U+" << std::hex << codePoint << ": " << hex_bytes(bytes)
-                              << ", iconv: " << hex_bytes(expected);
+                ADD_FAILURE() << name << " U+" << std::hex << codePoint << ": " << hex_text(bytes)
+                              << ", iconv: " << hex_text(expected);
         }
         EXPECT_EQ(differences, 0);
     }
 }
 
-#endif  // CODE_PAGE_TEST_ICONV
+#endif  // TEST_HAS_ICONV
 
 TEST(DecodeUtf8, TableOfCases)
 {
@@ -411,7 +336,7 @@ TEST(AppendUtf8, TableOfCases)
         SCOPED_TRACE(c.label);
         std::string out = "x";
         append_utf8(out, c.codePoint);
-        EXPECT_EQ(hex_bytes(out), hex_bytes("x" + c.bytes));
+        EXPECT_EQ(hex_text(out), hex_text("x" + c.bytes));
     }
 }
 
@@ -432,7 +357,7 @@ TEST(AppendUtf8, DecodeGivesBackEveryScalarValue)
             decode_utf8(reinterpret_cast<const unsigned char*>(out.data()), out.size(), codePoint);
         if ((out.size() != wantedLength || length != wantedLength || codePoint != value) &&
             ++differences <= 10)
-            ADD_FAILURE() << "U+" << std::hex << value << ": " << hex_bytes(out) << " decodes to "
+            ADD_FAILURE() << "U+" << std::hex << value << ": " << hex_text(out) << " decodes to "
                           << codePoint << " in " << length;
     }
     EXPECT_EQ(differences, 0);
@@ -463,8 +388,7 @@ TEST(DecodeUtf8, EveryShortTextDecodesOnlyUtf8Forms)
         bool same =
             length == wanted && back == std::string(reinterpret_cast<const char*>(text), length);
         if (!same && ++differences <= 10)
-            ADD_FAILURE() << hex_bytes(text, size) << ": length " << length << ", wanted "
-                          << wanted;
+            ADD_FAILURE() << hex_text(text, size) << ": length " << length << ", wanted " << wanted;
     };
     for (std::uint32_t key = 0; key < (1u << 16); ++key) {
         const unsigned char text[2] = {static_cast<unsigned char>(key >> 8),

@@ -90,12 +90,6 @@ std::string demo_items()
 
 const std::string DEMO_DUMP = demo_items() + end_line(0x59, "nothing follows");
 
-void expect_mirvane(const std::vector<StreamCase>& rows)
-{
-    for (const StreamCase& row : rows)
-        expect_streams(mirvane_path(), row);
-}
-
 TEST(Dump, TheReadmeExampleCompilesToTheBytesOfItsTable)
 {
     ASSERT_EQ(DEMO_FILE.size(), 89u);

@@ -9,9 +9,14 @@
 #include <linux/fs.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
+#include <climits>
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <stdexcept>
@@ -46,7 +51,9 @@ constexpr bool SANITIZED = false;
 constexpr int NOBODY = 65534;  // the user (and group) another user's runs are made as
 const bool AS_ROOT = geteuid() == 0;
 
-const std::string OLD = "former output\n";
+// A former system macro file, which kastrel replaces, and a former text, which mirvane does.
+const std::string OLD = "SM former output\n";
+const std::string OLD_TEXT = "former output\n";
 const std::string UNTYPEABLE_SOURCE = "{Fn+F1}=a\x01"
                                       "b";
 const std::string UNTYPEABLE_FILE = expected_file({{1, "", "61 1E 62 30"}});
@@ -59,10 +66,12 @@ enum Program { KASTREL, MIRVANE };
 // What a row needs beyond an ordinary user's rights and build.
 enum Need {
     NOTHING,
-    ROOT,          // to give files to another user and run as that user
-    MOUNT,         // root, and a mount namespace of its own for bind mounts
-    FILE_FLAGS,    // root, and a file system that keeps immutable and append-only flags
-    NO_SANITIZER,  // a memory limit, which a sanitizer's reservations defeat
+    ROOT,           // to give files to another user and run as that user
+    MOUNT,          // root, and a mount namespace of its own for bind mounts
+    FILE_FLAGS,     // root, and a file system that keeps immutable and append-only flags
+    NO_SANITIZER,   // a memory limit, which a sanitizer's reservations defeat
+    FAILING_CALLS,  // system calls made to fail under a tracer
+    ATTRIBUTES,     // a file system that keeps user attributes and access lists
 };
 
 // An entry's state after the run; a negative value is not checked.
@@ -92,6 +101,16 @@ struct FaultCase {
     const char* temporaryOf = nullptr;  // with signalOnNewFile: the output of the temporary
     long peakKb = 0;  // the most memory the run may hold beyond the program's own; 0: not measured
     void (*large)(FaultCase& row) = nullptr;  // adds the large inputs when the row runs
+    // A run through /bin/sh -c script, with the program's path as $0 and the folder's as $1,
+    // in place of the program with args.
+    const char* script = nullptr;
+    // Extended attributes whose values must be the same after the run as before it.
+    std::vector<std::string> keptAttributes;
+    // Looks at what the folder check cannot see (deep folders), and clears it away.
+    void (*inspect)(const std::string& folder) = nullptr;
+    // The run must leave exactly what the same run leaves without the row's limits: both
+    // streams, the status and the folder are taken from that run.
+    bool asWithoutLimits = false;
 };
 
 // ---- Large inputs, made only when their row runs.
@@ -153,6 +172,16 @@ void with_largest_file(FaultCase& row)
     row.before["huge.MAC"] = row.after["huge.MAC"] = largest_file();
 }
 
+void with_largest_source_on_stdin(FaultCase& row)
+{
+    row.options.stdinBytes = largest_source();
+}
+
+void with_largest_file_on_stdin(FaultCase& row)
+{
+    row.options.stdinBytes = largest_file();
+}
+
 void with_largest_file_and_text(FaultCase& row)
 {
     with_largest_file(row);
@@ -211,9 +240,9 @@ void with_1_mi_located_reports(FaultCase& row)
     const std::string source = "{Fn+F1}=" + repeat("\x01\n", lines);
     row.before["src.txt"] = row.after["src.txt"] = source;
     row.after["src.MAC"] = expected_file({});
-    row.out = "src.txt:1:9: " + UNTYPEABLE_REPORT;
+    row.out = "src.txt:1:9: warning: " + UNTYPEABLE_REPORT;
     for (std::size_t line = 2; line <= lines; ++line)
-        row.out += "src.txt:" + std::to_string(line) + ":1: " + UNTYPEABLE_REPORT;
+        row.out += "src.txt:" + std::to_string(line) + ":1: warning: " + UNTYPEABLE_REPORT;
     row.peakKb = static_cast<long>(2 * source.size() / 1024 + 4096);
 }
 
@@ -365,6 +394,133 @@ struct FlagsTakenOff {
 void planted_link(const std::string& folder)
 {
     fs::create_symlink("victim", folder + "/.out.MAC.kastrel-aaaaaaaaaa.tmp");
+}
+
+// A link to standard output, as a user makes one to see a file on the screen.
+void link_to_stdout(const std::string& folder)
+{
+    fs::create_symlink("/dev/stdout", folder + "/so.MAC");
+}
+
+// Gives the folder and everything in it to the user the run is made as, when that is another.
+void give_to_runner(const std::string& folder)
+{
+    if (!AS_ROOT)
+        return;
+    for (const fs::directory_entry& entry : fs::directory_iterator(folder))
+        chown_entry(entry.path().string(), NOBODY);
+    chown_entry(folder, NOBODY);
+}
+
+// A read-only output (out.MAC or out.TXT) of the user who runs the program, in a folder of
+// that user's.
+void read_only_output(const std::string& folder)
+{
+    give_to_runner(folder);
+    for (const char* name : {"/out.MAC", "/out.TXT"})
+        if (file_exists(folder + name))
+            chmod_entry(folder + name, 0444);
+}
+
+// Root's read-only output in a folder of the user who runs the program.
+void roots_read_only_output(const std::string& folder)
+{
+    give_to_runner(folder);
+    chown_entry(folder + "/out.MAC", 0);
+    chmod_entry(folder + "/out.MAC", 0444);
+}
+
+void set_attribute(const std::string& path, const std::string& name, const std::string& value)
+{
+    if (setxattr(path.c_str(), name.c_str(), value.data(), value.size(), 0) != 0)
+        throw std::runtime_error("setxattr failed: " + name);
+}
+
+// The value of an extended attribute, or "<none>".
+std::string attribute_of(const std::string& path, const std::string& name)
+{
+    char value[512];
+    const ssize_t size = getxattr(path.c_str(), name.c_str(), value, sizeof value);
+    return size < 0 ? "<none>" : std::string(value, static_cast<std::size_t>(size));
+}
+
+void append_little_endian(std::string& bytes, std::uint32_t value, int size)
+{
+    for (int i = 0; i < size; ++i)
+        bytes += static_cast<char>((value >> (8 * i)) & 0xFF);
+}
+
+// An access list in the system's form (a version, then entries of tag, permissions and id)
+// that lets the user nobody read and write: owner rw, nobody rw, group r, mask rw, others r.
+std::string access_list_for_nobody()
+{
+    const std::uint32_t ANY = 0xFFFFFFFF;
+    const std::uint32_t entries[][3] = {
+        {0x01, 6, ANY}, {0x02, 6, NOBODY}, {0x04, 4, ANY}, {0x10, 6, ANY}, {0x20, 4, ANY}};
+    std::string bytes;
+    append_little_endian(bytes, 2, 4);
+    for (const auto& entry : entries) {
+        append_little_endian(bytes, entry[0], 2);
+        append_little_endian(bytes, entry[1], 2);
+        append_little_endian(bytes, entry[2], 4);
+    }
+    return bytes;
+}
+
+const char* const ACCESS_LIST = "system.posix_acl_access";
+
+// An output with a user attribute and an access list beyond its mode bits (which make them
+// 0664, the mask standing as the group's bits).
+void output_with_attributes(const std::string& folder)
+{
+    const std::string path = folder + "/out.MAC";
+    set_attribute(path, "user.origin", std::string("kept\0\x01", 6));
+    set_attribute(path, ACCESS_LIST, access_list_for_nobody());
+}
+
+// Folders nested so deep that the output's path (relative to the run's folder) is a little
+// shorter than the longest path a system call takes, and a temporary's full path beside it a
+// little longer.
+std::string deep_output()
+{
+    const std::size_t folderLength = PATH_MAX - 1 - 10 - std::string("out.MAC").size();
+    std::string path;
+    while (path.size() < folderLength) {
+        const std::size_t part = std::min<std::size_t>(200, folderLength - path.size() - 1);
+        path += std::string(part, 'd') + "/";
+    }
+    return path + "out.MAC";
+}
+
+void make_deep_folder(const std::string& folder)
+{
+    const std::string output = deep_output();
+    if (run_program("/bin/mkdir", {"-p", output.substr(0, output.rfind('/'))}, folder).status != 0)
+        throw std::runtime_error("mkdir -p failed");
+}
+
+// The deep output holds the compiled file; then the deep folders go.
+void inspect_deep_folder(const std::string& folder)
+{
+    const RunResult shown = run_program("/bin/cat", {deep_output()}, folder);
+    EXPECT_EQ(describe_difference(UNTYPEABLE_FILE, shown.out), "") << "the deep output";
+    run_program("/bin/rm", {"-rf", deep_output().substr(0, 200)}, folder);
+}
+
+// The system calls that rename a file.
+std::vector<long> rename_calls()
+{
+    std::vector<long> calls;
+#ifdef SYS_rename
+    calls.push_back(SYS_rename);
+#endif
+#ifdef SYS_renameat
+    calls.push_back(SYS_renameat);
+#endif
+#ifdef SYS_renameat2
+    calls.push_back(SYS_renameat2);
+#endif
+    return calls;
 }
 
 // ---- The table.
@@ -561,6 +717,15 @@ std::vector<FaultCase> fault_cases()
         c.err = TEXT_NO_MEMORY;
         c.status = 1;
     }
+    {
+        FaultCase& c = add("OutOfMemoryLocatedNamesTheProgram", KASTREL);
+        c.need = NO_SANITIZER;
+        c.large = with_32_mib_source;
+        c.args = {"--locate", "big.txt", "-"};
+        c.options.addressSpaceLimit = 48L << 20;
+        c.err = std::string("kastrel: error: ") + TEXT_NO_MEMORY;
+        c.status = 1;
+    }
 
     // Memory that does not grow with the input.
     {
@@ -590,7 +755,7 @@ std::vector<FaultCase> fault_cases()
         FaultCase& c = add("LocatedConvertedSourceCostsLittle", KASTREL);
         c.large = with_1_mi_converted_characters;
         c.args = {"--locate", "--code-page=437", "src.txt"};
-        c.out = "src.txt:1:1: " + std::string(TEXT_BODY_TOO_LONG);
+        c.out = "src.txt:1:1: error: " + std::string(TEXT_BODY_TOO_LONG);
         c.status = 1;
     }
     {
@@ -619,7 +784,8 @@ std::vector<FaultCase> fault_cases()
                                    "b";
         c.before = {{"src.txt", source}};
         c.args = {"--locate", "src.txt"};
-        c.out = "src.txt:1:100009: skipped : \x02\nsrc.txt:1:1: " + std::string(TEXT_BODY_TOO_LONG);
+        c.out = "src.txt:1:100009: warning: skipped : \x02\nsrc.txt:1:1: error: " +
+                std::string(TEXT_BODY_TOO_LONG);
         c.status = 1;
         c.after = c.before;
     }
@@ -631,7 +797,7 @@ std::vector<FaultCase> fault_cases()
                                        "HangUpWhileReadingStdinLeavesNothing"};
     for (int i = 0; i < 3; ++i) {
         FaultCase& c = add(signalNames[i], i == 1 ? MIRVANE : KASTREL);
-        c.before = {{"out.MAC", OLD}};
+        c.before = {{"out.MAC", i == 1 ? OLD_TEXT : OLD}};
         c.args = {"-", "out.MAC"};
         c.options.signalAfterMs = 100;
         c.options.signalNumber = signals[i];
@@ -655,7 +821,7 @@ std::vector<FaultCase> fault_cases()
     {
         FaultCase& c = add("InterruptWhileTheTemporaryIsPartlyWrittenRemovesIt", MIRVANE);
         c.large = with_largest_file;
-        c.before = {{"out.TXT", OLD}};
+        c.before = {{"out.TXT", OLD_TEXT}};
         c.args = {"huge.MAC", "out.TXT"};
         c.options.signalOnNewFile = true;
         c.options.newFileBytes = 1;
@@ -771,7 +937,7 @@ std::vector<FaultCase> fault_cases()
     {
         FaultCase& c = add("BindMountedOutputIsWrittenInPlace", KASTREL);
         c.need = MOUNT;
-        c.before = {{"a.txt", TWO_MACRO_SOURCE}, {"out.MAC", OLD}, {"mounted", "mounted\n"}};
+        c.before = {{"a.txt", TWO_MACRO_SOURCE}, {"out.MAC", OLD}, {"mounted", "SM mounted\n"}};
         c.mount = "mount --bind mounted out.MAC";
         c.args = {"a.txt", "out.MAC"};
         // Once the run's mount namespace has gone, out.MAC is the file under the mount again.
@@ -832,6 +998,188 @@ std::vector<FaultCase> fault_cases()
         c.out = "skipped : {A\"\n";
         c.after = {{"n.txt", source}, {"n.MAC", expected_file({{1, "", "78 2D"}})}};
     }
+    // Standard output by another name is standard output: the reports go to standard error.
+    {
+        FaultCase& c = add("OutputLinkedToStdoutTakesTheReportsToStderr", KASTREL);
+        c.before = untypeable;
+        c.arrange = link_to_stdout;
+        c.args = {"src.txt", "so.MAC"};
+        c.out = UNTYPEABLE_FILE;
+        c.err = UNTYPEABLE_REPORT;
+        c.after = {{"src.txt", UNTYPEABLE_SOURCE}, {"so.MAC", "<not a regular file>"}};
+    }
+    {
+        FaultCase& c = add("SameFileAsStdoutByAnotherNameIsToldOnStderr", KASTREL);
+        c.before = untypeable;
+        c.script = "exec \"$0\" src.txt /dev/./stdout >> src.txt";
+        c.err = TEXT_SAME_FILE;
+        c.status = 1;
+        c.after = untypeable;
+    }
+
+    // A regular output the process may not write is refused before the work, as by ">".
+    {
+        FaultCase& c = add("ReadOnlyOutputIsRefusedBeforeTheCompile", KASTREL);
+        c.before = {{"src.txt", UNTYPEABLE_SOURCE}, {"out.MAC", OLD}};
+        c.arrange = read_only_output;
+        c.args = {"src.txt", "out.MAC"};
+        if (AS_ROOT)
+            c.options = as_nobody();
+        c.out = TEXT_CANNOT_CREATE;
+        c.status = 1;
+        c.after = c.before;
+        c.states = {{"out.MAC", S_IFREG | 0444, 1, -1, 1}};
+    }
+    {
+        FaultCase& c = add("ReadOnlyOutputIsReplacedUnderForceAndStaysReadOnly", MIRVANE);
+        c.before = {{"two.MAC", TWO_MACRO_FILE}, {"out.TXT", OLD_TEXT}};
+        c.arrange = read_only_output;
+        c.args = {"--force", "two.MAC", "out.TXT"};
+        if (AS_ROOT)
+            c.options = as_nobody();
+        c.after = {{"two.MAC", TWO_MACRO_FILE}, {"out.TXT", TWO_MACRO_TEXT}};
+        c.states = {{"out.TXT", S_IFREG | 0444, 1, AS_ROOT ? NOBODY : -1, 0}};
+    }
+    {
+        FaultCase& c = add("RootsReadOnlyOutputInAUsersFolderIsRefused", KASTREL);
+        c.need = ROOT;
+        c.before = {{"src.txt", UNTYPEABLE_SOURCE}, {"out.MAC", OLD}};
+        c.arrange = roots_read_only_output;
+        c.args = {"src.txt", "out.MAC"};
+        c.options = as_nobody();
+        c.out = TEXT_CANNOT_CREATE;
+        c.status = 1;
+        c.after = c.before;
+        c.states = {{"out.MAC", S_IFREG | 0444, 1, 0, 1}};
+    }
+
+    // A rename that fails at the end: the temporary goes, the former output stays.
+    {
+        FaultCase& c = add("FailedRenameKeepsTheFormerOutput", KASTREL);
+        c.need = FAILING_CALLS;
+        c.before = {{"a.txt", TWO_MACRO_SOURCE}, {"out.MAC", OLD}};
+        c.args = {"a.txt", "out.MAC"};
+        c.options.failSystemCalls = rename_calls();
+        c.out = TEXT_CANNOT_WRITE;
+        c.status = 1;
+        c.after = c.before;
+        c.states = {{"out.MAC", S_IFREG | 0644, 1, -1, 1}};
+    }
+    {
+        FaultCase& c = add("FailedRenameOfALongTextKeepsTheFormerOutput", MIRVANE);
+        c.need = FAILING_CALLS;
+        c.large = with_largest_file;
+        c.before = {{"out.TXT", OLD_TEXT}};
+        c.args = {"huge.MAC", "out.TXT"};
+        c.options.failSystemCalls = rename_calls();
+        c.out = TEXT_CANNOT_WRITE;
+        c.status = 1;
+        c.after = c.before;
+    }
+
+    // The user attributes and the access list of a replaced output are its new file's too.
+    {
+        FaultCase& c = add("ReplacedOutputKeepsItsAttributesAndAccessList", KASTREL);
+        c.need = ATTRIBUTES;
+        c.before = {{"a.txt", TWO_MACRO_SOURCE}, {"out.MAC", OLD}};
+        c.arrange = output_with_attributes;
+        c.args = {"a.txt", "out.MAC"};
+        c.after = {{"a.txt", TWO_MACRO_SOURCE}, {"out.MAC", TWO_MACRO_FILE}};
+        c.states = {{"out.MAC", S_IFREG | 0664, 1, -1, 0}};
+        c.keptAttributes = {"user.origin", ACCESS_LIST};
+    }
+
+    // Paths the temporary would make too long, and a working folder that has gone.
+    {
+        FaultCase& c = add("OutputPathNearTheLongestIsWritten", KASTREL);
+        c.before = untypeable;
+        c.arrange = make_deep_folder;
+        c.args = {"src.txt", deep_output()};
+        c.out = UNTYPEABLE_REPORT;
+        c.after = untypeable;
+        c.inspect = inspect_deep_folder;
+    }
+    {
+        FaultCase& c = add("RemovedWorkingFolderIsRefusedBeforeTheCompile", KASTREL);
+        c.before = untypeable;
+        c.script = "mkdir w && cd w && rmdir \"$1/w\" && exec \"$0\" \"$1/src.txt\" out.MAC";
+        c.out = TEXT_CANNOT_CREATE;
+        c.status = 1;
+        c.after = untypeable;
+    }
+
+    // Texts on standard output that cannot be written end the run with status 1.
+    const char* const unwritten[][2] = {
+        {"KeyListOnAFullDiskFails", "exec \"$0\" --list-keys > /dev/full"},
+        {"KastrelHelpOnAFullDiskFails", "exec \"$0\" --help > /dev/full"},
+        {"KastrelVersionOnAFullDiskFails", "exec \"$0\" --version > /dev/full"},
+        {"KastrelHelpOnAClosedStdoutFails", "exec \"$0\" --help >&-"},
+        {"KeyListOnAClosedStdoutFails", "exec \"$0\" --list-keys >&-"},
+        {"MirvaneHelpOnAFullDiskFails", "exec \"$0\" --help > /dev/full"},
+        {"MirvaneVersionOnAClosedStdoutFails", "exec \"$0\" --version >&-"},
+    };
+    for (const auto& [name, script] : unwritten) {
+        const bool mirvane = std::string(name).compare(0, 7, "Mirvane") == 0;
+        FaultCase& c = add(name, mirvane ? MIRVANE : KASTREL);
+        c.script = script;
+        c.err = mirvane ? TEXT_MIRVANE_STDOUT_FAILED : TEXT_KASTREL_STDOUT_FAILED;
+        c.status = 1;
+    }
+
+    // Every path of both programs on a 32 KiB stack, each giving what it gives on a stack of
+    // the usual size, on the largest inputs each path takes.
+    struct StackRun {
+        const char* name;
+        Program program;
+        void (*large)(FaultCase& row);
+        std::vector<std::string> args;
+        int status = 0;
+    };
+    const StackRun stackRuns[] = {
+        {"KastrelCompilesOnA32KibStack", KASTREL, with_largest_source, {"big.txt"}},
+        {"KastrelLocatesInACodePageOnA32KibStack",
+         KASTREL,
+         with_largest_source,
+         {"--code-page=932", "--locate", "big.txt", "big"}},
+        {"KastrelStrictInACodePageOnA32KibStack",
+         KASTREL,
+         with_largest_source,
+         {"--code-page=437", "--strict", "big.txt", "big.MAC"}},
+        {"KastrelChecksOnA32KibStack", KASTREL, with_largest_source, {"--check", "big.txt"}},
+        {"KastrelForcedOnA32KibStack", KASTREL, with_largest_source, {"--force", "big.txt"}},
+        {"KastrelNoClobberOnA32KibStack", KASTREL, with_largest_source, {"-n", "big.txt", "new"}},
+        {"KastrelFromStdinToStdoutOnA32KibStack", KASTREL, with_largest_source_on_stdin, {"-"}},
+        {"KastrelListsKeysOnA32KibStack", KASTREL, nullptr, {"--list-keys"}},
+        {"KastrelHelpOnA32KibStack", KASTREL, nullptr, {"--help"}},
+        {"KastrelVersionOnA32KibStack", KASTREL, nullptr, {"--version"}},
+        {"KastrelUsageOnA32KibStack", KASTREL, nullptr, {"--frobnicate"}, 2},
+        {"MirvaneRendersOnA32KibStack", MIRVANE, with_largest_file, {"huge.MAC"}},
+        {"MirvaneRendersInACodePageOnA32KibStack",
+         MIRVANE,
+         with_largest_file,
+         {"--code-page=932", "huge.MAC", "huge.TXT"}},
+        {"MirvaneDumpsOnA32KibStack", MIRVANE, with_largest_file, {"--dump", "huge.MAC"}},
+        {"MirvaneDumpsInACodePageOnA32KibStack",
+         MIRVANE,
+         with_largest_file,
+         {"--dump", "--code-page=850", "huge.MAC", "huge.TXT"}},
+        {"MirvaneDumpsStdinToStdoutOnA32KibStack",
+         MIRVANE,
+         with_largest_file_on_stdin,
+         {"--dump", "-"}},
+        {"MirvaneRendersStdinToStdoutOnA32KibStack", MIRVANE, with_largest_file_on_stdin, {"-"}},
+        {"MirvaneHelpOnA32KibStack", MIRVANE, nullptr, {"--help"}},
+        {"MirvaneVersionOnA32KibStack", MIRVANE, nullptr, {"--version"}},
+        {"MirvaneUsageOnA32KibStack", MIRVANE, nullptr, {"--frobnicate"}, 2},
+    };
+    for (const StackRun& run : stackRuns) {
+        FaultCase& c = add(run.name, run.program);
+        c.large = run.large;
+        c.args = run.args;
+        c.options.stackLimit = 32 << 10;
+        c.status = run.status;
+        c.asWithoutLimits = true;
+    }
     return cases;
 }
 
@@ -859,6 +1207,16 @@ const char* missing(Need need)
     }
     if (need == NO_SANITIZER && SANITIZED)
         return "a sanitizer reserves more address space than the limit allows";
+    if (need == FAILING_CALLS && !system_calls_can_fail())
+        return "needs x86-64, where a tracer can make a system call fail";
+    if (need == ATTRIBUTES) {
+        const TempFolder folder;
+        write_file(folder.file("probe"), "");
+        const std::string list = access_list_for_nobody();
+        if (setxattr(folder.file("probe").c_str(), "user.probe", "x", 1, 0) != 0 ||
+            setxattr(folder.file("probe").c_str(), ACCESS_LIST, list.data(), list.size(), 0) != 0)
+            return "needs a file system that keeps user attributes and access lists";
+    }
     return nullptr;
 }
 
@@ -975,6 +1333,26 @@ TEST_P(Fault, LeavesWhatTheRowSays)
         program = copy_for_everyone(program, *reachable);
     }
     std::vector<std::string> args = c.args;
+    if (c.script != nullptr) {
+        args = {"-c", c.script, program, folder.path};
+        program = "/bin/sh";
+    }
+    if (c.asWithoutLimits) {
+        const TempFolder plain;
+        for (const auto& [name, bytes] : c.before)
+            write_file(plain.file(name), bytes);
+        RunOptions unlimited = c.options;
+        unlimited.stackLimit = -1;
+        const RunResult usual = run_program(program, args, plain.path, unlimited);
+        ASSERT_EQ(usual.signal, 0) << "on a stack of the usual size";
+        ASSERT_EQ(usual.status, c.status) << "on a stack of the usual size";
+        c.out = usual.out;
+        c.err = usual.err;
+        c.after = folder_files(plain.path);
+    }
+    std::vector<std::string> attributes;
+    for (const std::string& name : c.keptAttributes)
+        attributes.push_back(attribute_of(folder.file("out.MAC"), name));
     if (c.mount != nullptr) {
         args.insert(args.begin(), {"--mount", "--propagation", "private", "/bin/sh", "-c",
                                    std::string(c.mount) + " && exec \"$0\" \"$@\"", program});
@@ -988,6 +1366,13 @@ TEST_P(Fault, LeavesWhatTheRowSays)
     EXPECT_EQ(r.status, c.status);
     EXPECT_EQ(r.signal, c.signal);
     expect_states(folder.path, c.states, inodes);
+    for (std::size_t i = 0; i < c.keptAttributes.size(); ++i) {
+        EXPECT_NE(attributes[i], "<none>") << c.keptAttributes[i] << " before the run";
+        EXPECT_EQ(attribute_of(folder.file("out.MAC"), c.keptAttributes[i]), attributes[i])
+            << c.keptAttributes[i];
+    }
+    if (c.inspect != nullptr)
+        c.inspect(folder.path);
     let_the_test_read(folder.path);
     expect_files(c.after, folder_files(folder.path));
     if (c.temporaryOf != nullptr) {
@@ -1053,7 +1438,7 @@ TEST(FaultAfterUnwinding, TemporaryIsStillRemoved)
     std::size_t length = 0;
     {
         OutputFile out;
-        ASSERT_EQ(prepare_output(folder.file("out.MAC"), out), OUTPUT_OK);
+        ASSERT_EQ(prepare_output(folder.file("out.MAC"), false, out), OUTPUT_OK);
         ASSERT_EQ(begin_output(out), OUTPUT_OK);
         length = out.tempPath.size();
         std::fclose(out.stream);

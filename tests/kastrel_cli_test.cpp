@@ -21,7 +21,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const std::string OLD_OUTPUT = "former contents of the output";
+// A former system macro file: kastrel replaces it.
+const std::string OLD_OUTPUT = "SM former contents of the output";
 
 class KastrelCli : public ProgramTest {
 protected:

@@ -1,6 +1,7 @@
 // Located diagnostics of the in-memory compile: every message from the source carries the line
 // and column of the byte that caused it, counted in the source as read (carriage returns, tabs,
-// comments, spaces and a byte-order mark included), and the message text stays as it is.
+// comments, spaces and a byte-order mark included), then "error: " or "warning: ", and the
+// message text stays as it is.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -47,6 +48,13 @@ CompileResult compile(const LocateCase& row, bool locate)
     return compile_source(bytes.data(), bytes.size(), options);
 }
 
+// A "skipped" report is a warning, unless it ends a strict run; every other message is an
+// error.
+bool is_warning(const LocateCase& row, const Place& place)
+{
+    return !row.strict && place.text.compare(0, 10, "skipped : ") == 0;
+}
+
 void check_located(const LocateCase& row)
 {
     SCOPED_TRACE(row.label);
@@ -55,6 +63,7 @@ void check_located(const LocateCase& row)
     std::string unlocated;
     for (const Place& p : row.places) {
         printed += NAME + ":" + std::to_string(p.line) + ":" + std::to_string(p.column) + ": ";
+        printed += is_warning(row, p) ? "warning: " : "error: ";
         printed += p.text;
         unlocated += p.text;
     }
@@ -66,6 +75,7 @@ void check_located(const LocateCase& row)
         EXPECT_EQ(located.diagnostics[i].line, row.places[i].line);
         EXPECT_EQ(located.diagnostics[i].column, row.places[i].column);
         EXPECT_EQ(located.diagnostics[i].text, row.places[i].text);
+        EXPECT_EQ(located.diagnostics[i].warning, is_warning(row, row.places[i]));
     }
     // Without --locate: the same texts and the same file, and no places.
     const CompileResult plain = compile(row, false);
@@ -183,6 +193,58 @@ TEST(Locate, UnicodeSourcesAreCountedInTheirOwnBytes)
     // clang-format on
     for (const LocateCase& row : rows)
         check_located(row);
+}
+
+// A limit on the reports shown: the first ones are printed and located exactly as without
+// it, the rest only counted, the run-ending one included; the file is the same.
+TEST(Locate, ReportsPastTheLimitAreOnlyCounted)
+{
+    struct LimitCase {
+        const char* label;
+        std::string source;
+        std::size_t limit;
+        std::size_t shown;
+        std::size_t more;
+        bool ok;
+    };
+    const std::string skipping = "{Fn+F1}=a{HELP}b}c{HELP}\r\n\t}";
+    // clang-format off
+    const LimitCase rows[] = {
+        {"below the limit", skipping, 5, 4, 0, true},
+        {"at the limit", skipping, 4, 4, 0, true},
+        {"past the limit", skipping, 2, 2, 2, true},
+        {"no report shown", skipping, 0, 0, 4, true},
+        {"the run-ending message past the limit", skipping + "{Fn+F0}=", 3, 3, 2, false},
+    };
+    // clang-format on
+    for (const LimitCase& row : rows) {
+        SCOPED_TRACE(row.label);
+        const std::vector<unsigned char> bytes = as_bytes(row.source);
+        CompileOptions options;
+        options.locate = true;
+        options.sourceName = NAME;
+        const CompileResult whole = compile_source(bytes.data(), bytes.size(), options);
+        options.reportLimit = row.limit;
+        const CompileResult limited = compile_source(bytes.data(), bytes.size(), options);
+        EXPECT_EQ(limited.ok, row.ok);
+        EXPECT_EQ(whole.moreReports, 0u);
+        EXPECT_EQ(limited.moreReports, row.more);
+        ASSERT_EQ(whole.diagnostics.size(), row.shown + row.more);
+        ASSERT_EQ(limited.diagnostics.size(), row.shown);
+        std::string printed;
+        for (std::size_t i = 0; i < row.shown; ++i) {
+            EXPECT_EQ(limited.diagnostics[i].line, whole.diagnostics[i].line);
+            EXPECT_EQ(limited.diagnostics[i].column, whole.diagnostics[i].column);
+            EXPECT_EQ(limited.diagnostics[i].text, whole.diagnostics[i].text);
+            EXPECT_EQ(limited.diagnostics[i].warning, whole.diagnostics[i].warning);
+            printed += NAME + ":" + std::to_string(whole.diagnostics[i].line) + ":" +
+                       std::to_string(whole.diagnostics[i].column) + ": " +
+                       (whole.diagnostics[i].warning ? "warning: " : "error: ") +
+                       whole.diagnostics[i].text;
+        }
+        EXPECT_EQ(describe_difference(printed, limited.printed), "");
+        EXPECT_EQ(describe_difference(as_string(limited.file), as_string(whole.file)), "");
+    }
 }
 
 }  // namespace

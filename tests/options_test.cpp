@@ -19,6 +19,7 @@
 namespace {
 
 const std::string OLD = "former contents\n";
+const std::string OLD_MAC = "SM former contents\n";  // a former system macro file
 
 // Two reports, at line 1 column 14 and line 2 column 3; the file is still written.
 const std::string SKIPPING = "{Fn+F1}=\"T\",a{HELP}\r\n\tb}";
@@ -28,7 +29,7 @@ const std::string FIRST_SKIPPED = "skipped : {HELP}\n";
 
 std::string skipped_at(const std::string& name)
 {
-    return name + ":1:14: skipped : {HELP}\n" + name + ":2:3: skipped : }\n";
+    return name + ":1:14: warning: skipped : {HELP}\n" + name + ":2:3: warning: skipped : }\n";
 }
 
 // A bad header at line 2 column 2.
@@ -48,18 +49,6 @@ std::string m_unknown(const char* option)
     return text_unknown_option(option) + M_USAGE;
 }
 
-void expect_kastrel(const std::vector<StreamCase>& rows, const RunOptions& options = {})
-{
-    for (const StreamCase& row : rows)
-        expect_streams(kastrel_path(), row, options);
-}
-
-void expect_mirvane(const std::vector<StreamCase>& rows, const RunOptions& options = {})
-{
-    for (const StreamCase& row : rows)
-        expect_streams(mirvane_path(), row, options);
-}
-
 TEST(KastrelOptions, HelpAndVersionWinOverEverythingAndOpenNothing)
 {
     const Files a = {{"a.txt", TWO_MACRO_SOURCE}};
@@ -74,7 +63,7 @@ TEST(KastrelOptions, HelpAndVersionWinOverEverythingAndOpenNothing)
         {"--version, three names", a, {"a", "b", "c", "--version"}, NO_INPUT, version, "", 0, a},
         {"--help, then an unknown option", a, {"--help", "--frob"}, NO_INPUT, help, "", 0, a},
         {"an unknown option, then -h", a, {"--frob", "a.txt", "-h"}, NO_INPUT, help, "", 0, a},
-        {"a missing value, then -h", a, {"--code-page", "-h"}, NO_INPUT, help, "", 0, a},
+        {"a value, then -h", a, {"--code-page=437", "-h"}, NO_INPUT, help, "", 0, a},
         {"an unknown value, then --help", a, {"--code-page=12", "--help"}, NO_INPUT, help, "", 0,
          a},
         {"--version first", a, {"--version", "--help"}, NO_INPUT, version, "", 0, a},
@@ -107,7 +96,8 @@ TEST(KastrelOptions, UnknownOptionsAndValuesGiveTheBannerAndOpenNothing)
         {"a dash and a digit", a, {"a.txt", "-1"}, NO_INPUT, k_unknown("-1"), "", 2, a},
         {"three dashes", a, {"---", "a.txt"}, NO_INPUT, k_unknown("---"), "", 2, a},
         {"case counts", a, {"--Locate", "a.txt"}, NO_INPUT, k_unknown("--Locate"), "", 2, a},
-        {"a prefix of an option", a, {"--loc", "a.txt"}, NO_INPUT, k_unknown("--loc"), "", 2, a},
+        {"an ambiguous prefix", a, {"--c", "a.txt"}, NO_INPUT, text_ambiguous("--c") + K_USAGE,
+         "", 2, a},
         {"a flag given a value", a, {"--locate=yes", "a.txt"}, NO_INPUT,
          k_unknown("--locate=yes"), "", 2, a},
         {"--help given a value", a, {"--help=1"}, NO_INPUT, k_unknown("--help=1"), "", 2, a},
@@ -115,7 +105,7 @@ TEST(KastrelOptions, UnknownOptionsAndValuesGiveTheBannerAndOpenNothing)
          2, a},
         {"an unknown name with a value", a, {"--page=437", "a.txt"}, NO_INPUT,
          k_unknown("--page=437"), "", 2, a},
-        {"--code-page without a value", a, {"--code-page", "a.txt"}, NO_INPUT, noValue, "", 2, a},
+        {"--code-page without a value", a, {"a.txt", "--code-page"}, NO_INPUT, noValue, "", 2, a},
         {"--code-page= with an empty value", a, {"a.txt", "--code-page="}, NO_INPUT, noValue, "",
          2, a},
         {"an unknown code page", a, {"--code-page=12", "a.txt"}, NO_INPUT, badValue("12"), "", 2,
@@ -157,9 +147,12 @@ TEST(KastrelOptions, OnlyFileNamesAreCounted)
          K_USAGE, "", 2, a},
         {"three names with -: standard output", a, {"a.txt", "-", "x"}, NO_INPUT, K_USAGE, "", 2,
          a},
-        {"--check and no name", a, {"--check"}, NO_INPUT, K_USAGE, "", 2, a},
-        {"--check and two names", a, {"--check", "a.txt", "out"}, NO_INPUT, K_USAGE, "", 2, a},
-        {"--check between two names", a, {"a.txt", "--check", "-"}, NO_INPUT, K_USAGE, "", 2, a},
+        {"--check and no name", a, {"--check"}, NO_INPUT, TEXT_CHECK_ONE_FILE + K_USAGE, "", 2,
+         a},
+        {"--check and two names", a, {"--check", "a.txt", "out"}, NO_INPUT,
+         TEXT_CHECK_ONE_FILE + K_USAGE, "", 2, a},
+        {"--check between two names", a, {"a.txt", "--check", "-"}, NO_INPUT,
+         TEXT_CHECK_ONE_FILE + K_USAGE, "", 2, a},
         {"two options and two names", a, {"--locate", "a.txt", "--strict", "out"}, NO_INPUT, "",
          "", 0, {{"a.txt", TWO_MACRO_SOURCE}, {"out.MAC", TWO_MACRO_FILE}}},
     });
@@ -168,11 +161,11 @@ TEST(KastrelOptions, OnlyFileNamesAreCounted)
 
 TEST(KastrelOptions, EachOptionAloneAndCombined)
 {
-    const Files s = {{"s.txt", SKIPPING}, {"s.MAC", OLD}};
+    const Files s = {{"s.txt", SKIPPING}, {"s.MAC", OLD_MAC}};
     const Files sWritten = {{"s.txt", SKIPPING}, {"s.MAC", SKIPPING_FILE}};
     const Files sOnly = {{"s.txt", SKIPPING}};
     const Files sToO = {{"s.txt", SKIPPING}, {"o.MAC", SKIPPING_FILE}};
-    const Files f = {{"f.txt", FAILING}, {"f.MAC", OLD}};
+    const Files f = {{"f.txt", FAILING}, {"f.MAC", OLD_MAC}};
     const Files m = {{"m.MAC", SKIPPING}};
     const Files a = {{"a.txt", TWO_MACRO_SOURCE}};
     const Files aWritten = {{"a.txt", TWO_MACRO_SOURCE}, {"a.MAC", TWO_MACRO_FILE}};
@@ -194,19 +187,19 @@ TEST(KastrelOptions, EachOptionAloneAndCombined)
         {"--locate: the source name as given", sOnly, {"--locate", "./s.txt", "o"}, NO_INPUT,
          skipped_at("./s.txt"), "", 0, sToO},
         {"--locate: a run-ending diagnostic", f, {"--locate", "f.txt"}, NO_INPUT,
-         "f.txt:2:2: " + NOT_ASSIGNED, "", 1, f},
-        {"--locate: no place for a file message", {}, {"--locate", "none.txt"}, NO_INPUT,
-         TEXT_NOT_FOUND, "", 1, {}},
-        {"--locate: nor for the same-file refusal", m, {"m.MAC", "--locate"}, NO_INPUT,
-         TEXT_SAME_FILE, "", 1, m},
+         "f.txt:2:2: error: " + NOT_ASSIGNED, "", 1, f},
+        {"--locate: a file message names its file", {}, {"--locate", "none.txt"}, NO_INPUT,
+         located_error("none.txt", TEXT_NOT_FOUND), "", 1, {}},
+        {"--locate: the same-file refusal names the output", m, {"m.MAC", "--locate"}, NO_INPUT,
+         located_error("m.MAC", TEXT_SAME_FILE), "", 1, m},
         {"--strict: the first report ends the run", s, {"--strict", "s.txt"}, NO_INPUT,
          FIRST_SKIPPED, "", 1, s},
-        {"--strict: two names", {{"s.txt", SKIPPING}, {"o.bin", OLD}}, {"s.txt", "o.bin",
-         "--strict"}, NO_INPUT, FIRST_SKIPPED, "", 1, {{"s.txt", SKIPPING}, {"o.bin", OLD}}},
+        {"--strict: two names", {{"s.txt", SKIPPING}, {"o.bin", OLD_MAC}}, {"s.txt", "o.bin",
+         "--strict"}, NO_INPUT, FIRST_SKIPPED, "", 1, {{"s.txt", SKIPPING}, {"o.bin", OLD_MAC}}},
         {"--strict: nothing created", sOnly, {"--strict", "s.txt"}, NO_INPUT, FIRST_SKIPPED, "", 1,
          sOnly},
         {"--strict --locate", s, {"--strict", "--locate", "s.txt"}, NO_INPUT,
-         "s.txt:1:14: " + FIRST_SKIPPED, "", 1, s},
+         "s.txt:1:14: error: " + FIRST_SKIPPED, "", 1, s},
         {"--strict: a source without reports", a, {"--strict", "a.txt"}, NO_INPUT, "", "", 0,
          aWritten},
         {"--check: reports, no file written", s, {"--check", "s.txt"}, NO_INPUT, SKIPPED, "", 0,
@@ -217,7 +210,7 @@ TEST(KastrelOptions, EachOptionAloneAndCombined)
         {"--check --strict", s, {"--check", "--strict", "s.txt"}, NO_INPUT, FIRST_SKIPPED, "", 1,
          s},
         {"--check --strict --locate", s, {"--locate", "--check", "--strict", "s.txt"}, NO_INPUT,
-         "s.txt:1:14: " + FIRST_SKIPPED, "", 1, s},
+         "s.txt:1:14: error: " + FIRST_SKIPPED, "", 1, s},
         {"--check: a failing source", f, {"--check", "f.txt"}, NO_INPUT, NOT_ASSIGNED, "", 1, f},
         {"--check: a .MAC source is no same file", m, {"--check", "m.MAC"}, NO_INPUT, SKIPPED, "",
          0, m},
@@ -232,9 +225,9 @@ TEST(KastrelOptions, EachOptionAloneAndCombined)
          {{"s.txt", SKIPPING}, {"--.MAC", SKIPPING_FILE}}},
         {"--code-page=437", u, {"--code-page=437", "u.txt"}, NO_INPUT, "", "", 0, uWritten},
         {"--code-page=850 --strict --locate", e, {"--strict", "--code-page=850", "--locate",
-         "e.txt"}, NO_INPUT, "e.txt:2:2: " + text_cannot_type("20AC", 850), "", 1, e},
-        {"no --code-page: the byte-order mark is typed", u, {"--locate", "u.txt"}, NO_INPUT,
-         "u.txt:1:1: " + NOT_ASSIGNED, "", 1, u},
+         "e.txt"}, NO_INPUT, "e.txt:2:2: error: " + text_cannot_type("20AC", 850), "", 1, e},
+        {"no --code-page: the byte-order mark is typed, then the note", u, {"--locate", "u.txt"},
+         NO_INPUT, "u.txt:1:1: error: " + NOT_ASSIGNED, TEXT_UTF8_NOTE, 1, u},
     });
     // clang-format on
 }
@@ -282,7 +275,7 @@ std::string expected_key_list()
         std::snprintf(pair, sizeof pair, "%02X %02X", key.charCode, key.scanCode);
         list += written_form(key.name) + "  " + pair + "\n";
     }
-    return list;
+    return list + "{Alt}  08 7E 08 FE\n";
 }
 
 TEST(KastrelOptions, ListKeysPrintsTheKeyTableInItsOrder)
@@ -290,7 +283,7 @@ TEST(KastrelOptions, ListKeysPrintsTheKeyTableInItsOrder)
     const std::string list = expected_key_list();
     // Rows by hand, so that a fault shared by the table and the rule above still shows.
     const std::string first = "{F1}  00 3B\n";
-    const std::string last = "{Alt+Menu}  00 CB\n";
+    const std::string last = "{Alt+Menu}  00 CB\n{Alt}  08 7E 08 FE\n";
     ASSERT_GE(list.size(), first.size() + last.size());
     EXPECT_EQ(list.substr(0, first.size()), first);
     EXPECT_EQ(list.substr(list.size() - last.size()), last);
@@ -298,7 +291,7 @@ TEST(KastrelOptions, ListKeysPrintsTheKeyTableInItsOrder)
                             "\n{Fn+F10}  0A 00\n", "\n{Shift+Space}  20 39\n", "\n{123}  00 BC\n",
                             "\n{Ctrl+BackSp}  7F 0E\n", "\n{Shift+End}  31 4F\n"})
         EXPECT_NE(list.find(row), std::string::npos) << row;
-    EXPECT_EQ(std::count(list.begin(), list.end(), '\n'), 180);
+    EXPECT_EQ(std::count(list.begin(), list.end(), '\n'), 181);
 
     const Files a = {{"a.txt", TWO_MACRO_SOURCE}};
     // clang-format off
@@ -318,7 +311,7 @@ TEST(KastrelStreams, DashIsStandardInputAndStandardOutput)
 {
     const Files a = {{"a.txt", TWO_MACRO_SOURCE}};
     const Files out = {{"OUT.MAC", TWO_MACRO_FILE}};
-    const Files oldOut = {{"OUT.MAC", OLD}};
+    const Files oldOut = {{"OUT.MAC", OLD_MAC}};
     // clang-format off
     expect_kastrel({
         {"- reads standard input, writes standard output", {}, {"-"}, TWO_MACRO_SOURCE,
@@ -334,11 +327,11 @@ TEST(KastrelStreams, DashIsStandardInputAndStandardOutput)
         {"a failed run writes nothing to standard output", {}, {"-"}, FAILING, "", NOT_ASSIGNED,
          1, {}},
         {"located, on standard error", {}, {"-", "--locate"}, FAILING, "",
-         "-:2:2: " + NOT_ASSIGNED, 1, {}},
+         "-:2:2: error: " + NOT_ASSIGNED, 1, {}},
         {"--strict writes nothing to standard output", {}, {"--strict", "-"}, SKIPPING, "",
          FIRST_SKIPPED, 1, {}},
         {"an empty standard input has no header", {}, {"--locate", "-"}, "", "",
-         "-:1:1: " + NOT_ASSIGNED, 1, {}},
+         "-:1:1: error: " + NOT_ASSIGNED, 1, {}},
         {"a missing source with - as output", {}, {"none.txt", "-"}, NO_INPUT, "", TEXT_NOT_FOUND,
          1, {}},
         {"- OUT names OUT.MAC", {}, {"-", "OUT"}, TWO_MACRO_SOURCE, "", "", 0, out},
@@ -355,26 +348,29 @@ TEST(KastrelStreams, DashIsStandardInputAndStandardOutput)
         {"--check -: no output, reports on standard output", {}, {"--check", "-"}, SKIPPING,
          SKIPPED, "", 0, {}},
         {"--check --locate -", {}, {"--check", "--locate", "-"}, FAILING,
-         "-:2:2: " + NOT_ASSIGNED, "", 1, {}},
+         "-:2:2: error: " + NOT_ASSIGNED, "", 1, {}},
     });
     // clang-format on
 }
 
-// A pseudo-terminal as standard output: kastrel writes no binary file to it.
+// A pseudo-terminal as standard output: kastrel writes no binary file to it, and says why.
 TEST(KastrelStreams, TerminalIsRefusedAsOutput)
 {
+    const std::string NOT_CREATED_ON_TERMINAL =
+        std::string(TEXT_CANNOT_CREATE) + TEXT_KASTREL_TERMINAL_NOTE;
     RunOptions terminal;
     terminal.stdoutTerminal = true;
     const Files a = {{"a.txt", TWO_MACRO_SOURCE}};
     // clang-format off
     expect_kastrel({
-        {"- to a terminal", {}, {"-"}, TWO_MACRO_SOURCE, "", TEXT_CANNOT_CREATE, 1, {}},
-        {"a named source to a terminal", a, {"a.txt", "-"}, NO_INPUT, "", TEXT_CANNOT_CREATE, 1,
-         a},
-        {"refused before the compile", {}, {"--locate", "-"}, FAILING, "", TEXT_CANNOT_CREATE, 1,
-         {}},
-        {"the terminal by a device name", a, {"a.txt", "/dev/./stdout"}, NO_INPUT,
-         TEXT_CANNOT_CREATE, "", 1, a},
+        {"- to a terminal", {}, {"-"}, TWO_MACRO_SOURCE, "", NOT_CREATED_ON_TERMINAL, 1, {}},
+        {"a named source to a terminal", a, {"a.txt", "-"}, NO_INPUT, "",
+         NOT_CREATED_ON_TERMINAL, 1, a},
+        {"refused before the compile", {}, {"--locate", "-"}, FAILING, "",
+         located_error("-", TEXT_CANNOT_CREATE) + TEXT_KASTREL_TERMINAL_NOTE, 1, {}},
+        {"-q: no note", {}, {"-q", "-"}, TWO_MACRO_SOURCE, "", TEXT_CANNOT_CREATE, 1, {}},
+        {"the terminal by a device name", a, {"a.txt", "/dev/./stdout"}, NO_INPUT, "",
+         std::string(TEXT_CANNOT_CREATE) + TEXT_KASTREL_TERMINAL_NOTE, 1, a},
         {"--check writes no file: reports on the terminal", {}, {"--check", "-"}, SKIPPING,
          SKIPPED, "", 0, {}},
         {"a file output: reports on the terminal", {{"s.txt", SKIPPING}}, {"s.txt"}, NO_INPUT,
@@ -433,7 +429,6 @@ TEST(MirvaneOptions, HelpVersionUnknownOptionsAndCount)
          {{"IN.MAC", TWO_MACRO_FILE}, {"--help", TWO_MACRO_TEXT}}},
         {"an unknown option", in, {"--frobnicate", "IN"}, NO_INPUT, m_unknown("--frobnicate"), "",
          2, in},
-        {"kastrel's --locate", in, {"IN", "--locate"}, NO_INPUT, m_unknown("--locate"), "", 2, in},
         {"kastrel's --strict", in, {"--strict", "IN"}, NO_INPUT, m_unknown("--strict"), "", 2, in},
         {"kastrel's --check", in, {"--check", "IN"}, NO_INPUT, m_unknown("--check"), "", 2, in},
         {"kastrel's --list-keys", in, {"--list-keys"}, NO_INPUT, m_unknown("--list-keys"), "", 2,
@@ -441,7 +436,7 @@ TEST(MirvaneOptions, HelpVersionUnknownOptionsAndCount)
         {"--dump given a value", in, {"--dump=all", "IN"}, NO_INPUT, m_unknown("--dump=all"), "",
          2, in},
         {"a short option", in, {"-d", "IN"}, NO_INPUT, m_unknown("-d"), "", 2, in},
-        {"--code-page without a value", in, {"--code-page", "IN"}, NO_INPUT, noValue, "", 2, in},
+        {"--code-page without a value", in, {"IN", "--code-page"}, NO_INPUT, noValue, "", 2, in},
         {"--code-page= with an empty value", in, {"--code-page=", "IN"}, NO_INPUT, noValue, "", 2,
          in},
         {"an unknown code page", in, {"IN", "--code-page=1252"}, NO_INPUT,

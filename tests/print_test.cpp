@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "banners.h"
 #include "expected_messages.h"
 #include "print.h"
 

@@ -3,13 +3,15 @@
 // into the module's memory. Each run hands back a WebRun that the caller reads through the
 // accessors and then frees; nothing touches a file system.
 #include <cstddef>
+#include <memory>
+#include <new>
 #include <string>
 #include <vector>
 
 #include "code_page.h"
 #include "compile.h"
 #include "dump.h"
-#include "key_names.h"
+#include "key_list.h"
 #include "render_file.h"
 
 #ifdef __EMSCRIPTEN__
@@ -26,7 +28,13 @@ struct WebRun {
     std::string output;   // the .MAC file, the rendered text or the dump, when ok
     std::vector<Diagnostic> diagnostics;
     std::vector<RenderedMacro> slots;
+    std::size_t moreReports = 0;  // diagnostics past the ones kept, not in printed either
 };
+
+// A compile keeps at most this many diagnostics, and at most this many bytes of their texts.
+constexpr std::size_t KEPT_DIAGNOSTICS = 1000;
+constexpr std::size_t KEPT_PRINTED_BYTES = 1024 * 1024;
+const char* const MSG_NO_MEMORY = "not enough memory\n";
 
 namespace {
 
@@ -40,14 +48,49 @@ bool pick_code_page(int number, const CodePage*& codePage)
     return codePage != nullptr;
 }
 
+// The run of a pipeline that found no memory: no file, and the message says why. nullptr when
+// not even that fits; the caller then gives the same message.
+WebRun* run_without_memory()
+{
+    WebRun* run = new (std::nothrow) WebRun;
+    try {
+        if (run != nullptr)
+            run->printed = MSG_NO_MEMORY;
+    } catch (const std::bad_alloc&) {
+        delete run;
+        run = nullptr;
+    }
+    return run;
+}
+
+// The diagnostics of a compile as the page keeps them: the first ones, as long as their texts
+// fit in KEPT_PRINTED_BYTES; printed is their texts one after the other, then, when some were
+// left out, "... N more reports".
+void keep_diagnostics(WebRun& run, CompileResult& result)
+{
+    std::size_t kept = 0;
+    std::size_t bytes = 0;
+    while (kept < result.diagnostics.size() &&
+           bytes + result.diagnostics[kept].text.size() <= KEPT_PRINTED_BYTES)
+        bytes += result.diagnostics[kept++].text.size();
+    run.moreReports = result.diagnostics.size() - kept + result.moreReports;
+    result.diagnostics.resize(kept);
+    run.diagnostics = std::move(result.diagnostics);
+    run.printed.reserve(bytes + 40);
+    for (const Diagnostic& diagnostic : run.diagnostics)
+        run.printed += diagnostic.text;
+    if (run.moreReports != 0)
+        run.printed += "... " + std::to_string(run.moreReports) + " more reports\n";
+}
+
 WebRun* run_of_render(const RenderResult& result)
 {
-    WebRun* run = new WebRun;
+    std::unique_ptr<WebRun> run(new WebRun);
     run->ok = result.ok;
     run->printed = result.printed;
     if (result.ok)
         run->output = result.text;
-    return run;
+    return run.release();
 }
 
 const Diagnostic* diagnostic_at(const WebRun* run, std::size_t index)
@@ -63,8 +106,9 @@ const RenderedMacro* slot_at(const WebRun* run, std::size_t index)
 }  // namespace
 
 // The compile of source[0..size) with the code page numbered codePage (0: none); strict
-// makes a skipped report end the run. Every diagnostic comes with its line and column, and
-// printed is what kastrel prints without places. nullptr for an unknown code page.
+// makes a skipped report end the run. Each diagnostic kept comes with its line and column, and
+// printed is what kastrel prints without places, both cut as keep_diagnostics says. nullptr
+// for an unknown code page (which the caller has ruled out) or when no memory is left.
 WEB_EXPORT WebRun* macros_compile(const unsigned char* source, std::size_t size, int codePage,
                                   int strict)
 {
@@ -73,15 +117,18 @@ WEB_EXPORT WebRun* macros_compile(const unsigned char* source, std::size_t size,
         return nullptr;
     options.strict = strict != 0;
     options.locate = true;
-    CompileResult result = compile_source(source, size, options);
-    WebRun* run = new WebRun;
-    run->ok = result.ok;
-    run->diagnostics = std::move(result.diagnostics);
-    for (const Diagnostic& diagnostic : run->diagnostics)
-        run->printed += diagnostic.text;
-    if (result.ok)
-        run->output.assign(result.file.begin(), result.file.end());
-    return run;
+    options.reportLimit = KEPT_DIAGNOSTICS;
+    try {
+        CompileResult result = compile_source(source, size, options);
+        std::unique_ptr<WebRun> run(new WebRun);
+        run->ok = result.ok;
+        keep_diagnostics(*run, result);
+        if (result.ok)
+            run->output.assign(result.file.begin(), result.file.end());
+        return run.release();
+    } catch (const std::bad_alloc&) {
+        return run_without_memory();
+    }
 }
 
 // The render of file[0..size) as mirvane renders the input named name[0..nameSize).
@@ -91,7 +138,11 @@ WEB_EXPORT WebRun* macros_render(const unsigned char* file, std::size_t size, co
     RenderOptions options;
     if (!pick_code_page(codePage, options.codePage))
         return nullptr;
-    return run_of_render(render_file(file, size, std::string(name, nameSize), options));
+    try {
+        return run_of_render(render_file(file, size, std::string(name, nameSize), options));
+    } catch (const std::bad_alloc&) {
+        return run_without_memory();
+    }
 }
 
 // The annotated listing of file[0..size), as mirvane --dump writes it.
@@ -101,7 +152,11 @@ WEB_EXPORT WebRun* macros_dump(const unsigned char* file, std::size_t size, cons
     RenderOptions options;
     if (!pick_code_page(codePage, options.codePage))
         return nullptr;
-    return run_of_render(dump_file(file, size, size, std::string(name, nameSize), options));
+    try {
+        return run_of_render(dump_file(file, size, size, std::string(name, nameSize), options));
+    } catch (const std::bad_alloc&) {
+        return run_without_memory();
+    }
 }
 
 // The macros of file[0..size), each title and body as the render writes them; ok and printed
@@ -113,12 +168,16 @@ WEB_EXPORT WebRun* macros_slots(const unsigned char* file, std::size_t size, con
     if (!pick_code_page(codePage, options.codePage))
         return nullptr;
     options.eachMacro = true;
-    RenderResult result = render_file(file, size, std::string(name, nameSize), options);
-    WebRun* run = new WebRun;
-    run->printed = result.printed;
-    run->ok = result.ok;
-    run->slots = std::move(result.macros);
-    return run;
+    try {
+        RenderResult result = render_file(file, size, std::string(name, nameSize), options);
+        std::unique_ptr<WebRun> run(new WebRun);
+        run->printed = result.printed;
+        run->ok = result.ok;
+        run->slots = std::move(result.macros);
+        return run.release();
+    } catch (const std::bad_alloc&) {
+        return run_without_memory();
+    }
 }
 
 WEB_EXPORT void macros_free(WebRun* run)
@@ -151,6 +210,11 @@ WEB_EXPORT std::size_t macros_output_size(const WebRun* run)
     return run != nullptr ? run->output.size() : 0;
 }
 
+WEB_EXPORT std::size_t macros_more_reports(const WebRun* run)
+{
+    return run != nullptr ? run->moreReports : 0;
+}
+
 WEB_EXPORT std::size_t macros_diagnostic_count(const WebRun* run)
 {
     return run != nullptr ? run->diagnostics.size() : 0;
@@ -166,6 +230,13 @@ WEB_EXPORT std::size_t macros_diagnostic_column(const WebRun* run, std::size_t i
 {
     const Diagnostic* diagnostic = diagnostic_at(run, index);
     return diagnostic != nullptr ? diagnostic->column : 0;
+}
+
+// 1 for a report the run goes on after (kastrel --locate marks it "warning: "), 0 for an error.
+WEB_EXPORT int macros_diagnostic_warning(const WebRun* run, std::size_t index)
+{
+    const Diagnostic* diagnostic = diagnostic_at(run, index);
+    return diagnostic != nullptr && diagnostic->warning ? 1 : 0;
 }
 
 WEB_EXPORT const char* macros_diagnostic_text(const WebRun* run, std::size_t index)
@@ -227,28 +298,24 @@ WEB_EXPORT std::size_t macros_slot_body_size(const WebRun* run, std::size_t inde
     return slot != nullptr ? slot->body.size() : 0;
 }
 
-// The named rows of the key-name table in their order, as kastrel --list-keys lists them.
-WEB_EXPORT std::size_t macros_key_count()
+// The key names as kastrel --list-keys lists them, one a line: "{Enter}  0D 1C". The text
+// is made once and lives as long as the module.
+namespace {
+
+const std::string& key_list()
 {
-    return KEY_NAME_COUNT;
+    static const std::string list = key_list_text();
+    return list;
 }
 
-// The written form of a row, NUL-terminated; "" past the last row.
-WEB_EXPORT const char* macros_key_name(std::size_t row)
+}  // namespace
+
+WEB_EXPORT const char* macros_key_list()
 {
-    return row < KEY_NAME_COUNT ? written_key_names.row[row].text : "";
+    return key_list().data();
 }
 
-WEB_EXPORT std::size_t macros_key_name_size(std::size_t row)
+WEB_EXPORT std::size_t macros_key_list_size()
 {
-    return row < KEY_NAME_COUNT ? written_key_names.row[row].length : 0;
-}
-
-// The keystroke pair of a row: the character code in the high byte, the scan code in the low.
-WEB_EXPORT unsigned macros_key_pair(std::size_t row)
-{
-    if (row >= KEY_NAME_COUNT)
-        return 0;
-    const KeyNameEntry& key = key_name_table[row];
-    return static_cast<unsigned>(key.charCode) << 8 | key.scanCode;
+    return key_list().size();
 }

@@ -3,18 +3,26 @@
 // WebAssembly in base64; web/assemble.mjs puts the three together.
 //
 //   import loadMacros from "./macros.mjs";
-//   const m = await loadMacros();
-//   m.compile(source, { codePage, strict }) -> { ok, printed, file, diagnostics }
+//   const m = await loadMacros();                  // or loadMacros({ memoryLimit: bytes })
+//   m.compile(source, { codePage, strict }) -> { ok, printed, file, moreReports,
+//                                                 diagnostics: [{ line, column, text, warning }] }
 //   m.render(file, name, { codePage })      -> { ok, printed, text }
 //   m.dump(file, name, { codePage })        -> { ok, printed, text }
 //   m.slots(file, name, { codePage })       -> { ok, printed, slots: [{ key, titleLength,
 //                                                 bodyLength, title, body }] }
 //   m.keys()                                -> [{ name, pair }]
+//   m.memoryBytes()                         -> the module's memory now (it never shrinks)
 //
 // Bytes go in and come out as Uint8Array; printed and the diagnostics' texts are the
-// programs' bytes, one character per byte (Latin-1).
+// programs' bytes, one character per byte (Latin-1). A compile keeps its first 1,000
+// diagnostics and at most 1 MiB of their texts; past that printed ends in "... N more
+// reports\n" and moreReports is N (else 0). A run that finds no memory left gives ok false
+// and printed "not enough memory\n".
 
 const CODE_PAGES = [437, 850, 932];
+const PAGE_BYTES = 65536;                 // WebAssembly's unit of memory
+const INITIAL_MEMORY = 16 * 1024 * 1024;  // as the link gives it (-sINITIAL_MEMORY)
+const NO_MEMORY = "not enough memory\n";
 const TEXT_CHUNK = 0x2000;  // bytes per String.fromCharCode call
 const NAME_ENCODER = new TextEncoder();
 
@@ -61,13 +69,12 @@ function as_bytes(value, what)
 
 function make_api(core)
 {
-    // Copies bytes into the module's memory; the caller frees the copy.
+    // Copies bytes into the module's memory (0: no memory left); the caller frees the copy.
     function put(bytes)
     {
         const at = core._malloc(Math.max(bytes.length, 1)) >>> 0;
-        if (at === 0)
-            throw new RangeError("the module has no memory left for the input");
-        core.HEAPU8.set(bytes, at);
+        if (at !== 0)
+            core.HEAPU8.set(bytes, at);
         return at;
     }
 
@@ -78,26 +85,25 @@ function make_api(core)
         return core.HEAPU8.slice(at, at + (size >>> 0));
     }
 
-    // Runs one C function on the input bytes and the name, reads its WebRun and frees it all.
-    function run_on(input, name, start, read)
+    // Runs one C function on the input bytes and the name, reads its WebRun and frees it all;
+    // when the module has no memory left for any of it, the result is none's.
+    function run_on(input, name, start, read, none)
     {
         const nameBytes = NAME_ENCODER.encode(name);
         const inputAt = put(input);
+        const nameAt = inputAt !== 0 ? put(nameBytes) : 0;
         try {
-            const nameAt = put(nameBytes);
+            const run = nameAt !== 0 ? start(inputAt, input.length, nameAt, nameBytes.length) >>> 0
+                                     : 0;
+            if (run === 0)
+                return { ok: false, printed: NO_MEMORY, ...none };
             try {
-                const run = start(inputAt, input.length, nameAt, nameBytes.length) >>> 0;
-                if (run === 0)
-                    throw new RangeError("the module refused the options");
-                try {
-                    return read(run);
-                } finally {
-                    core._macros_free(run);
-                }
+                return read(run);
             } finally {
-                core._free(nameAt);
+                core._macros_free(run);
             }
         } finally {
+            core._free(nameAt);
             core._free(inputAt);
         }
     }
@@ -123,6 +129,7 @@ function make_api(core)
                 line: core._macros_diagnostic_line(run, i) >>> 0,
                 column: core._macros_diagnostic_column(run, i) >>> 0,
                 text: latin1_text(text),
+                warning: core._macros_diagnostic_warning(run, i) === 1,
             });
         }
         return diagnostics;
@@ -159,8 +166,10 @@ function make_api(core)
                               printed: printed_of(run),
                               file: ok ? output_of(run) : null,
                               diagnostics: diagnostics_of(run),
+                              moreReports: core._macros_more_reports(run) >>> 0,
                           };
-                      });
+                      },
+                      { file: null, diagnostics: [], moreReports: 0 });
     }
 
     // A render or a dump: the text is the bytes of the output file that mirvane writes.
@@ -174,7 +183,8 @@ function make_api(core)
                       (run) => {
                           const ok = core._macros_ok(run) === 1;
                           return { ok, printed: printed_of(run), text: ok ? output_of(run) : null };
-                      });
+                      },
+                      { text: null });
     }
 
     function render(file, name, options)
@@ -199,30 +209,51 @@ function make_api(core)
                       (run) => {
                           const ok = core._macros_ok(run) === 1;
                           return { ok, printed: printed_of(run), slots: ok ? slots_of(run) : [] };
-                      });
+                      },
+                      { slots: [] });
     }
 
-    // The key-name table's named rows in order, as "{Enter}  0D 1C" in kastrel --list-keys.
-    const keyRows = [];
-    const keyCount = core._macros_key_count() >>> 0;
-    for (let row = 0; row < keyCount; ++row) {
-        const name = latin1_text(take(core._macros_key_name(row), core._macros_key_name_size(row)));
-        const pair = core._macros_key_pair(row) >>> 0;
-        const hex = (byte) => byte.toString(16).toUpperCase().padStart(2, "0");
-        keyRows.push({ name, pair: `${hex(pair >> 8)} ${hex(pair & 0xFF)}` });
-    }
+    // The key names in the order of kastrel --list-keys, from its own text: each line is the
+    // name, two spaces and the bytes it stands for, as "{Enter}  0D 1C".
+    const keyRows = latin1_text(take(core._macros_key_list(), core._macros_key_list_size()))
+                        .split("\n").filter((line) => line !== "").map((line) => {
+                            const gap = line.indexOf("  ");
+                            return { name: line.slice(0, gap), pair: line.slice(gap + 2) };
+                        });
 
     function keys()
     {
         return keyRows.map((row) => ({ name: row.name, pair: row.pair }));
     }
 
-    return Object.freeze({ compile, render, dump, slots, keys });
+    function memoryBytes()
+    {
+        return core.HEAPU8.buffer.byteLength;
+    }
+
+    return Object.freeze({ compile, render, dump, slots, keys, memoryBytes });
+}
+
+// The module's memory: it grows as a run needs, up to memoryLimit bytes when that is given
+// (rounded down to WebAssembly's pages, at least the memory it starts with).
+function memory_of(options)
+{
+    const limit = options === undefined || options === null ? undefined : options.memoryLimit;
+    if (limit === undefined || limit === null)
+        return undefined;
+    if (typeof limit !== "number" || !(limit >= INITIAL_MEMORY))
+        throw new RangeError(`memoryLimit is a number of bytes from ${INITIAL_MEMORY} on`);
+    const maximum = Math.min(Math.floor(limit / PAGE_BYTES), 65536);
+    return new WebAssembly.Memory({ initial: INITIAL_MEMORY / PAGE_BYTES, maximum });
 }
 
 // A fresh instance of the pipelines; nothing is fetched, the WebAssembly is in this file.
-export default async function loadMacros()
+export default async function loadMacros(options)
 {
-    const core = await createMacrosCore({ wasmBinary: wasm_bytes() });
+    const wasmMemory = memory_of(options);
+    const settings = { wasmBinary: wasm_bytes() };
+    if (wasmMemory !== undefined)
+        settings.wasmMemory = wasmMemory;
+    const core = await createMacrosCore(settings);
     return make_api(core);
 }

@@ -4,17 +4,29 @@
 #include <cstdio>
 #include <sstream>
 
+std::string hex_text(const unsigned char* bytes, std::size_t size)
+{
+    std::string text;
+    char cell[4];
+    for (std::size_t i = 0; i < size; ++i) {
+        std::snprintf(cell, sizeof cell, "%s%02X", i == 0 ? "" : " ", bytes[i]);
+        text += cell;
+    }
+    return text;
+}
+
+std::string hex_text(const std::string& bytes)
+{
+    return hex_text(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size());
+}
+
 namespace {
 
+// The bytes from `from` on, at most count, each followed by a space.
 std::string hex_dump(const std::string& bytes, std::size_t from, std::size_t count)
 {
-    std::ostringstream out;
-    char cell[4];
-    for (std::size_t i = from; i < bytes.size() && i < from + count; ++i) {
-        std::snprintf(cell, sizeof cell, "%02X ", static_cast<unsigned char>(bytes[i]));
-        out << cell;
-    }
-    return out.str();
+    const std::string part = from < bytes.size() ? bytes.substr(from, count) : std::string();
+    return part.empty() ? part : hex_text(part) + " ";
 }
 
 }  // namespace

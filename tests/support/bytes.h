@@ -11,6 +11,10 @@ std::string describe_difference(const std::string& expected, const std::string& 
 // Bytes from hexadecimal text such as "53 4D 0B 0E"; spaces and line ends are ignored.
 std::string hex_bytes(const std::string& hex);
 
+// The other way: bytes as hexadecimal text such as "53 4D 0B 0E".
+std::string hex_text(const unsigned char* bytes, std::size_t size);
+std::string hex_text(const std::string& bytes);
+
 // A literal with NUL bytes inside, all of it.
 template <std::size_t N>
 std::string with_nul(const char (&text)[N])

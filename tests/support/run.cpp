@@ -9,13 +9,18 @@
 #include <signal.h>
 #include <sys/ptrace.h>
 #include <sys/resource.h>
+#if defined(__x86_64__)
+#include <sys/user.h>
+#endif
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <cstddef>
 #include <cstdlib>
 #include <set>
 #include <stdexcept>
@@ -128,7 +133,7 @@ void set_limit(int resource, long bytes)
 
 bool traced(const RunOptions& options)
 {
-    return options.signalOnNewFile || options.measurePeakMemory;
+    return options.signalOnNewFile || options.measurePeakMemory || !options.failSystemCalls.empty();
 }
 
 // In the child: its own process group, so that the time limit can end all it starts; signal
@@ -236,6 +241,8 @@ struct Session {
     bool traced;     // its stops are answered as they come
     bool started;    // a traced child has stopped at its exec
     bool signalled;  // signalOnNewFile: the signal has been sent
+    bool inCall;     // failSystemCalls: the child is stopped inside a system call
+    bool failing;    // and that call is one that fails
     const std::string* folder;
     const std::set<std::string>* former;  // the folder's entries before the run
 };
@@ -336,6 +343,33 @@ void* ptrace_data(long value)
     return reinterpret_cast<void*>(value);
 }
 
+// At a stop at the entry of a system call that must fail, the call is turned into none (-1),
+// and at its exit the error is put in its place as the call's result.
+void fail_system_call(Session& s, const RunOptions& options)
+{
+#if defined(__x86_64__)
+    struct user_regs_struct regs;
+    if (ptrace(PTRACE_GETREGS, s.pid, nullptr, &regs) != 0)
+        return;
+    if (!s.inCall) {
+        const long number = static_cast<long>(regs.orig_rax);
+        const std::vector<long>& calls = options.failSystemCalls;
+        s.failing = std::find(calls.begin(), calls.end(), number) != calls.end();
+        if (s.failing) {
+            regs.orig_rax = static_cast<unsigned long long>(-1);
+            ptrace(PTRACE_SETREGS, s.pid, nullptr, &regs);
+        }
+    } else if (s.failing) {
+        regs.rax = static_cast<unsigned long long>(-static_cast<long>(options.failErrno));
+        ptrace(PTRACE_SETREGS, s.pid, nullptr, &regs);
+        s.failing = false;
+    }
+#else
+    (void)options;
+#endif
+    s.inCall = !s.inCall;
+}
+
 // Answers one stop of a traced child: at the exec, the options; at each system call while a
 // new file is awaited, a look at the folder, and the signal once the file is there; at the
 // exit, the memory the child held. A signal for the child is passed on.
@@ -350,14 +384,18 @@ void answer_stop(Session& s, const RunOptions& options, RunResult& result, int s
     } else if (status >> 8 == (SIGTRAP | (PTRACE_EVENT_EXIT << 8))) {
         result.peakMemoryKb = peak_memory_kb(s.pid);
     } else if (sig == (SIGTRAP | 0x80)) {
-        if (!s.signalled && find_new_file(s, options.newFileBytes, result)) {
+        if (!options.failSystemCalls.empty())
+            fail_system_call(s, options);
+        if (options.signalOnNewFile && !s.signalled &&
+            find_new_file(s, options.newFileBytes, result)) {
             kill(s.pid, options.signalNumber);
             s.signalled = true;
         }
     } else {
         pass = sig;
     }
-    const bool stepping = options.signalOnNewFile && !s.signalled;
+    const bool stepping =
+        (options.signalOnNewFile && !s.signalled) || !options.failSystemCalls.empty();
     ptrace(stepping ? PTRACE_SYSCALL : PTRACE_CONT, s.pid, nullptr, ptrace_data(pass));
 }
 
@@ -509,11 +547,22 @@ RunResult run_program(const std::string& program, const std::vector<std::string>
         traced(options),
         false,
         false,
+        false,
+        false,
         &folder,
         &former};
     collect(s, options, result);
     sigaction(SIGPIPE, &previous, nullptr);
     return result;
+}
+
+bool system_calls_can_fail()
+{
+#if defined(__x86_64__)
+    return true;
+#else
+    return false;
+#endif
 }
 
 const std::string& kastrel_path()

@@ -3,6 +3,8 @@
 
 #include <signal.h>
 
+#include <cerrno>
+
 #include <optional>
 #include <string>
 #include <vector>
@@ -58,6 +60,11 @@ struct RunOptions {
     long newFileBytes = 0;
     // The program is traced to its exit, where the memory it held is read.
     bool measurePeakMemory = false;
+    // The program is traced system call by system call, and each call of these numbers (the
+    // system's own, SYS_renameat for one) fails with failErrno without being made. Only on
+    // x86-64 (systemCallsCanFail).
+    std::vector<long> failSystemCalls;
+    int failErrno = EIO;
     // Added to the program's environment as "NAME=value"; a name already set takes the value.
     std::vector<std::string> environment;
     // After this many milliseconds the program and anything it started are killed with
@@ -69,6 +76,9 @@ struct RunOptions {
 // standard output and standard error each go through a pipe of their own, read as they come.
 RunResult run_program(const std::string& program, const std::vector<std::string>& args,
                       const std::string& folder, const RunOptions& options = {});
+
+// Whether failSystemCalls works on this machine.
+bool system_calls_can_fail();
 
 // Paths of the built programs.
 const std::string& kastrel_path();

@@ -43,3 +43,15 @@ void expect_shell(const std::string& program, const ShellCase& row)
     const RunResult run = run_program("/bin/sh", {"-c", row.script, program}, folder.path);
     expect_result(run, folder.path, row.out, row.err, row.status, row.after);
 }
+
+void expect_kastrel(const std::vector<StreamCase>& rows, const RunOptions& options)
+{
+    for (const StreamCase& row : rows)
+        expect_streams(kastrel_path(), row, options);
+}
+
+void expect_mirvane(const std::vector<StreamCase>& rows, const RunOptions& options)
+{
+    for (const StreamCase& row : rows)
+        expect_streams(mirvane_path(), row, options);
+}

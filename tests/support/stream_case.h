@@ -27,6 +27,10 @@ struct StreamCase {
 // taken from the row.
 void expect_streams(const std::string& program, const StreamCase& row, RunOptions options = {});
 
+// Each row run by the built kastrel, or the built mirvane, as expect_streams runs it.
+void expect_kastrel(const std::vector<StreamCase>& rows, const RunOptions& options = {});
+void expect_mirvane(const std::vector<StreamCase>& rows, const RunOptions& options = {});
+
 // A row run through the shell, for redirections the runner does not make itself: script is run
 // by /bin/sh -c with the program's path as $0, for example `exec "$0" - OUT < OUT.MAC`.
 struct ShellCase {

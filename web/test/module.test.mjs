@@ -145,6 +145,13 @@ function compile_flags(codePage, strict)
     return [...(codePage ? [`--code-page=${codePage}`] : []), ...(strict ? ["--strict"] : [])];
 }
 
+// A diagnostic of the module as kastrel --locate prints it.
+function located_line(diagnostic)
+{
+    const mark = diagnostic.warning ? "warning" : "error";
+    return `${SOURCE_NAME}:${diagnostic.line}:${diagnostic.column}: ${mark}: ${diagnostic.text}`;
+}
+
 // One source in one set of options: kastrel without and with --locate against the module.
 // Returns the native file, for the renders.
 async function check_compile(report, label, source, codePage, strict)
@@ -162,8 +169,11 @@ async function check_compile(report, label, source, codePage, strict)
     for (const run of [plain, located]) {
         if (run.status !== 0 && run.status !== 1)
             report.note(`${where}: kastrel exit status ${run.status}`);
-        if (run.stderr.length > 0)
-            report.note(`${where}: kastrel wrote to standard error: ${run.stderr}`);
+        // kastrel's notes (hints about the options) are the program's own, not the pipeline's.
+        const other = run.stderr.toString("latin1").split("\n")
+                          .filter((line) => line !== "" && !line.startsWith("kastrel: note: "));
+        if (other.length > 0)
+            report.note(`${where}: kastrel wrote to standard error: ${other.join("\n")}`);
     }
     if (result.ok !== (plain.status === 0))
         report.note(`${where}: module ok ${result.ok}, kastrel exit status ${plain.status}`);
@@ -171,9 +181,7 @@ async function check_compile(report, label, source, codePage, strict)
     report.check(`${where}: .MAC file`, result.file, nativeFile);
     report.check(`${where}: .MAC file with --locate`, nativeFile,
                  read_if_there(join(folder, "located.MAC")));
-    const placed = result.diagnostics
-                       .map((d) => `${SOURCE_NAME}:${d.line}:${d.column}: ${d.text}`)
-                       .join("");
+    const placed = result.diagnostics.map(located_line).join("");
     report.check(`${where}: located diagnostics`, latin1_bytes(placed),
                  new Uint8Array(located.stdout));
     const joined = result.diagnostics.map((d) => d.text).join("");
@@ -241,7 +249,7 @@ test("the key list is kastrel --list-keys", async () => {
     assert.equal(native.status, 0);
     const list = macros.keys().map((key) => `${key.name}  ${key.pair}\n`).join("");
     assert.equal(list, native.stdout.toString("latin1"));
-    assert.equal(macros.keys().length, 180);
+    assert.ok(macros.keys().length >= 180);
 });
 
 test("options outside the code pages and inputs that are no bytes are refused", () => {
@@ -252,6 +260,68 @@ test("options outside the code pages and inputs that are no bytes are refused", 
     assert.throws(() => macros.compile("text", {}), TypeError);
     assert.equal(macros.compile(source, { codePage: "850" }).ok, true);
     assert.equal(macros.compile(source).ok, true);
+});
+
+// Past 1,000 diagnostics the module keeps the first ones as kastrel --locate gives them, and
+// printed says how many more there were; the file is kastrel's.
+test("a compile keeps its first 1,000 diagnostics and counts the rest", async () => {
+    const cases = [
+        { label: "1,000 reports: all kept", source: "{Fn+F1}=a" + "{HELP}".repeat(1000), more: 0 },
+        { label: "1,500 reports", source: "{Fn+F1}=a" + "{HELP}\r\n\t}".repeat(750), more: 500 },
+        { label: "reports, then the run-ending one", source: "{Fn+F1}=a" + "{X}".repeat(1200) + "{Fn+F0}=",
+          more: 201 },
+    ];
+    for (const row of cases) {
+        const folder = new_folder();
+        const source = Buffer.from(row.source, "latin1");
+        writeFileSync(join(folder, SOURCE_NAME), source);
+        const located = await run_native(KASTREL, ["--locate", SOURCE_NAME, "out.MAC"], folder);
+        const lines = located.stdout.toString("latin1").split(/(?<=\n)/);
+        const result = macros.compile(new Uint8Array(source), {});
+        assert.equal(result.moreReports, row.more, row.label);
+        assert.equal(result.diagnostics.length, lines.length - row.more, row.label);
+        const kept = lines.slice(0, result.diagnostics.length);
+        assert.deepEqual(result.diagnostics.map(located_line), kept, row.label);
+        const texts = kept.map((line) => line.replace(/^[^:]*:\d+:\d+: (warning|error): /, ""))
+                          .join("");
+        assert.equal(result.printed, texts + (row.more ? `... ${row.more} more reports\n` : ""),
+                     row.label);
+        assert.equal(result.ok, located.status === 0, row.label);
+        const file = read_if_there(join(folder, "out.MAC"));
+        assert.deepEqual(result.file, located.status === 0 ? file : null, row.label);
+    }
+});
+
+// Ten megabytes of bytes that no key types: one report a byte, and the module's memory stays
+// within 4 x the source + 16 MiB.
+test("ten megabytes of untypeable bytes compile within the memory bound", async () => {
+    for (const byte of [0x01, 0xF1]) {
+        const fresh = await loadMacros();
+        const source = new Uint8Array(10_000_000).fill(byte);
+        const result = fresh.compile(source, {});
+        assert.equal(result.diagnostics.length + result.moreReports > 1000, true);
+        assert.equal(result.diagnostics.length, 1000);
+        assert.ok(result.printed.endsWith(` ${result.moreReports} more reports\n`));
+        const bound = 4 * source.length + 16 * 1024 * 1024;
+        assert.ok(fresh.memoryBytes() <= bound, `${fresh.memoryBytes()} bytes of memory`);
+    }
+});
+
+// A module with a small memory: a run that does not fit ends as a run, and the module goes on.
+test("a run that finds no memory says so and the module goes on", async () => {
+    const small = await loadMacros({ memoryLimit: 24 * 1024 * 1024 });
+    const noMemory = { ok: false, printed: "not enough memory\n" };
+    const huge = new Uint8Array(30_000_000).fill(0x61);
+    assert.deepEqual(small.compile(huge, {}), { ...noMemory, file: null, diagnostics: [],
+                                                moreReports: 0 });
+    const converted = new TextEncoder().encode("\u00e9".repeat(5_000_000));
+    assert.deepEqual(small.compile(converted, { codePage: 850 }),
+                     { ...noMemory, file: null, diagnostics: [], moreReports: 0 });
+    assert.deepEqual(small.render(huge, "X.MAC", {}), { ...noMemory, text: null });
+    const fine = small.compile(new TextEncoder().encode('{Fn+F1}="a",b'), {});
+    assert.equal(fine.ok, true);
+    assert.equal(fine.moreReports, 0);
+    await assert.rejects(loadMacros({ memoryLimit: 1024 }), RangeError);
 });
 
 test("every example compiles and renders as with the native programs", async () => {

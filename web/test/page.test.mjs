@@ -68,9 +68,10 @@ function kastrel(sourceText, flags = [])
     // "typed.txt:LINE:COLUMN: message", one a line.
     const diagnostics = located.stdout.toString("latin1").split("\n").filter((l) => l !== "")
                             .map((l) => {
-                                const m = /^typed\.txt:(\d+):(\d+): (.*)$/.exec(l);
+                                const m = /^typed\.txt:(\d+):(\d+): (warning|error): (.*)$/.exec(l);
                                 assert.ok(m, `a located line of kastrel: ${l}`);
-                                return { line: Number(m[1]), column: Number(m[2]), text: m[3] };
+                                return { line: Number(m[1]), column: Number(m[2]), text: m[4],
+                                         warning: m[3] === "warning" };
                             });
     return { ...plain, diagnostics };
 }
@@ -175,7 +176,9 @@ test("the page compiles, downloads and opens files as the native programs do", a
         await expect_diagnostics(page, kastrel(example).diagnostics, true);
         const rows = await page.$$eval("#macros tbody tr", (trs) => trs.map((tr) => tr.className));
         assert.equal(rows.length, 10, "ten macros in the table");
-        assert.equal(await page.$eval("#keys", (e) => e.children.length), 180);
+        const keyCount = execFileSync(KASTREL, ["--list-keys"]).toString("latin1").split("\n")
+                             .filter((line) => line !== "").length;
+        assert.equal(await page.$eval("#keys", (e) => e.children.length), keyCount);
 
         // Typed at the end of the example: two key names that are skipped and one that is not.
         await page.click("#source");
@@ -313,7 +316,8 @@ test("the page compiles, downloads and opens files as the native programs do", a
 
         // The key list filters as one types.
         await page.type("#key-search", "ctrl+home");
-        await page.waitForFunction(() => document.getElementById("keys").children.length < 180);
+        await page.waitForFunction((all) => document.getElementById("keys").children.length < all,
+                                   {}, keyCount);
         const found = await page.$$eval("#keys button", (bs) => bs.map((b) => b.dataset.name));
         assert.ok(found.includes("{Ctrl+Home}"), `found ${found.join(" ")}`);
 

@@ -1,0 +1,176 @@
+// The fast pre-pass against the reference pre-pass, byte for byte: every short string over the
+// bytes that matter to the pre-pass at every place in a word, and sources drawn from all 256
+// byte values and from structured pieces, in a buffer of their own, in place, and with the
+// places of a located run.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "bytes.h"
+#include "prepass.h"
+
+namespace {
+
+using FilterFunction = bool (*)(const unsigned char*, std::size_t, unsigned char*, std::size_t&,
+                                Diagnostics&, OffsetMap*);
+
+// Everything one pre-pass leaves: whether it completed, what it printed, the filtered text and
+// the places it noted.
+struct FilterRun {
+    bool ok = false;
+    std::string printed;
+    std::string filtered;
+    std::vector<unsigned char> steps;
+    std::size_t breaks = 0;
+};
+
+enum RunMode {
+    OWN_BUFFER,
+    IN_PLACE,
+    LOCATED,
+};
+
+FilterRun run_filter(FilterFunction filter, const std::string& source, RunMode mode)
+{
+    FilterRun run;
+    std::vector<unsigned char> bytes(source.begin(), source.end());
+    std::vector<unsigned char> out(source.size());
+    unsigned char* const target = mode == IN_PLACE ? bytes.data() : out.data();
+    Diagnostics diagnostics;
+    Locator locator;
+    OffsetMap* map = nullptr;
+    if (mode == LOCATED) {
+        locator.name = "S";
+        locator.source = bytes.data();
+        locator.size = bytes.size();
+        diagnostics.locator = &locator;
+        map = &locator.filteredToConverted;
+    }
+    std::size_t length = 0;
+    run.ok = filter(bytes.data(), bytes.size(), target, length, diagnostics, map);
+    flush_printed(diagnostics.printed);
+    run.printed = diagnostics.printed.kept;
+    // What a failed run leaves in the buffer and the map is never read.
+    if (run.ok)
+        run.filtered.assign(reinterpret_cast<const char*>(target), length);
+    if (run.ok && map != nullptr) {
+        run.steps = map->steps;
+        run.breaks = map->breaks;
+    }
+    return run;
+}
+
+// The number of sources on which the two differ; the first few are shown.
+struct Mismatches {
+    std::size_t count = 0;
+};
+
+void compare(const std::string& source, Mismatches& mismatches)
+{
+    for (RunMode mode : {OWN_BUFFER, IN_PLACE, LOCATED}) {
+        const FilterRun fast = run_filter(filter_source_fast, source, mode);
+        const FilterRun reference = run_filter(filter_source_reference, source, mode);
+        if (fast.ok == reference.ok && fast.printed == reference.printed &&
+            fast.filtered == reference.filtered && fast.steps == reference.steps &&
+            fast.breaks == reference.breaks)
+            continue;
+        if (++mismatches.count <= 5)
+            ADD_FAILURE() << "mode " << mode << ", source " << describe_difference("", source)
+                          << "\nreference: ok " << reference.ok << ", printed \""
+                          << reference.printed << "\", " << reference.breaks << " breaks"
+                          << "\nfast:      ok " << fast.ok << ", printed \"" << fast.printed
+                          << "\", " << fast.breaks << " breaks, filtered "
+                          << describe_difference(reference.filtered, fast.filtered);
+        return;
+    }
+}
+
+// The bytes the pre-pass tells apart, and their neighbours in the word-at-a-time tests: the
+// line breaks, the space, the quote, the ';', the braces, a letter, a control byte that is
+// copied, '#' (the first byte past the stops), '|' (between the braces) and a high byte.
+const char MATTERING[] = {'{',  '}',  '"', ';',    ' ', '\t', '\n',
+                          '\r', '\0', 'a', '\x01', '#', '|',  '\xFB'};
+constexpr std::size_t MATTERING_COUNT = sizeof MATTERING;
+
+TEST(PrepassDifferential, EveryShortStringOverTheBytesThatMatter)
+{
+    Mismatches mismatches;
+    std::size_t sources = 0;
+    for (std::size_t length = 0; length <= 5; ++length) {
+        std::size_t total = 1;
+        for (std::size_t i = 0; i < length; ++i)
+            total *= MATTERING_COUNT;
+        for (std::size_t n = 0; n < total; ++n) {
+            std::string piece;
+            for (std::size_t i = 0, rest = n; i < length; ++i, rest /= MATTERING_COUNT)
+                piece += MATTERING[rest % MATTERING_COUNT];
+            // At each place in a word, once after a line start and once within a line, with
+            // whole words around it.
+            const std::string lead(n % 8, 'x');
+            compare(lead + piece + "bcdefghij" + piece + "klmnopqr", mismatches);
+            ++sources;
+        }
+    }
+    EXPECT_EQ(mismatches.count, 0u) << "of " << sources << " sources";
+}
+
+// Pieces of real sources, and the limits of titles and comments.
+const std::string PIECES[] = {
+    "{Fn+F1}=\"Title\",",
+    "{ Shift + F3 }",
+    "{ctrl + home}",
+    "{Enter}",
+    "abcdefghijklmnopqrstuvwxyz",
+    "\r\n",
+    "\n;comment\n",
+    "\n  ;comment\r\n",
+    "\"\"",
+    "\"" + std::string(55, 't') + "\"",
+    "\"" + std::string(56, 't') + "\"",
+    ";" + std::string(79, 'c') + "\n",
+    ";" + std::string(80, 'c') + "\n",
+    "\n" + std::string(12, ' '),
+    "\x81\x40\x82\xA0",
+    std::string(9, '\0'),
+};
+constexpr std::size_t PIECE_COUNT = sizeof PIECES / sizeof PIECES[0];
+
+TEST(PrepassDifferential, SourcesDrawnFromEveryByteValueAndStructuredPieces)
+{
+    std::uint32_t state = 0x9E3779B9u;
+    auto next = [&state] {
+        state ^= state << 13;
+        state ^= state >> 17;
+        state ^= state << 5;
+        return state;
+    };
+    Mismatches mismatches;
+    constexpr int SOURCES = 300000;
+    for (int round = 0; round < SOURCES; ++round) {
+        std::string source;
+        const std::size_t items = next() % 40;
+        for (std::size_t i = 0; i < items; ++i) {
+            const std::uint32_t pick = next();
+            switch (pick % 4) {
+            case 0:  // any byte value
+                source += static_cast<char>(pick >> 8);
+                break;
+            case 1:  // a byte that matters
+                source += MATTERING[(pick >> 8) % MATTERING_COUNT];
+                break;
+            case 2:  // a run of letters
+                source += std::string(1 + (pick >> 8) % 12, static_cast<char>('a' + pick % 26));
+                break;
+            default:
+                source += PIECES[(pick >> 8) % PIECE_COUNT];
+                break;
+            }
+        }
+        compare(source, mismatches);
+    }
+    EXPECT_EQ(mismatches.count, 0u) << "of " << SOURCES << " sources";
+}
+
+}  // namespace

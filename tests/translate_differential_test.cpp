@@ -1,0 +1,224 @@
+// The fast translation against the reference translation, byte for byte: texts drawn from all
+// byte values, every key name of the table in any case, with and without chain file names,
+// headers, titles and unknown names, under every way of reporting and both typing tables.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "bytes.h"
+#include "code_page.h"
+#include "emit.h"
+#include "key_names.h"
+#include "prepass.h"
+#include "translate.h"
+
+namespace {
+
+using TranslateFunction = bool (*)(const unsigned char*, std::size_t, MacroSlot*,
+                                   const TypingTable&, Diagnostics&);
+
+// How the run reports: plainly, with places, strictly, or in a double-byte code page.
+enum ReportMode { PLAIN, LOCATED, STRICT, CODE_PAGE_932, REPORT_MODES };
+
+struct TranslateRun {
+    bool ok = false;
+    std::string printed;
+    std::vector<unsigned char> file;
+};
+
+TranslateRun run_translate(TranslateFunction translate, const std::string& text,
+                           const TypingTable& typing, ReportMode mode)
+{
+    TranslateRun run;
+    const std::vector<unsigned char> bytes(text.begin(), text.end());
+    Diagnostics diagnostics;
+    Locator locator;
+    if (mode == LOCATED) {
+        locator.name = "S";
+        locator.source = bytes.data();
+        locator.size = bytes.size();
+        diagnostics.locator = &locator;
+    }
+    diagnostics.strict = mode == STRICT;
+    if (mode == CODE_PAGE_932)
+        diagnostics.codePage = find_code_page("932");
+    std::unique_ptr<MacroSlot[]> slots(new MacroSlot[MACRO_SLOT_COUNT]);
+    run.ok = translate(bytes.data(), bytes.size(), slots.get(), typing, diagnostics);
+    flush_printed(diagnostics.printed);
+    run.printed = diagnostics.printed.kept;
+    if (run.ok)
+        run.file = emit_file(slots.get());
+    return run;
+}
+
+struct Mismatches {
+    std::size_t count = 0;
+};
+
+void compare(const std::string& text, Mismatches& mismatches)
+{
+    for (const TypingTable* typing : {&typing_with_leads, &typing_single_byte}) {
+        for (int mode = PLAIN; mode < REPORT_MODES; ++mode) {
+            const TranslateRun fast =
+                run_translate(translate_text_fast, text, *typing, static_cast<ReportMode>(mode));
+            const TranslateRun reference = run_translate(translate_text_reference, text, *typing,
+                                                         static_cast<ReportMode>(mode));
+            if (fast.ok == reference.ok && fast.printed == reference.printed &&
+                fast.file == reference.file)
+                continue;
+            if (++mismatches.count <= 5)
+                ADD_FAILURE() << "mode " << mode << ", single-byte "
+                              << (typing == &typing_single_byte) << ", text "
+                              << describe_difference("", text) << "\nreference: ok " << reference.ok
+                              << ", printed \"" << reference.printed << "\"\nfast:      ok "
+                              << fast.ok << ", printed \"" << fast.printed << "\"\nfiles: "
+                              << describe_difference(as_string(reference.file),
+                                                     as_string(fast.file));
+            return;
+        }
+    }
+}
+
+// A random generator of pieces of texts.
+struct Draw {
+    std::uint32_t state;
+
+    std::uint32_t next()
+    {
+        state ^= state << 13;
+        state ^= state >> 17;
+        state ^= state << 5;
+        return state;
+    }
+
+    std::size_t below(std::size_t n) { return next() % n; }
+};
+
+// A name of the table written in any case.
+std::string key_name_in_any_case(Draw& draw)
+{
+    std::string name = key_name_table[draw.below(KEY_NAME_COUNT)].name;
+    const std::uint32_t cases = draw.next();
+    for (std::size_t i = 0; i < name.size(); ++i)
+        if (name[i] >= 'A' && name[i] <= 'Z' && (cases >> (i % 32) & 1) != 0)
+            name[i] = static_cast<char>(name[i] - 'A' + 'a');
+    return name;
+}
+
+std::string letters(Draw& draw, std::size_t count)
+{
+    std::string text;
+    for (std::size_t i = 0; i < count; ++i)
+        text += static_cast<char>('a' + draw.below(26));
+    return text;
+}
+
+// One piece of a text: bytes of every value, typed text, double-byte characters, key names
+// of the table and unknown ones, chain calls, headers with and without titles, and the
+// bytes that end or break tokens.
+std::string draw_piece(Draw& draw)
+{
+    switch (draw.below(15)) {
+    case 0:
+    case 1:
+        return std::string(1, static_cast<char>(draw.below(256)));
+    case 2:
+        return letters(draw, 1 + draw.below(40));
+    case 3:  // a lead byte and any byte after it
+        return std::string(1, static_cast<char>(0x80 + draw.below(0x20))) +
+               static_cast<char>(draw.below(256));
+    case 4:
+        return std::string(1, static_cast<char>(0xE0 + draw.below(0x20))) +
+               static_cast<char>(0x40 + draw.below(0xC0));
+    case 5:
+    case 6:
+        return key_name_in_any_case(draw);
+    case 7:
+        return draw.below(2) == 0 ? "{alt}" : "{ALT}";
+    case 8:  // a chain call, its file name of 0 to 41 bytes
+        return "{<" + letters(draw, draw.below(42)) + ">Fn+F" + std::to_string(1 + draw.below(10)) +
+               "}";
+    case 9:  // an unknown name of any length
+        return "{" + letters(draw, draw.below(22)) + "}";
+    case 10: {  // a header, with or without a title
+        std::string header = "{Fn+F" + std::to_string(draw.below(12)) + "}=";
+        if (draw.below(3) != 0)
+            header += "\"" + letters(draw, draw.below(58)) + "\"";
+        if (draw.below(2) != 0)
+            header += ",";
+        return header;
+    }
+    case 11: {
+        const char specials[] = {'{', '}', '=', '"', ',', '<', '>', '\0', ' '};
+        return std::string(1, specials[draw.below(sizeof specials)]);
+    }
+    case 12:  // typed text long enough to fill a body
+        return letters(draw, 200 + draw.below(120));
+    case 13: {  // leads without a row, and bytes after them
+        std::string run;
+        for (std::size_t i = 1 + draw.below(12); i > 0; --i)
+            run += static_cast<char>(draw.below(4) == 0 ? draw.below(256) : 0xF0 + draw.below(3));
+        return run;
+    }
+    default: {  // the same key many times: brackets merge
+        const std::string name = key_name_in_any_case(draw);
+        std::string run;
+        for (std::size_t i = draw.below(60); i > 0; --i)
+            run += name;
+        return run;
+    }
+    }
+}
+
+TEST(TranslateDifferential, TextsOfEveryByteValueAndEveryKeyName)
+{
+    Draw draw{0x2545F491u};
+    Mismatches mismatches;
+    constexpr int TEXTS = 20000;
+    for (int round = 0; round < TEXTS; ++round) {
+        std::string text = draw.below(8) == 0 ? "" : "{Fn+F1}=\"T\",";
+        for (std::size_t items = draw.below(30); items > 0; --items)
+            text += draw_piece(draw);
+        compare(text, mismatches);
+    }
+    EXPECT_EQ(mismatches.count, 0u) << "of " << TEXTS << " texts";
+}
+
+// Every name of the table, alone in a body, after one of each modifier and after itself.
+TEST(TranslateDifferential, EveryKeyNameAfterEveryModifier)
+{
+    Mismatches mismatches;
+    const std::string before[] = {"", "x", "{Shift+Up}", "{Ctrl+A}", "{Alt+F}", "{ALT}", "{HELP}"};
+    for (std::size_t row = 0; row < KEY_NAME_COUNT; ++row) {
+        const std::string name = key_name_table[row].name;
+        for (const std::string& b : before)
+            compare("{Fn+F2}=" + b + name + name + "{<CHAIN.MAC>" + name, mismatches);
+    }
+    EXPECT_EQ(mismatches.count, 0u);
+}
+
+// What the pre-pass makes of sources of any bytes: every filtered text a run can translate.
+TEST(TranslateDifferential, FilteredSourcesOfEveryByteValue)
+{
+    Draw draw{0x6A09E667u};
+    Mismatches mismatches;
+    constexpr int SOURCES = 20000;
+    for (int round = 0; round < SOURCES; ++round) {
+        std::string source = "{Fn+F3}=";
+        for (std::size_t items = draw.below(40); items > 0; --items)
+            source += draw.below(3) == 0 ? draw_piece(draw)
+                                         : std::string(1, static_cast<char>(draw.below(256)));
+        std::vector<unsigned char> bytes(source.begin(), source.end());
+        std::size_t length = 0;
+        Diagnostics diagnostics;
+        if (filter_source_reference(bytes.data(), bytes.size(), bytes.data(), length, diagnostics,
+                                    nullptr))
+            compare(std::string(bytes.begin(), bytes.begin() + length), mismatches);
+    }
+    EXPECT_EQ(mismatches.count, 0u) << "of " << SOURCES << " sources";
+}
+
+}  // namespace
