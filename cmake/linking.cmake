@@ -31,7 +31,11 @@ elseif(APPLE AND KASTREL_LINK STREQUAL static)
 endif()
 message(STATUS "kastrel and mirvane link ${KASTREL_LINK_USED}")
 
-foreach(program kastrel mirvane)
+set(programs kastrel mirvane)
+if(TARGET kastrel-lsp)
+    list(APPEND programs kastrel-lsp)
+endif()
+foreach(program ${programs})
     # On Windows the programs start at wmain, which takes the arguments in UTF-16, so that any
     # file name works whatever the system's code page.
     if(WIN32)

@@ -10,7 +10,8 @@ install(TARGETS kastrel mirvane RUNTIME DESTINATION ${KASTREL_BIN_DIR})
 if(CMAKE_EXECUTABLE_FORMAT STREQUAL "ELF" AND CMAKE_STRIP)
     install(CODE "
         if(CMAKE_INSTALL_DO_STRIP)
-            foreach(program $<TARGET_FILE_NAME:kastrel> $<TARGET_FILE_NAME:mirvane>)
+            foreach(program $<TARGET_FILE_NAME:kastrel> $<TARGET_FILE_NAME:mirvane>
+                            $<$<TARGET_EXISTS:kastrel-lsp>:$<TARGET_FILE_NAME:kastrel-lsp>>)
                 set(installed \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${KASTREL_BIN_DIR}/\${program}\")
                 execute_process(COMMAND \"${CMAKE_STRIP}\" --remove-section=.comment
                                         --remove-section=.note \"\${installed}\"
@@ -28,9 +29,10 @@ install(FILES ${example_sources} ${PROJECT_SOURCE_DIR}/examples/README.md
         DESTINATION ${KASTREL_EXAMPLES_DIR})
 
 if(WIN32)
-    # The README and the licence as text files with carriage return and line feed line ends.
+    # The README for Windows users (the developers' README stays out) and the licence, as text
+    # files with carriage return and line feed line ends.
     set(crlf_files)
-    foreach(pair "README.md;README.txt" "packaging/copyright;COPYRIGHT.txt")
+    foreach(pair "packaging/README-windows.txt;README.txt" "LICENSE;LICENSE.txt")
         list(GET pair 0 source)
         list(GET pair 1 target)
         set(output ${CMAKE_CURRENT_BINARY_DIR}/packaging/${target})
@@ -60,8 +62,10 @@ else()
         VERBATIM)
     add_custom_target(changelog_gz ALL DEPENDS ${changelog_gz})
     install(FILES packaging/copyright ${changelog_gz} DESTINATION ${KASTREL_DOC_DIR})
+    # The lintian overrides belong to the Debian package alone: a component that a plain
+    # cmake --install leaves out and the package takes in (CPACK_INSTALL_CMAKE_PROJECTS below).
     install(FILES packaging/lintian-overrides DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/lintian/overrides
-            RENAME ${KASTREL_PACKAGE_NAME})
+            RENAME ${KASTREL_PACKAGE_NAME} COMPONENT debian_package EXCLUDE_FROM_ALL)
 
     # Bash completions go where bash-completion loads them on demand: its completionsdir, taken
     # relative to its prefix so that the install prefix applies, or else the usual folder.
@@ -114,6 +118,9 @@ string(CONCAT CPACK_PACKAGE_DESCRIPTION
     "of a palmtop, bound to Fn+F1 to Fn+F10. mirvane renders such a file back\n"
     "into source text that kastrel reads again.")
 set(CPACK_STRIP_FILES ON)
+# Every timestamp in a package is the last commit's (cmake/cpack_project_config.cmake).
+set(CPACK_KASTREL_SOURCE_DIR ${PROJECT_SOURCE_DIR})
+set(CPACK_PROJECT_CONFIG_FILE ${PROJECT_SOURCE_DIR}/cmake/cpack_project_config.cmake)
 
 if(WIN32)
     set(CPACK_GENERATOR ZIP)
@@ -132,5 +139,9 @@ else()
     set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
     set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
     set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+    # Everything a plain install holds, then the package-only files.
+    set(CPACK_INSTALL_CMAKE_PROJECTS
+        "${CMAKE_BINARY_DIR};${PROJECT_NAME};ALL;/"
+        "${CMAKE_BINARY_DIR};${PROJECT_NAME};debian_package;/")
 endif()
 include(CPack)

@@ -1,8 +1,9 @@
 // Source bytes into the in-memory compile: what it prints is made of the compiler's own
-// reports and messages, a file it writes is one the compiler can write, and located and strict
-// runs say the same (they print every report the long way, though typed text and key tokens
-// still take the quick paths there), and so does the reference translation: every input is
-// also filtered and translated by the reference paths, which must give the same bytes.
+// reports and messages, a file it writes is one the compiler can write, and located, quiet
+// and strict runs say the same (they print every report the long way, though typed text and
+// key tokens still take the quick paths there), and so does the reference translation: every
+// input is also filtered and translated by the reference paths, which must give the same
+// bytes.
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -84,6 +85,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 ? nullptr
                 : "a located compile said or wrote something else",
             "compile: located");
+
+    // Quiet: the same run without its warnings, the reports it goes on after.
+    CompileOptions quiet;
+    quiet.quiet = true;
+    const CompileResult hushed = compile_source(data, size, quiet);
+    std::string errors;
+    for (const Diagnostic& d : placed.diagnostics)
+        if (!d.warning)
+            errors += d.text;
+    require(hushed.ok == result.ok && hushed.file == result.file && hushed.printed == errors
+                ? nullptr
+                : "a quiet compile said or wrote something else than the errors",
+            "compile: quiet");
 
     // Strict: the same up to the first report, which ends the run.
     CompileOptions strict;

@@ -28,7 +28,9 @@ enum KastrelOption {
     OPTION_QUIET,
     OPTION_STRICT,
     OPTION_VERSION,
+    OPTION_ROWS,  // the number of options
 };
+static_assert(OPTION_ROWS <= OPTION_LIMIT, "the command line has room for OPTION_LIMIT options");
 
 // clang-format off
 const OptionRow KASTREL_OPTIONS[] = {

@@ -192,6 +192,10 @@ constexpr RunRow build_run_row(RunState state)
             // stays
         } else if (k == LINE_BREAK) {
             next = on_side(BROKEN_OUTSIDE, inside);
+        } else if (broken && k == SPACE) {
+            // A space leaves the start of a line as it is: copied outside braces.
+            next = state;
+            keep = !inside;
         } else if (k != QUOTE && (!broken || begins_line_run(k))) {
             // Copied within a line, but a space inside braces.
             keep = !(k == SPACE && inside);
@@ -214,31 +218,68 @@ std::uintptr_t run_row(RunState state)
     return reinterpret_cast<std::uintptr_t>(&run_rows[state]);
 }
 
+// A title at s, its opening quote, copied to at a word at a time while whole words can be
+// read from the source (the bytes past the title are written over later, and at never runs
+// ahead of s in a buffer of its own). Gives the bytes it took, both quotes included, or 0 when
+// the source ends too soon for the words or the title is too long: that title is the
+// caller's.
+std::size_t copy_title_words(unsigned char* at, const unsigned char* s,
+                             const unsigned char* sourceEnd)
+{
+    if (!least_significant_first())
+        return 0;
+    *at = *s;
+    for (std::size_t from = 0; from <= MAX_TITLE_LENGTH; from += 8) {
+        const unsigned char* const p = s + 1 + from;
+        if (sourceEnd - p < 8)
+            return 0;
+        const std::uint64_t word = load_word(p);
+        std::memcpy(at + 1 + from, &word, 8);
+        const std::uint64_t quotes = bytes_equal(word, '"');
+        if (quotes != 0) {
+            const std::size_t length = from + first_marked(quotes);
+            return length <= MAX_TITLE_LENGTH ? length + 2 : 0;
+        }
+    }
+    return 0;
+}
+
 // Where a stretch copied through the table ended: done, the copy is over (at a quote, at a
-// line break, or at the end of the source); or not, at the end of a word in which the run
-// went on to a new line, where the caller goes on.
+// ';' that opens a comment, at a line break or a space that begins a line, or at the end of
+// the source), with atLineStart as it stands there; or not, at the end of a word in which the
+// run went on to a new line, where the caller goes on.
 struct TableStretch {
     std::size_t pos;
     bool done;
+    bool atLineStart;
 };
 
 // The run from pos (and written up to at), into a buffer of its own, eight bytes at a time:
 // each byte written where it goes and kept or written over by the next, the state followed
-// from byte to byte through the table. It goes up to a stop, or to the end of a word in
-// which the run went on to a new line when fewer than eight bytes are left, the next word
-// holds no byte below 0x23, or the first it holds is a line break or a quote. A stop is a quote
-// anywhere, or a space or ';' after a line break; the stretch ends at the quote, or at the line
-// break before the space or ';' (the start of that line is the caller's). Where fewer than eight
-// bytes are left within a line, the rest of it is copied byte by byte.
-TableStretch copy_through_table(Output& out, unsigned char*& at, const unsigned char* source,
-                                std::size_t size, std::size_t pos, bool& insideBraces)
+// from byte to byte through the table, from the start of a line or from within one. It goes
+// up to a stop, or to the end of a word in which the run went on to a new line when fewer
+// than eight bytes are left, the next word holds no byte below STOP_BELOW, or the first it
+// holds is a line break or a quote. A stop is a quote anywhere, or a ';' at the start of a line;
+// the word that held it is followed again from the row it began in, to find it. A title is
+// copied here a word at a time and the run goes on. Where fewer than
+// eight bytes are left within a line, the rest of it is copied byte by byte.
+[[gnu::always_inline]] inline TableStretch copy_through_table(Output& out, unsigned char*& written,
+                                                              const unsigned char* source,
+                                                              std::size_t size, std::size_t pos,
+                                                              bool& insideBraces, bool atLineStart)
 {
-    std::uintptr_t row = run_row(insideBraces ? IN_LINE_INSIDE : IN_LINE_OUTSIDE);
+    // A local copy: the bytes stored through it could otherwise be the pointer itself.
+    unsigned char* at = written;
+    std::uintptr_t row =
+        run_row(on_side(atLineStart ? BROKEN_OUTSIDE : IN_LINE_OUTSIDE, insideBraces));
     const unsigned char* s = source + pos;
+    const unsigned char* const sourceEnd = source + size;
+    const unsigned char* const lastWord = sourceEnd - 8;
     if (size - pos >= 8) {
-        const unsigned char* const lastWord = source + size - 8;
-        for (;;) {
+        while (s <= lastWord) {
+            std::uintptr_t wordRow = row;
             do {
+                wordRow = row;
                 for (int i = 0; i < 8; ++i) {
                     const unsigned char c = s[i];
                     *at = c;
@@ -248,13 +289,41 @@ TableStretch copy_through_table(Output& out, unsigned char*& at, const unsigned 
                 }
                 s += 8;
             } while (row < run_row(RESUMED_OUTSIDE) && s <= lastWord);
-            if (row >= run_row(STOPPED_OUTSIDE) || s > lastWord)
+            if (row >= run_row(STOPPED_OUTSIDE)) {
+                // The stop: the first byte of the last word that leads to a stopped row. The
+                // bytes after it were written but not kept.
+                s -= 8;
+                std::uintptr_t before = wordRow;
+                for (;;) {
+                    const std::uintptr_t next =
+                        before + reinterpret_cast<const RunRow*>(before)->step[*s];
+                    if (next >= run_row(STOPPED_OUTSIDE))
+                        break;
+                    before = next;
+                    ++s;
+                }
+                const bool inside = (before - run_row(IN_LINE_OUTSIDE)) / sizeof(RunRow) % 2 == 1;
+                // Titles, one after another, are copied here.
+                std::size_t title = 0;
+                while (s < sourceEnd && byte_classes.of[*s] == QUOTE &&
+                       (title = copy_title_words(at, s, sourceEnd)) != 0) {
+                    at += title;
+                    s += title;
+                    row = run_row(on_side(IN_LINE_OUTSIDE, inside));
+                }
+                if (row < run_row(STOPPED_OUTSIDE))
+                    continue;
+                insideBraces = inside;
+                out.at = written = at;
+                return {static_cast<std::size_t>(s - source), true,
+                        before == run_row(on_side(BROKEN_OUTSIDE, inside))};
+            }
+            if (s > lastWord)
                 break;
             // On a new line: the table goes on when the first byte below STOP_BELOW in the next
-            // word is no line break or quote, where the caller would copy the bytes before
+            // word is no line break or quote, where the word copy would copy the bytes before
             // it and hand the run straight back.
-            const std::uint64_t word = load_word(s);
-            const std::uint64_t stops = bytes_below(word, STOP_BELOW);
+            const std::uint64_t stops = bytes_below(load_word(s), STOP_BELOW);
             if (stops == 0)
                 break;
             const ByteClass k = byte_classes.of[s[first_marked(stops)]];
@@ -262,38 +331,16 @@ TableStretch copy_through_table(Output& out, unsigned char*& at, const unsigned 
                 break;
             row -= (RESUMED_OUTSIDE - IN_LINE_OUTSIDE) * sizeof(RunRow);
         }
-        if (row == run_row(RESUMED_OUTSIDE) || row == run_row(RESUMED_INSIDE)) {
-            insideBraces = row == run_row(RESUMED_INSIDE);
-            return {static_cast<std::size_t>(s - source), false};
-        }
-        if (row >= run_row(STOPPED_OUTSIDE)) {
-            // The first quote in the last word, or its first space or ';' after a line break.
-            // The byte before the table's first one was not read here, but the table never
-            // begins at a space or ';' right after a line break.
-            s -= 8;
-            for (;; ++s) {
-                const ByteClass k = byte_classes.of[*s];
-                if (k == QUOTE || (k != LINE_BREAK && !begins_line_run(k) && s > source &&
-                                   byte_classes.of[s[-1]] == LINE_BREAK))
-                    break;
-            }
-            if (s > source && byte_classes.of[s[-1]] == LINE_BREAK)
-                --s;
-            insideBraces = row == run_row(STOPPED_INSIDE);
-            out.at = at;
-            return {static_cast<std::size_t>(s - source), true};
-        }
     }
-    if (row == run_row(BROKEN_OUTSIDE) || row == run_row(BROKEN_INSIDE)) {
-        // The last byte read was a line break, and the start of the next line is the caller's.
-        insideBraces = row == run_row(BROKEN_INSIDE);
-        out.at = at;
-        return {static_cast<std::size_t>(s - source) - 1, true};
-    }
-    insideBraces = row == run_row(IN_LINE_INSIDE);
-    return {copy_bytes(out, at, source, size, static_cast<std::size_t>(s - source), insideBraces,
-                       nullptr),
-            true};
+    out.at = written = at;
+    insideBraces = row == run_row(BROKEN_INSIDE) || row == run_row(IN_LINE_INSIDE) ||
+                   row == run_row(RESUMED_INSIDE);
+    const std::size_t end = static_cast<std::size_t>(s - source);
+    if (row == run_row(BROKEN_OUTSIDE) || row == run_row(BROKEN_INSIDE))
+        return {end, true, true};  // at the start of a line, which is the caller's
+    if (row == run_row(RESUMED_OUTSIDE) || row == run_row(RESUMED_INSIDE))
+        return {end, false, false};  // a new line for the word copy
+    return {copy_bytes(out, at, source, size, end, insideBraces, nullptr), true, false};
 }
 
 // Once a line has begun, everything up to its line break or the next quote goes over as it
@@ -301,7 +348,7 @@ TableStretch copy_through_table(Output& out, unsigned char*& at, const unsigned 
 // begins with such a byte go the same way): a ';' is copied like a letter, and so is
 // a '}' outside braces and a '{' inside them (braces do not nest). Copies that stretch from
 // pos, with insideBraces as it stands at pos, and gives back where it stopped, with
-// insideBraces as it stands there.
+// insideBraces and atLineStart as they stand there.
 //
 // Into a buffer of its own, when no places are noted, eight bytes at a time: each word is
 // written where it goes before its bytes are looked at, and what is written past the stretch
@@ -309,12 +356,15 @@ TableStretch copy_through_table(Output& out, unsigned char*& at, const unsigned 
 // line breaks, the space, '!' and the quote among them) goes over as it is, and its braces
 // are not followed one by one: the state is settled only at such a byte, or where fewer than
 // eight bytes are left, from the last brace before it, which lies in the last word that held
-// one. A quote there ends the copy; so does a line break, unless the next line begins with a
-// byte that goes on in the run. Any other such byte hands the run to the table.
+// one. A title there is copied a word at a time and the copy goes on (one too near the end of
+// the source, or too long, ends it); a line break
+// goes on at the next line when that begins with a byte that goes on in the run, and ends the
+// copy when it does not. Any other such byte hands the run to the table.
 std::size_t copy_line(Output& out, const unsigned char* source, std::size_t size, std::size_t pos,
-                      bool& insideBraces, OffsetMap* map)
+                      bool& insideBraces, bool& atLineStart, OffsetMap* map)
 {
     unsigned char* at = out.at;
+    atLineStart = false;
     if (out.ownBuffer && map == nullptr && least_significant_first()) {
         // insideBraces holds at known; the last brace between known and pos, if any, stands
         // before braceEnd (a '|', '~', DEL or a 'z' reached by a carry may move braceEnd on
@@ -350,8 +400,7 @@ std::size_t copy_line(Output& out, const unsigned char* source, std::size_t size
                 continue;
             }
             // The first byte below 0x23 is marked exactly, and the bytes before it are
-            // copied as they are. A quote stops the copy there; a line break stops it too,
-            // or the copy goes on at the next line.
+            // copied as they are.
             const std::size_t first = first_marked(stops);
             const ByteClass k = byte_classes.of[source[pos + first]];
             if ((braces & byte_mask(first)) != 0)
@@ -359,8 +408,18 @@ std::size_t copy_line(Output& out, const unsigned char* source, std::size_t size
             pos += first;
             at += first;
             settle(pos);
-            if (k == LINE_BREAK || k == QUOTE) {
-                const std::size_t next = k == LINE_BREAK ? next_line_in_run(source, size, pos) : 0;
+            if (k == QUOTE) {
+                const std::size_t title = copy_title_words(at, source + pos, source + size);
+                if (title == 0) {
+                    out.at = at;
+                    return pos;
+                }
+                at += title;
+                pos = known = braceEnd = pos + title;
+                continue;
+            }
+            if (k == LINE_BREAK) {
+                const std::size_t next = next_line_in_run(source, size, pos);
                 if (next == 0) {
                     out.at = at;
                     return pos;
@@ -369,9 +428,11 @@ std::size_t copy_line(Output& out, const unsigned char* source, std::size_t size
                 continue;
             }
             const TableStretch stretch =
-                copy_through_table(out, at, source, size, pos, insideBraces);
-            if (stretch.done)
+                copy_through_table(out, at, source, size, pos, insideBraces, false);
+            if (stretch.done) {
+                atLineStart = stretch.atLineStart;
                 return stretch.pos;
+            }
             pos = known = braceEnd = stretch.pos;
         }
         settle(pos);
@@ -389,14 +450,34 @@ bool filter_source_fast(const unsigned char* source, std::size_t size, unsigned 
     bool ok = true;
     bool atLineStart = true;
     bool insideBraces = false;
+    // The table takes a run of blank line starts where it can: into a buffer of its own, with
+    // no places to note.
+    const bool tableRuns = out.ownBuffer && map == nullptr;
     while (ok && pos < size) {
         const ByteClass k = byte_classes.of[source[pos]];
         if (k == LINE_BREAK) {
-            atLineStart = true;
-            ++pos;
+            // Line breaks before more of them or before spaces go to the table.
+            const ByteClass after = size - pos >= 8 ? byte_classes.of[source[pos + 1]] : COPIED;
+            if (tableRuns && (after == LINE_BREAK || after == SPACE)) {
+                unsigned char* at = out.at;
+                const TableStretch stretch =
+                    copy_through_table(out, at, source, size, pos, insideBraces, true);
+                pos = stretch.pos;
+                atLineStart = stretch.atLineStart;
+            } else {
+                atLineStart = true;
+                ++pos;
+            }
         } else if (k == QUOTE) {
             // The title and both quotes go over as they are, whatever bytes the title holds.
             atLineStart = false;
+            const std::size_t wordTitle =
+                tableRuns ? copy_title_words(out.at, source + pos, source + size) : 0;
+            if (wordTitle != 0) {
+                out.at += wordTitle;
+                pos += wordTitle;
+                continue;
+            }
             std::size_t title = 0;
             switch (read_delimited_field(source, size, pos + 1, '"', MAX_TITLE_LENGTH, title)) {
             case FIELD_CLOSED:
@@ -415,8 +496,7 @@ bool filter_source_fast(const unsigned char* source, std::size_t size, unsigned 
                 break;
             }
         } else if (!atLineStart || begins_line_run(k)) {
-            atLineStart = false;
-            pos = copy_line(out, source, size, pos, insideBraces, map);
+            pos = copy_line(out, source, size, pos, insideBraces, atLineStart, map);
         } else if (k == SEMICOLON) {
             // A comment runs to its line feed, which it consumes; the end of the source ends
             // it too. The 80th character after the ';' ends the run.
@@ -434,6 +514,13 @@ bool filter_source_fast(const unsigned char* source, std::size_t size, unsigned 
                 ok = false;
                 break;
             }
+        } else if (tableRuns && size - pos >= 8) {
+            // Spaces at the start of a line, which may begin with spaces before its comment.
+            unsigned char* at = out.at;
+            const TableStretch stretch =
+                copy_through_table(out, at, source, size, pos, insideBraces, true);
+            pos = stretch.pos;
+            atLineStart = stretch.atLineStart;
         } else {
             // A space at the start of a line, which may begin with spaces before its comment.
             if (!insideBraces) {

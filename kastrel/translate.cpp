@@ -558,12 +558,13 @@ constexpr std::size_t KEYS_READ = 2 * 8 + 1;
 static_assert(LONGEST_KEY_NAME < 2 * 8, "every name of the table and its '}' lie in two words");
 
 // The commonest stretch of a body in one go: key tokens with, right after their '{', a name of
-// the key-name table that is no chain call, their '}' within 13 characters and no '=' after
-// it, Alt taps, and plain characters between them (with a row, and no double-byte lead),
-// while the body has room for them, up to KEYS_READ bytes before the end of the text. Names that
-// are not in the table are reported on the spot when the report is a plain line. Stops at anything
-// else (and at once on a machine that keeps the most significant byte of a word first), and returns
-// where it stopped; textPos when nothing was taken. Needs no pending lead.
+// the key-name table (chain calls without a chain file name among them), their '}' within
+// LONGEST_KEY_NAME characters and no '=' after it, Alt taps, and plain characters between
+// them (with a row, and no double-byte lead), while the body has room for them, up to
+// KEYS_READ bytes before the end of the text. Names that are not in the table are reported on
+// the spot when the report is a plain line. Stops at anything else (and at once on a machine
+// that keeps the most significant byte of a word first), and returns where it stopped; textPos
+// when nothing was taken. Needs no pending lead.
 std::size_t type_keys(const unsigned char* text, std::size_t end, TranslationState& st,
                       Diagnostics& diagnostics)
 {
@@ -619,8 +620,18 @@ std::size_t type_keys(const unsigned char* text, std::size_t end, TranslationSta
             pos += close + 1;
             continue;
         }
-        if (!put_key(body, length, last, row))
-            break;  // a chain call, or a body that outgrows its room: the long way
+        if (!put_key(body, length, last, row)) {
+            // A chain call (put_key takes none), here one without a chain file name, since a
+            // name after '<' is no row's; or a body that outgrows its room: the long way.
+            if (key_name_strokes.row[row].count != CHAIN_STROKE_COUNT ||
+                length + 4 > BODY_STORE_LIMIT)
+                break;
+            const unsigned char record[4] = {CHAIN_MARK, CHAIN_MARK, key_name_table[row].charCode,
+                                             CHAIN_END};
+            std::memcpy(body + length, record, 4);
+            length += 4;
+            last = MODIFIER_NONE;
+        }
         pos += close + 1;
     }
     st.bodyLength = length;

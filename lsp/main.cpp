@@ -79,9 +79,7 @@ int serve()
     return state.exited ? state.exitStatus : 1;
 }
 
-}  // namespace
-
-int main()
+int start()
 {
     try {
         return serve();
@@ -90,3 +88,18 @@ int main()
         return 1;
     }
 }
+
+}  // namespace
+
+// The server takes no arguments; on Windows the programs start at wmain.
+#ifdef _WIN32
+int wmain()
+{
+    return start();
+}
+#else
+int main()
+{
+    return start();
+}
+#endif

@@ -26,7 +26,9 @@ enum MirvaneOption {
     OPTION_NO_CLOBBER,
     OPTION_QUIET,
     OPTION_VERSION,
+    OPTION_ROWS,  // the number of options
 };
+static_assert(OPTION_ROWS <= OPTION_LIMIT, "the command line has room for OPTION_LIMIT options");
 
 // clang-format off
 const OptionRow MIRVANE_OPTIONS[] = {

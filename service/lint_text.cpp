@@ -112,8 +112,8 @@ std::string slot_name(int slot)
 
 std::string typed_semicolon_text()
 {
-    return "this ';' is typed as a keystroke: a comment opens only at the start of a line, "
-           "after a tab or spaces there";
+    return "this ';' is typed as a keystroke: a comment opens only after a line end or a tab "
+           "(spaces between allowed)";
 }
 
 std::string redefined_slot_text(int slot, bool titleStays)

@@ -17,6 +17,7 @@
 #include <cctype>
 #include <climits>
 #include <cstdint>
+#include <cstdlib>
 #include <filesystem>
 #include <optional>
 #include <stdexcept>
@@ -1316,6 +1317,13 @@ TEST_P(Fault, LeavesWhatTheRowSays)
     if (c.large != nullptr)
         c.large(c);
     c.options.measurePeakMemory = c.peakKb > 0 && !SANITIZED;  // its leak check fails traced
+    if (SANITIZED && !c.options.failSystemCalls.empty()) {
+        // The leak check cannot run under a tracer; the rest of the sanitizer can.
+        const char* given = std::getenv("ASAN_OPTIONS");
+        c.options.environment.push_back(std::string("ASAN_OPTIONS=") +
+                                        (given != nullptr ? std::string(given) + ":" : "") +
+                                        "detect_leaks=0");
+    }
     const TempFolder folder;
     for (const auto& [name, bytes] : c.before) {
         write_file(folder.file(name), bytes);

@@ -128,6 +128,25 @@ TEST(Prepass, TitlesAreCopiedVerbatim)
         check(c);
 }
 
+// Titles copied a word at a time up to the very end of a source held in a buffer of its exact
+// size, where a read past the end would show under the sanitizers.
+TEST(Prepass, TitlesThatEndTheSourceAreReadWithinIt)
+{
+    const std::string sources[] = {"a b\"abcdefg\"", "a b\"\"\"abcd\"\"\"", "\"abcdefg\"",
+                                   "\n \"abcdefg\"", "ab\"abcdef\"\"\""};
+    for (const std::string& source : sources) {
+        SCOPED_TRACE(source);
+        const std::vector<unsigned char> bytes(source.begin(), source.end());
+        std::vector<unsigned char> out(bytes.size());
+        std::size_t length = 0;
+        Diagnostics diagnostics;
+        ASSERT_TRUE(
+            filter_source(bytes.data(), bytes.size(), out.data(), length, diagnostics, nullptr));
+        const std::string expected = source[0] == '\n' ? source.substr(1) : source;
+        EXPECT_EQ(std::string(out.begin(), out.begin() + length), expected);
+    }
+}
+
 TEST(Prepass, ControlAndHighBytesAreData)
 {
     std::string controls;

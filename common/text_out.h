@@ -1,4 +1,5 @@
-// The generated text as the renderer makes it: gathered in blocks, each block turned from the
+// The one block writer of both programs, for what a run prints (kastrel's reports, as Printed)
+// and the text the renderer makes: bytes gathered in blocks, each block turned from the
 // palmtop's code page into UTF-8 when one is given, then kept whole, written to a stream, or
 // only checked.
 #pragma once
@@ -19,7 +20,7 @@ struct TextOut {
     std::unique_ptr<char[]> block;     // bytes made since the last hand-on
     std::size_t used = 0;              // of block
     std::string kept;                  // the text, when there is no stream
-    std::FILE* stream = nullptr;       // set: each block is written here
+    std::FILE* stream = nullptr;       // set: each block is written and flushed here
     std::size_t keepLimit = SIZE_MAX;  // past this the text is only checked, not kept
     bool overLimit = false;            // kept reached keepLimit and was given up
     bool writeFailed = false;

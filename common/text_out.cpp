@@ -1,4 +1,4 @@
-// Handing the generated text on, block by block.
+// Handing the text on, block by block.
 #include "text_out.h"
 
 #include <cstdint>
@@ -46,7 +46,9 @@ void put(TextOut& out, const char* text, std::size_t size)
     if (size == 0)
         return;
     if (out.stream != nullptr) {
-        if (std::fwrite(text, 1, size, out.stream) != size)
+        // Each block comes out when it is full, as what the run prints arises; a reader that
+        // has gone away does not stop the run, the failure is only noted.
+        if (std::fwrite(text, 1, size, out.stream) != size || std::fflush(out.stream) != 0)
             out.writeFailed = true;
         return;
     }
