@@ -34,6 +34,11 @@ std::size_t encode_code_page(const CodePage& cp, std::uint32_t codePoint, unsign
 // continue it, an overlong form, a surrogate (U+D800..U+DFFF), a value above U+10FFFF.
 std::size_t decode_utf8(const unsigned char* text, std::size_t size, std::uint32_t& codePoint);
 
-// Appends the UTF-8 form of codePoint; a value that is no Unicode scalar value (a surrogate
-// or above U+10FFFF) is appended as U+FFFD, the replacement character.
+// Writes the UTF-8 form of codePoint to out and returns its length, 1 to 4; a value that is
+// no Unicode scalar value (a surrogate or above U+10FFFF) is written as U+FFFD, the
+// replacement character.
+constexpr std::size_t UTF8_FORM_LONGEST = 4;
+std::size_t utf8_form(std::uint32_t codePoint, char out[UTF8_FORM_LONGEST]);
+
+// Appends the UTF-8 form of codePoint, as utf8_form writes it.
 void append_utf8(std::string& out, std::uint32_t codePoint);

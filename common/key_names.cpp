@@ -303,7 +303,7 @@ int scan_key_by_pair(unsigned char charCode, unsigned char scanCode)
 
 namespace {
 
-// Open-addressing hash indexes over the named rows, built at compile time. Names and pairs
+// An open-addressing hash index of the names of the named rows, built at compile time. Names
 // are unique among the named rows, so a probe finds the same row as the row-order scan.
 constexpr std::size_t INDEX_SLOTS = 1024;  // power of two, under a fifth full
 constexpr unsigned char NO_ROW = 0xFF;
@@ -371,23 +371,15 @@ constexpr std::size_t hash_words(std::uint64_t first, std::uint64_t second)
     return static_cast<std::size_t>(((first + second * 3) * 0xBF58476D1CE4E5B9u) >> 54);
 }
 
-constexpr std::size_t hash_pair(unsigned char charCode, unsigned char scanCode)
-{
-    std::uint32_t key = (static_cast<std::uint32_t>(charCode) << 8) | scanCode;
-    return (key * 2654435761u) >> 16;
-}
-
-constexpr RowIndex build_index(bool byName)
+constexpr RowIndex build_name_index()
 {
     RowIndex index{};
     for (std::size_t i = 0; i < INDEX_SLOTS; ++i)
         index.row[i] = NO_ROW;
     for (std::size_t row = 0; row < KEY_NAME_COUNT; ++row) {
-        const KeyNameEntry& entry = key_name_table[row];
-        std::size_t h =
-            byName ? hash_words(padded_names.row[row].word[0], padded_names.row[row].word[1])
-                   : hash_pair(entry.charCode, entry.scanCode);
-        std::size_t slot = h & (INDEX_SLOTS - 1);
+        std::size_t slot =
+            hash_words(padded_names.row[row].word[0], padded_names.row[row].word[1]) &
+            (INDEX_SLOTS - 1);
         while (index.row[slot] != NO_ROW)
             slot = (slot + 1) & (INDEX_SLOTS - 1);
         index.row[slot] = static_cast<unsigned char>(row);
@@ -395,18 +387,15 @@ constexpr RowIndex build_index(bool byName)
     return index;
 }
 
-constexpr RowIndex name_index = build_index(true);
-constexpr RowIndex pair_index = build_index(false);
+constexpr RowIndex name_index = build_name_index();
 
-// The longest walk a probe for a named row takes in an index, so that the hashes stay good.
-constexpr std::size_t longest_probe(const RowIndex& index, bool byName)
+// The longest walk a probe for a named row takes in the index, so that the hash stays good.
+constexpr std::size_t longest_probe(const RowIndex& index)
 {
     std::size_t longest = 0;
     for (std::size_t row = 0; row < KEY_NAME_COUNT; ++row) {
-        const KeyNameEntry& entry = key_name_table[row];
         std::size_t slot =
-            (byName ? hash_words(padded_names.row[row].word[0], padded_names.row[row].word[1])
-                    : hash_pair(entry.charCode, entry.scanCode)) &
+            hash_words(padded_names.row[row].word[0], padded_names.row[row].word[1]) &
             (INDEX_SLOTS - 1);
         std::size_t steps = 1;
         while (index.row[slot] != row) {
@@ -418,8 +407,7 @@ constexpr std::size_t longest_probe(const RowIndex& index, bool byName)
     return longest;
 }
 
-static_assert(longest_probe(name_index, true) <= 3, "names spread over the index");
-static_assert(longest_probe(pair_index, false) <= 3, "pairs spread over the index");
+static_assert(longest_probe(name_index) <= 3, "names spread over the index");
 
 constexpr std::size_t longest_name()
 {
@@ -555,16 +543,21 @@ int find_key_by_name(const char* token)
     return find_key_by_padded_name(padded);
 }
 
-int find_key_by_pair(unsigned char charCode, unsigned char scanCode)
+// Every pair's row, the first in row order that has it; a named row never has the pair 00 00 of
+// the end marker, so that pair has none.
+constexpr PairRows build_pair_rows()
 {
-    std::size_t slot = hash_pair(charCode, scanCode) & (INDEX_SLOTS - 1);
-    for (;;) {
-        unsigned char row = pair_index.row[slot];
-        if (row == NO_ROW)
-            return KEY_NOT_FOUND;
+    PairRows rows{};
+    for (unsigned char& row : rows.row)
+        row = PAIR_HAS_NO_ROW;
+    for (std::size_t row = KEY_NAME_COUNT; row-- > 0;) {
         const KeyNameEntry& entry = key_name_table[row];
-        if (entry.charCode == charCode && entry.scanCode == scanCode)
-            return row;
-        slot = (slot + 1) & (INDEX_SLOTS - 1);
+        if (entry.charCode != 0 || entry.scanCode != 0)
+            rows.row[pair_number(entry.charCode, entry.scanCode)] = static_cast<unsigned char>(row);
     }
+    return rows;
 }
+
+static_assert(KEY_NAME_COUNT < PAIR_HAS_NO_ROW, "every row number fits the pair index");
+
+constexpr PairRows key_rows_by_pair = build_pair_rows();

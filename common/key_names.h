@@ -61,9 +61,28 @@ struct KeyStrokes {
 };
 extern const KeyStrokes key_name_strokes;
 
+// A pair as one number, the first byte lowest: what its two bytes are as a 16-bit number
+// read from memory on a machine that keeps the least significant byte first.
+constexpr std::size_t pair_number(unsigned char charCode, unsigned char scanCode)
+{
+    return charCode | static_cast<std::size_t>(scanCode) << 8;
+}
+
+// The row of every pair, indexed by its pair_number: the first row in row order whose pair it
+// is, or PAIR_HAS_NO_ROW. Made from the table when the program is built.
+constexpr unsigned char PAIR_HAS_NO_ROW = 0xFF;
+struct PairRows {
+    unsigned char row[256 * 256];
+};
+extern const PairRows key_rows_by_pair;
+
 // Row whose pair is (charCode, scanCode), or KEY_NOT_FOUND. The search ends at the first
 // row whose pair is 00 00, before comparing it.
-int find_key_by_pair(unsigned char charCode, unsigned char scanCode);
+inline int find_key_by_pair(unsigned char charCode, unsigned char scanCode)
+{
+    const unsigned char row = key_rows_by_pair.row[pair_number(charCode, scanCode)];
+    return row == PAIR_HAS_NO_ROW ? KEY_NOT_FOUND : row;
+}
 
 // The same two searches as a plain walk in row order, without the index; the index must
 // give exactly what these give.

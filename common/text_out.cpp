@@ -5,40 +5,125 @@
 
 namespace {
 
-// The block in UTF-8; a byte without a character is noted (the first one only) and left out.
-void convert_block(TextOut& out, std::string& converted, bool last)
+// A character of the code pages is one of the Basic Multilingual Plane: at most 3 bytes in
+// UTF-8 for each byte or pair of bytes. A block and a held lead byte fit this room, and the
+// 4 bytes that a form is copied in.
+constexpr std::size_t UTF8_PER_BYTE = 3;
+constexpr std::size_t CONVERTED_ROOM = UTF8_PER_BYTE * (TEXT_BLOCK_SIZE + 1) + UTF8_FORM_LONGEST;
+constexpr std::uint64_t HIGH_BITS = 0x8080808080808080u;
+constexpr std::size_t WORD = 8;
+
+void make_forms(TextOut& out)
 {
-    const CodePage& codePage = *out.codePage;
-    std::string bytes;
-    if (out.leadHeld) {
-        bytes.push_back(static_cast<char>(out.lead));
-        out.leadHeld = false;
-    }
-    if (out.used > 0)
-        bytes.append(out.block.get(), out.used);
-    const unsigned char* text = reinterpret_cast<const unsigned char*>(bytes.data());
-    const std::size_t size = bytes.size();
-    converted.reserve(size + size / 2);
-    std::size_t pos = 0;
-    while (pos < size) {
+    out.forms.reset(new ByteForms);
+    out.converted.reset(new char[CONVERTED_ROOM]);
+    ByteForms& forms = *out.forms;
+    forms.everyByteIsCharacter = true;
+    for (unsigned b = 0; b < 256; ++b) {
+        const unsigned char byte = static_cast<unsigned char>(b);
         std::uint32_t codePoint = 0;
-        std::size_t used = decode_code_page(codePage, text + pos, size - pos, codePoint);
-        if (used == 0 && !last && pos + 1 == size) {
-            out.leadHeld = true;  // perhaps the first half of a pair that the next block ends
-            out.lead = text[pos];
-            break;
+        if (decode_code_page(*out.codePage, &byte, 1, codePoint) == 1) {
+            forms.length[b] = static_cast<unsigned char>(utf8_form(codePoint, forms.form[b]));
+        } else {
+            forms.length[b] = 0;
+            forms.everyByteIsCharacter = false;
         }
-        if (used == 0) {
-            if (!out.badByteFound) {
-                out.badByteFound = true;
-                out.badByte = text[pos];
-            }
+    }
+}
+
+void note_bad_byte(TextOut& out, unsigned char byte)
+{
+    if (!out.badByteFound) {
+        out.badByteFound = true;
+        out.badByte = byte;
+    }
+}
+
+// The character that a byte without a character of its own begins with the byte after it: its
+// UTF-8 form written at to; nullptr when the two make none.
+char* write_pair(const TextOut& out, unsigned char first, unsigned char second, char* to)
+{
+    const unsigned char pair[2] = {first, second};
+    std::uint32_t codePoint = 0;
+    if (decode_code_page(*out.codePage, pair, 2, codePoint) != 2)
+        return nullptr;
+    return to + utf8_form(codePoint, to);
+}
+
+// True when every byte is below 0x80: the same characters in UTF-8 and in every code page.
+bool below_0x80(const char* bytes, std::size_t size)
+{
+    std::size_t pos = 0;
+    for (; size - pos >= 4 * WORD; pos += 4 * WORD) {
+        std::uint64_t words[4];
+        std::memcpy(words, bytes + pos, sizeof words);
+        if (((words[0] | words[1] | words[2] | words[3]) & HIGH_BITS) != 0)
+            return false;
+    }
+    for (; pos < size; ++pos)
+        if (static_cast<unsigned char>(bytes[pos]) >= 0x80)
+            return false;
+    return true;
+}
+
+// The block in UTF-8 at out.converted, its length returned; a byte without a character is
+// noted (the first one only) and left out. Bytes below 0x80 are the same characters in every
+// code page, so runs of them are copied eight at a time.
+std::size_t convert_block(TextOut& out, bool last)
+{
+    const ByteForms& forms = *out.forms;
+    const unsigned char* text = reinterpret_cast<const unsigned char*>(out.block.get());
+    const std::size_t size = out.block == nullptr ? 0 : out.used;
+    char* const start = out.converted.get();
+    char* to = start;
+    std::size_t pos = 0;
+    if (out.leadHeld) {
+        out.leadHeld = false;
+        char* paired = size > 0 ? write_pair(out, out.lead, text[0], to) : nullptr;
+        if (paired != nullptr) {
+            to = paired;
+            pos = 1;
+        } else if (size == 0 && !last) {
+            out.leadHeld = true;
+            return 0;
+        } else {
+            note_bad_byte(out, out.lead);
+        }
+    }
+    while (pos < size) {
+        while (size - pos >= WORD) {
+            std::uint64_t word;
+            std::memcpy(&word, text + pos, WORD);
+            if ((word & HIGH_BITS) != 0)
+                break;
+            std::memcpy(to, text + pos, WORD);
+            to += WORD;
+            pos += WORD;
+        }
+        if (pos == size)
+            break;
+        const unsigned char b = text[pos];
+        if (forms.length[b] != 0) {
+            std::memcpy(to, forms.form[b], UTF8_FORM_LONGEST);
+            to += forms.length[b];
             ++pos;
             continue;
         }
-        append_utf8(converted, codePoint);
-        pos += used;
+        if (pos + 1 == size && !last) {
+            out.leadHeld = true;  // perhaps the first half of a pair that the next block ends
+            out.lead = b;
+            break;
+        }
+        char* paired = pos + 1 < size ? write_pair(out, b, text[pos + 1], to) : nullptr;
+        if (paired != nullptr) {
+            to = paired;
+            pos += 2;
+            continue;
+        }
+        note_bad_byte(out, b);
+        ++pos;
     }
+    return static_cast<std::size_t>(to - start);
 }
 
 void put(TextOut& out, const char* text, std::size_t size)
@@ -59,6 +144,10 @@ void put(TextOut& out, const char* text, std::size_t size)
         out.kept = std::string();
         return;
     }
+    // Room for all that may be kept at once, so that the text is never copied as it grows;
+    // pages that it does not reach are never touched.
+    if (out.kept.capacity() < out.keepLimit && out.keepLimit != SIZE_MAX)
+        out.kept.reserve(out.keepLimit);
     out.kept.append(text, size);
 }
 
@@ -66,10 +155,17 @@ void put(TextOut& out, const char* text, std::size_t size)
 
 void hand_on_text(TextOut& out, bool last)
 {
-    if (out.codePage != nullptr) {
-        std::string converted;
-        convert_block(out, converted, last);
-        put(out, converted.data(), converted.size());
+    if (out.codePage != nullptr && out.forms == nullptr)
+        make_forms(out);
+    if (text_only_passed(out)) {
+        out.used = 0;
+        return;
+    }
+    // A block of bytes below 0x80 alone is its own UTF-8.
+    if (out.codePage != nullptr &&
+        (out.leadHeld || (out.used > 0 && !below_0x80(out.block.get(), out.used)))) {
+        const std::size_t length = convert_block(out, last);
+        put(out, out.converted.get(), length);
     } else if (out.used > 0) {
         put(out, out.block.get(), out.used);
     }

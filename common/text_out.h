@@ -16,6 +16,14 @@
 constexpr std::size_t TEXT_BLOCK_SIZE = 64 * 1024;
 constexpr std::size_t TEXT_ROOM_LIMIT = 256;  // the most text_room hands out at once
 
+// With a code page: each byte's own character in UTF-8 (length 0 for a byte that is none on
+// its own), and whether every byte is one, so that no text can hold a byte without one.
+struct ByteForms {
+    unsigned char length[256];
+    char form[256][UTF8_FORM_LONGEST];
+    bool everyByteIsCharacter;
+};
+
 struct TextOut {
     std::unique_ptr<char[]> block;     // bytes made since the last hand-on
     std::size_t used = 0;              // of block
@@ -31,7 +39,18 @@ struct TextOut {
     // The first byte that has no character in the code page.
     bool badByteFound = false;
     unsigned char badByte = 0;
+    // Made at the first hand-on with a code page: the forms, and room for a block in UTF-8.
+    std::unique_ptr<ByteForms> forms;
+    std::unique_ptr<char[]> converted;
 };
+
+// True when the text from here on is neither kept nor written and no byte of it can lack a
+// character: there is nothing left to find in it.
+inline bool text_only_passed(const TextOut& out)
+{
+    return out.stream == nullptr && out.overLimit &&
+           (out.codePage == nullptr || (out.forms != nullptr && out.forms->everyByteIsCharacter));
+}
 
 // Hands the block on: converted, then kept, written or dropped. With last, a lead byte still
 // held has no trail and counts as a byte without a character.

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "kastrel_messages.h"
+#include "word_scan.h"
 
 namespace {
 
@@ -85,7 +86,7 @@ bool looks_like_utf8(const unsigned char* source, std::size_t size)
 }
 
 bool convert_source(const unsigned char* source, std::size_t size, const CodePage& codePage,
-                    std::vector<unsigned char>& converted, Diagnostics& diagnostics, OffsetMap* map)
+                    std::vector<unsigned char>& converted, Diagnostics& diagnostics)
 {
     // No character takes fewer bytes in UTF-8 than in any of the code pages.
     converted.resize(size);
@@ -96,12 +97,20 @@ bool convert_source(const unsigned char* source, std::size_t size, const CodePag
     CommentState comments;
     comments.at = pos;
     while (pos < size) {
-        // ASCII is the same in every code page: copy it in runs.
+        // ASCII is the same in every code page: copy it in runs, eight bytes at a time while
+        // a word holds no other byte.
         if (source[pos] < 0x80) {
-            note_offset(map, out, pos);
-            do {
-                converted[out++] = source[pos++];
-            } while (pos < size && source[pos] < 0x80);
+            unsigned char* const into = converted.data();
+            while (size - pos >= 8) {
+                const std::uint64_t word = load_word(source + pos);
+                if ((word & WORD_HIGHS) != 0)
+                    break;
+                std::memcpy(into + out, &word, 8);
+                pos += 8;
+                out += 8;
+            }
+            while (pos < size && source[pos] < 0x80)
+                into[out++] = source[pos++];
             continue;
         }
         std::uint32_t codePoint = 0;
@@ -123,7 +132,6 @@ bool convert_source(const unsigned char* source, std::size_t size, const CodePag
             print_diagnostic(diagnostics, IN_READ, pos, message);
             return false;
         }
-        note_offset(map, out, pos);
         for (std::size_t i = 0; i < count; ++i)
             converted[out++] = bytes[i];
         pos += length;

@@ -78,3 +78,17 @@ inline const unsigned char* take_bytes(const FileImage& file, std::size_t& pos, 
     pos += count;
     return at;
 }
+
+// The run of whole pairs that start at pos and before end and lie in the file, at most limit
+// of them: their count, with bytes set to the first. A loop over the run reads nothing else.
+inline std::size_t pairs_at(const FileImage& file, std::size_t pos, std::size_t end,
+                            std::size_t limit, const unsigned char*& bytes)
+{
+    bytes = file.bytes + (pos < file.size ? pos : file.size);
+    if (pos >= end || pos >= file.size)
+        return 0;
+    std::size_t count = (file.size - pos) / 2;
+    const std::size_t inBody = (end - pos + 1) / 2;
+    count = inBody < count ? inBody : count;
+    return limit < count ? limit : count;
+}

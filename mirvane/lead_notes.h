@@ -20,3 +20,9 @@ constexpr bool is_double_byte_first(unsigned char b)
 // kastrel reads such a text as other keystrokes than the file holds. A byte that kastrel
 // takes as the second of a pair begins nothing. For a file whose header fits.
 std::vector<std::size_t> keys_losing_first_bytes(const FileImage& file);
+
+// The same walked item by item through the item reader (the reference), and over runs of
+// pairs as the renderer's fast loop takes them; keys_losing_first_bytes is the fast one, or
+// in a build of the reference paths only the reference. Both give the same keys.
+std::vector<std::size_t> keys_losing_first_bytes_reference(const FileImage& file);
+std::vector<std::size_t> keys_losing_first_bytes_fast(const FileImage& file);

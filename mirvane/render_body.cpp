@@ -1,5 +1,5 @@
 // Keystroke rendering: bracket pairs, the Alt tap, key names, chain calls, the space and
-// plain bytes.
+// plain bytes; the reference item by item, and the fast loop over runs of pairs.
 #include "render_body.h"
 
 #include <cstring>
@@ -14,18 +14,26 @@ constexpr std::size_t CHAIN_NAME_START = 3;  // 77 77 n, then the name
 
 // The pairs that go to the key-name table: every control code as first byte, the Shift
 // forms of the cursor-pad keys (first byte '!' to '9', scan code above 0x40), and two more.
-bool in_lookup_class(unsigned char w, unsigned char c)
+constexpr bool in_lookup_class(unsigned char w, unsigned char c)
 {
     return w < 0x20 || (w >= 0x21 && w <= 0x39 && c > 0x40) || (w == 0x7F && c == 0x0E) ||
            (w == 0xF0 && c == 0x1C);
 }
 
-Modifier modifier_of_byte(unsigned char w)
+constexpr PairRule rule_of_pair(unsigned char w, unsigned char c)
 {
-    return w == MOD_SHIFT  ? MODIFIER_SHIFT
-           : w == MOD_CTRL ? MODIFIER_CTRL
-           : w == MOD_ALT  ? MODIFIER_ALT
-                           : MODIFIER_NONE;
+    const Modifier bracket = modifier_of_byte(w);
+    if (bracket != MODIFIER_NONE && c == BRACKET_OPEN)
+        return bracket == MODIFIER_ALT ? PAIR_ALT_OPEN : PAIR_OPEN;
+    if (bracket != MODIFIER_NONE && c == BRACKET_CLOSE)
+        return PAIR_CLOSE;
+    if (in_lookup_class(w, c))
+        return PAIR_LOOKUP;
+    if (w == CHAIN_MARK && c == CHAIN_MARK)
+        return PAIR_CHAIN;
+    if (w == SPACE_CHAR && c == SPACE_SCAN)
+        return PAIR_SPACE;
+    return PAIR_PLAIN;
 }
 
 // A chain call after its 77 77: the number, a name of up to 40 bytes ended by a 0, and the
@@ -52,15 +60,13 @@ bool read_chain(const FileImage& file, std::size_t pos, BodyItem& item)
     return true;
 }
 
-// The longest text one item gives: a chain call with a name of 40 bytes, 50 characters.
-constexpr std::size_t ITEM_TEXT_LIMIT = 64;
-
 char* write_chain(const FileImage& file, std::size_t pos, const BodyItem& item, char* at)
 {
     *at++ = '{';
     if (item.nameLength > 0) {
+        std::size_t namePos = pos + CHAIN_NAME_START;
         *at++ = '<';
-        std::memcpy(at, file.bytes + pos + CHAIN_NAME_START, item.nameLength);
+        std::memcpy(at, take_bytes(file, namePos, item.nameLength), item.nameLength);
         at += item.nameLength;
         *at++ = '>';
     }
@@ -76,42 +82,46 @@ char* write_chain(const FileImage& file, std::size_t pos, const BodyItem& item, 
     return at;
 }
 
-// How the first byte of a pair decides the commonest items at once: always the plain byte; the
-// plain byte when the scan code is not above 0x40 (the first bytes '!' to '9'); always a key of
-// the lookup class (the control codes but the two bracket bytes among them); a bracket byte,
-// whose pairs with 7E and FE are brackets; or only the item reader knows.
-enum FirstByteKind : unsigned char {
-    FIRST_ANY,
-    FIRST_PLAIN,
-    FIRST_PLAIN_UP_TO_40,
-    FIRST_KEY,
-    FIRST_BRACKET,
-};
-
-struct FirstByteKinds {
-    FirstByteKind of[256];
-    Modifier bracket[256];  // of a bracket byte
-};
-
-constexpr FirstByteKinds build_first_byte_kinds()
+char* write_key(int row, char* at)
 {
-    FirstByteKinds kinds{};
-    for (std::size_t w = 0; w < 256; ++w) {
-        bool special = w <= 0x20 || w == CHAIN_MARK || w == 0x7F || w == 0xF0 || w == MOD_SHIFT;
-        kinds.of[w] = w < 0x20 ? FIRST_KEY : special ? FIRST_ANY : FIRST_PLAIN;
-    }
-    for (std::size_t w = 0x21; w <= 0x39; ++w)
-        kinds.of[w] = FIRST_PLAIN_UP_TO_40;
-    kinds.of[MOD_SHIFT] = FIRST_BRACKET;
-    kinds.of[MOD_CTRL] = FIRST_BRACKET;
-    kinds.of[MOD_ALT] = FIRST_BRACKET;
-    kinds.bracket[MOD_SHIFT] = MODIFIER_SHIFT;
-    kinds.bracket[MOD_CTRL] = MODIFIER_CTRL;
-    kinds.bracket[MOD_ALT] = MODIFIER_ALT;
-    return kinds;
+    const WrittenName& name = written_key_names.row[row];
+    std::memcpy(at, name.text, WRITTEN_NAME_SIZE);
+    return at + name.length;
 }
 
-constexpr FirstByteKinds first_byte_kinds = build_first_byte_kinds();
+constexpr char ALT_TAP_TEXT[] = "{Alt}";
+constexpr char SHIFT_SPACE_TEXT[] = "{Shift+Space}";
+
+char* write_fixed(const char* text, std::size_t length, char* at)
+{
+    std::memcpy(at, text, length);
+    return at + length;
+}
+
+constexpr PairRules build_pair_rules()
+{
+    PairRules rules{};
+    for (unsigned w = 0; w < 256; ++w) {
+        for (unsigned c = 0; c < 256; ++c) {
+            const unsigned char first = static_cast<unsigned char>(w);
+            const unsigned char second = static_cast<unsigned char>(c);
+            rules.of[pair_number(first, second)] = rule_of_pair(first, second);
+        }
+    }
+    return rules;
+}
+
+}  // namespace
+
+constexpr PairRules pair_rules = build_pair_rules();
+
+namespace {
+
+// The most text one pair of a run writes: a key name, copied in a piece of WRITTEN_NAME_SIZE
+// bytes (the Alt tap and a chain call take at least two pairs for at most ITEM_TEXT_LIMIT).
+constexpr std::size_t PAIR_TEXT_LIMIT = WRITTEN_NAME_SIZE;
+static_assert(sizeof SHIFT_SPACE_TEXT - 1 <= PAIR_TEXT_LIMIT, "Shift+Space fits a pair's room");
+static_assert(TEXT_ROOM_LIMIT > ITEM_TEXT_LIMIT + PAIR_TEXT_LIMIT, "a run holds a pair");
 
 }  // namespace
 
@@ -123,42 +133,56 @@ void append_text(TextOut& out, const char* s)
     append_bytes(out, s, length);
 }
 
-// First fit: a bracket pair; an Alt open pair followed by an Alt close pair, the Alt tap;
-// a pair of the lookup class; 77 77, a chain call; 20 39, the space; any other pair.
+bool is_alt_tap(const FileImage& file, std::size_t pos)
+{
+    unsigned char w = 0;
+    unsigned char c = 0;
+    std::size_t next = pos + 2;
+    return take_pair(file, next, w, c) && w == MOD_ALT && c == BRACKET_CLOSE;
+}
+
 bool read_body_item(const FileImage& file, std::size_t pos, BodyItem& item)
 {
-    if (!has_bytes(file, pos, 2))
+    std::size_t at = pos;
+    if (!take_pair(file, at, item.w, item.c))
         return false;
-    item.w = file.bytes[pos];
-    item.c = file.bytes[pos + 1];
     item.length = 2;
     item.bracket = MODIFIER_NONE;
     item.row = KEY_NOT_FOUND;
     item.chainKey = 0;
     item.nameLength = 0;
-    const Modifier bracket = modifier_of_byte(item.w);
-    if (bracket != MODIFIER_NONE && (item.c == BRACKET_OPEN || item.c == BRACKET_CLOSE)) {
-        // The Alt tap looks at the two bytes after an Alt open pair; past the file there is none.
-        if (bracket == MODIFIER_ALT && item.c == BRACKET_OPEN && has_bytes(file, pos + 2, 2) &&
-            file.bytes[pos + 2] == MOD_ALT && file.bytes[pos + 3] == BRACKET_CLOSE) {
+    switch (rule_of_pair(item.w, item.c)) {
+    case PAIR_ALT_OPEN:
+        if (is_alt_tap(file, pos)) {
             item.kind = ITEM_ALT_TAP;
             item.length = 4;
             return true;
         }
-        item.kind = item.c == BRACKET_OPEN ? ITEM_BRACKET_OPEN : ITEM_BRACKET_CLOSE;
-        item.bracket = bracket;
+        item.kind = ITEM_BRACKET_OPEN;
+        item.bracket = MODIFIER_ALT;
         return true;
-    }
-    if (in_lookup_class(item.w, item.c)) {
+    case PAIR_OPEN:
+        item.kind = ITEM_BRACKET_OPEN;
+        item.bracket = modifier_of_byte(item.w);
+        return true;
+    case PAIR_CLOSE:
+        item.kind = ITEM_BRACKET_CLOSE;
+        item.bracket = modifier_of_byte(item.w);
+        return true;
+    case PAIR_LOOKUP:
         item.row = find_key_by_pair(item.w, item.c);
         item.kind = item.row == KEY_NOT_FOUND ? ITEM_NO_KEY : ITEM_KEY;
         return true;
-    }
-    if (item.w == CHAIN_MARK && item.c == CHAIN_MARK) {
+    case PAIR_CHAIN:
         item.kind = ITEM_CHAIN;
         return read_chain(file, pos, item);
+    case PAIR_SPACE:
+        item.kind = ITEM_SPACE;
+        return true;
+    case PAIR_PLAIN:
+        break;
     }
-    item.kind = item.w == SPACE_CHAR && item.c == SPACE_SCAN ? ITEM_SPACE : ITEM_PLAIN;
+    item.kind = ITEM_PLAIN;
     return true;
 }
 
@@ -175,97 +199,174 @@ Modifier modifier_after(const BodyItem& item, Modifier modifier)
     }
 }
 
-bool render_body(const FileImage& file, std::size_t& pos, std::size_t bodyLength, TextOut& out,
-                 Modifier& modifier)
+char* write_item_text(const FileImage& file, std::size_t pos, const BodyItem& item,
+                      Modifier modifier, char* at)
+{
+    switch (item.kind) {
+    case ITEM_BRACKET_OPEN:
+    case ITEM_BRACKET_CLOSE:
+    case ITEM_NO_KEY:
+        return at;
+    case ITEM_ALT_TAP:
+        return write_fixed(ALT_TAP_TEXT, sizeof ALT_TAP_TEXT - 1, at);
+    case ITEM_KEY:
+        return write_key(item.row, at);
+    case ITEM_CHAIN:
+        return write_chain(file, pos, item, at);
+    case ITEM_SPACE:
+        if (modifier == MODIFIER_SHIFT)
+            return write_fixed(SHIFT_SPACE_TEXT, sizeof SHIFT_SPACE_TEXT - 1, at);
+        *at = ' ';
+        return at + 1;
+    case ITEM_PLAIN:
+        break;
+    }
+    *at = static_cast<char>(item.w);  // the scan code is dropped
+    return at + 1;
+}
+
+bool render_body_reference(const FileImage& file, std::size_t& pos, std::size_t bodyLength,
+                           TextOut& out, Modifier& modifier)
 {
     const std::size_t end = pos + bodyLength;  // the consumed count reaches bodyLength here
     BodyItem item;
     while (pos < end) {
-        char* at = text_room(out, ITEM_TEXT_LIMIT);
-        // The commonest items first, typed text, keys, bracket pairs and the Alt tap, as the
-        // item reader would take them, while the block has room for the longest item.
-        char* const block = out.block.get();
-        char* const roomEnd = block + TEXT_BLOCK_SIZE - ITEM_TEXT_LIMIT;
-        const std::size_t pairsEnd = file.size > 0 ? file.size - 1 : 0;  // a pair starts before
-        while (pos < end && pos < pairsEnd && at <= roomEnd) {
-            const unsigned char w = file.bytes[pos];
-            const unsigned char c = file.bytes[pos + 1];
-            const FirstByteKind kind = first_byte_kinds.of[w];
-            if (kind == FIRST_PLAIN || (kind == FIRST_PLAIN_UP_TO_40 && c <= 0x40)) {
-                *at++ = static_cast<char>(w);  // the scan code is dropped
-                pos += 2;
-                continue;
-            }
-            const bool bracketPair = c == BRACKET_OPEN || c == BRACKET_CLOSE;
-            if (kind == FIRST_BRACKET && bracketPair) {
-                // An Alt open pair and an Alt close pair right after it, in the file, are the
-                // Alt tap.
-                if (w == MOD_ALT && c == BRACKET_OPEN && pos + 4 <= file.size &&
-                    file.bytes[pos + 2] == MOD_ALT && file.bytes[pos + 3] == BRACKET_CLOSE) {
-                    std::memcpy(at, "{Alt}", 5);
-                    at += 5;
-                    modifier = MODIFIER_NONE;
-                    pos += 4;
-                    continue;
-                }
-                modifier = c == BRACKET_OPEN ? first_byte_kinds.bracket[w] : MODIFIER_NONE;
-                pos += 2;
-                continue;
-            }
-            if (kind == FIRST_KEY || kind == FIRST_PLAIN_UP_TO_40 ||
-                (kind == FIRST_BRACKET && w != MOD_SHIFT && !bracketPair)) {
-                const int row = find_key_by_pair(w, c);
-                if (row != KEY_NOT_FOUND) {
-                    const WrittenName& name = written_key_names.row[row];
-                    std::memcpy(at, name.text, WRITTEN_NAME_SIZE);
-                    at += name.length;
-                }
-                pos += 2;
-                continue;
-            }
-            break;
-        }
-        out.used = static_cast<std::size_t>(at - block);
-        if (pos >= end)
-            break;
-        if (at > roomEnd)
-            continue;  // the block is handed on first
         if (!read_body_item(file, pos, item))
             return false;
-        char* const from = at;
-        switch (item.kind) {
-        case ITEM_BRACKET_OPEN:
-        case ITEM_BRACKET_CLOSE:
-        case ITEM_NO_KEY:
-            break;
-        case ITEM_ALT_TAP:
-            std::memcpy(at, "{Alt}", 5);
-            at += 5;
-            break;
-        case ITEM_KEY: {
-            const WrittenName& name = written_key_names.row[item.row];
-            std::memcpy(at, name.text, WRITTEN_NAME_SIZE);
-            at += name.length;
-            break;
-        }
-        case ITEM_CHAIN:
-            at = write_chain(file, pos, item, at);
-            break;
-        case ITEM_SPACE:
-            if (modifier == MODIFIER_SHIFT) {
-                std::memcpy(at, "{Shift+Space}", 13);
-                at += 13;
-            } else {
-                *at++ = ' ';
-            }
-            break;
-        case ITEM_PLAIN:
-            *at++ = static_cast<char>(item.w);  // the scan code is dropped
-            break;
-        }
-        out.used += static_cast<std::size_t>(at - from);
+        char* at = text_room(out, ITEM_TEXT_LIMIT);
+        out.used += static_cast<std::size_t>(write_item_text(file, pos, item, modifier, at) - at);
         modifier = modifier_after(item, modifier);
         pos += item.length;
     }
     return true;
+}
+
+namespace {
+
+// The rest of a body whose text is only passed over (text_only_passed): the same items, the
+// same end and states, and false where the text would fail, without writing any of it.
+bool pass_body(const FileImage& file, std::size_t& pos, std::size_t end, Modifier& modifier)
+{
+    BodyItem item;
+    while (pos < end) {
+        const unsigned char* run = nullptr;
+        const std::size_t pairs = pairs_at(file, pos, end, SIZE_MAX, run);
+        if (pairs == 0)
+            return false;
+        const unsigned char* p = run;
+        const unsigned char* stop = run + 2 * pairs;
+        while (p < stop) {
+            const PairRule rule = pair_rules.of[pair_number(p[0], p[1])];
+            if (rule == PAIR_PLAIN || rule == PAIR_LOOKUP || rule == PAIR_SPACE) {
+                p += 2;
+                continue;
+            }
+            const std::size_t here = pos + static_cast<std::size_t>(p - run);
+            if (!read_body_item(file, here, item)) {
+                pos = here;
+                return false;
+            }
+            modifier = modifier_after(item, modifier);
+            p += item.length;
+            if (item.kind == ITEM_CHAIN)
+                stop = p;  // the next pair may start at an odd place
+        }
+        pos += static_cast<std::size_t>(p - run);
+    }
+    return true;
+}
+
+}  // namespace
+
+// Runs of whole pairs, as many as lie in the body and the file and fit the block; each pair
+// through its rule in the table, the Alt tap and chain calls through the item reader's own
+// steps, which may take the run past its last pair. A chain call ends its run.
+bool render_body_fast(const FileImage& file, std::size_t& pos, std::size_t bodyLength, TextOut& out,
+                      Modifier& modifier)
+{
+    const std::size_t end = pos + bodyLength;
+    while (pos < end) {
+        if (text_only_passed(out))
+            return pass_body(file, pos, end, modifier);
+        char* at = text_room(out, TEXT_ROOM_LIMIT);
+        const std::size_t room = TEXT_BLOCK_SIZE - out.used - ITEM_TEXT_LIMIT;
+        const unsigned char* run = nullptr;
+        const std::size_t pairs = pairs_at(file, pos, end, room / PAIR_TEXT_LIMIT, run);
+        if (pairs == 0)
+            return false;  // the pair at pos is not all in the file
+        const unsigned char* p = run;
+        const unsigned char* stop = run + 2 * pairs;
+        while (p < stop) {
+            const unsigned char w = p[0];
+            const unsigned char c = p[1];
+            const std::size_t pair = pair_number(w, c);
+            const PairRule rule = pair_rules.of[pair];
+            // The two commonest first, without the switch's jump.
+            if (rule == PAIR_PLAIN) {
+                *at++ = static_cast<char>(w);  // the scan code is dropped
+                p += 2;
+                continue;
+            }
+            if (rule == PAIR_LOOKUP) {
+                const unsigned char row = key_rows_by_pair.row[pair];
+                if (row != PAIR_HAS_NO_ROW)
+                    at = write_key(row, at);
+                p += 2;
+                continue;
+            }
+            switch (rule) {
+            case PAIR_PLAIN:
+            case PAIR_LOOKUP:
+                break;
+            case PAIR_SPACE:
+                if (modifier == MODIFIER_SHIFT)
+                    at = write_fixed(SHIFT_SPACE_TEXT, sizeof SHIFT_SPACE_TEXT - 1, at);
+                else
+                    *at++ = ' ';
+                break;
+            case PAIR_OPEN:
+                modifier = modifier_of_byte(w);
+                break;
+            case PAIR_CLOSE:
+                modifier = MODIFIER_NONE;
+                break;
+            case PAIR_ALT_OPEN:
+                if (is_alt_tap(file, pos + static_cast<std::size_t>(p - run))) {
+                    at = write_fixed(ALT_TAP_TEXT, sizeof ALT_TAP_TEXT - 1, at);
+                    modifier = MODIFIER_NONE;
+                    p += 2;  // the Alt close pair
+                } else {
+                    modifier = MODIFIER_ALT;
+                }
+                break;
+            case PAIR_CHAIN: {
+                const std::size_t here = pos + static_cast<std::size_t>(p - run);
+                BodyItem item;
+                if (!read_body_item(file, here, item)) {
+                    pos = here;
+                    out.used = static_cast<std::size_t>(at - out.block.get());
+                    return false;
+                }
+                at = write_item_text(file, here, item, modifier, at);
+                p += item.length - 2;
+                stop = p;  // the run ends: the next pair may start at an odd place
+                break;
+            }
+            }
+            p += 2;
+        }
+        pos += static_cast<std::size_t>(p - run);
+        out.used = static_cast<std::size_t>(at - out.block.get());
+    }
+    return true;
+}
+
+bool render_body(const FileImage& file, std::size_t& pos, std::size_t bodyLength, TextOut& out,
+                 Modifier& modifier)
+{
+#if KASTREL_REFERENCE
+    return render_body_reference(file, pos, bodyLength, out, modifier);
+#else
+    return render_body_fast(file, pos, bodyLength, out, modifier);
+#endif
 }

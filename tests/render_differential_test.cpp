@@ -1,0 +1,242 @@
+// The renderer's fast loop against its reference, byte for byte: every pair under every
+// modifier state in several surroundings, and generated bodies of every kind of item, with
+// and without the text kept.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "bytes.h"
+#include "lead_notes.h"
+#include "macro_files.h"
+#include "render_body.h"
+
+namespace {
+
+const Modifier ALL_MODIFIERS[] = {MODIFIER_NONE, MODIFIER_SHIFT, MODIFIER_CTRL, MODIFIER_ALT};
+
+// What one way of rendering gave for a body.
+struct Outcome {
+    bool ok;
+    std::size_t pos;
+    Modifier modifier;
+    std::string text;
+};
+
+using RenderBody = bool (*)(const FileImage&, std::size_t&, std::size_t, TextOut&, Modifier&);
+
+// The body of bodyLength bytes at start, in a file that is bytes; keepLimit as the run gives
+// it (a smaller one leaves the rest of the text only passed over).
+Outcome render_with(RenderBody render, const std::string& bytes, std::size_t start,
+                    std::size_t bodyLength, Modifier modifier, std::size_t keepLimit = SIZE_MAX)
+{
+    const FileImage file{reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size()};
+    TextOut out;
+    out.keepLimit = keepLimit;
+    out.overLimit = keepLimit == 0;  // none of the text kept: passed over from the start
+    Outcome outcome{false, start, modifier, ""};
+    outcome.ok = render(file, outcome.pos, bodyLength, out, outcome.modifier);
+    outcome.text = finish_text(out);
+    return outcome;
+}
+
+// Empty when both ways agree; otherwise what differs.
+std::string compare_ways(const std::string& bytes, std::size_t start, std::size_t bodyLength,
+                         Modifier modifier, std::size_t keepLimit = SIZE_MAX)
+{
+    const Outcome reference =
+        render_with(render_body_reference, bytes, start, bodyLength, modifier);
+    const Outcome fast =
+        render_with(render_body_fast, bytes, start, bodyLength, modifier, keepLimit);
+    std::string differs;
+    if (fast.ok != reference.ok)
+        differs += " ok " + std::to_string(fast.ok) + " not " + std::to_string(reference.ok);
+    if (fast.pos != reference.pos)
+        differs += " pos " + std::to_string(fast.pos) + " not " + std::to_string(reference.pos);
+    if (fast.modifier != reference.modifier)
+        differs += " modifier " + std::to_string(fast.modifier) + " not " +
+                   std::to_string(reference.modifier);
+    if (keepLimit == SIZE_MAX && fast.text != reference.text)
+        differs += " text:" + describe_difference(reference.text, fast.text);
+    if (keepLimit != SIZE_MAX && reference.text.size() <= keepLimit && fast.text != reference.text)
+        differs += " kept text:" + describe_difference(reference.text, fast.text);
+    return differs;
+}
+
+std::string pair_label(unsigned w, unsigned c, Modifier modifier, const std::string& after)
+{
+    char label[32];
+    std::snprintf(label, sizeof label, "%02X %02X, modifier %d, ", w, c, modifier);
+    return label + std::to_string(after.size()) + " bytes after";
+}
+
+}  // namespace
+
+// Each pair as a body of its own, with what follows it in the file: nothing (the pair ends
+// the file), the Alt close pair (the Alt tap), a chain's number and terminator, a name that
+// runs to the end, and a pair of another body; its text kept, and only passed over.
+TEST(RenderDifferential, EveryPairUnderEveryModifierState)
+{
+    const std::vector<std::string> afters = {
+        "",
+        hex_bytes("08 FE"),
+        hex_bytes("08"),
+        hex_bytes("03 00"),
+        hex_bytes("0A 41 2E 42 00"),
+        "\x05" + std::string(45, 'N'),
+        hex_bytes("83 FE 20 39"),
+    };
+    std::string file;
+    int differing = 0;
+    for (const std::string& after : afters) {
+        for (unsigned w = 0; w < 256; ++w) {
+            for (unsigned c = 0; c < 256; ++c) {
+                file.assign({static_cast<char>(w), static_cast<char>(c)});
+                file += after;
+                for (Modifier modifier : ALL_MODIFIERS) {
+                    for (std::size_t keepLimit : {SIZE_MAX, std::size_t(0)}) {
+                        const std::string differs = compare_ways(file, 0, 2, modifier, keepLimit);
+                        if (!differs.empty() && ++differing <= 10)
+                            ADD_FAILURE() << pair_label(w, c, modifier, after) << ", keep limit "
+                                          << keepLimit << ":" << differs;
+                    }
+                }
+            }
+        }
+    }
+    EXPECT_EQ(differing, 0);
+}
+
+// Two pairs in a body of four bytes: every pair after a bracket open pair of each modifier,
+// the Alt open pair among them, and before a close pair.
+TEST(RenderDifferential, EveryPairBesideTheBracketPairs)
+{
+    const std::vector<std::string> brackets = {hex_bytes("83 7E"), hex_bytes("04 7E"),
+                                               hex_bytes("08 7E"), hex_bytes("08 FE")};
+    int differing = 0;
+    for (const std::string& bracket : brackets) {
+        for (unsigned w = 0; w < 256; ++w) {
+            for (unsigned c = 0; c < 256; ++c) {
+                const std::string pair{static_cast<char>(w), static_cast<char>(c)};
+                for (const std::string& body : {bracket + pair, pair + bracket}) {
+                    const std::string differs = compare_ways(body, 0, 4, MODIFIER_NONE);
+                    if (!differs.empty() && ++differing <= 10)
+                        ADD_FAILURE() << pair_label(w, c, MODIFIER_NONE, "") << " beside "
+                                      << bracket.size() << ":" << differs;
+                }
+            }
+        }
+    }
+    EXPECT_EQ(differing, 0);
+}
+
+namespace {
+
+// A body of items of every kind, most of them as a compiler writes them, some not: brackets,
+// Alt taps, keys, chain calls with names of 0 to 45 bytes, the space, typed and random pairs,
+// and odd bytes that shift the pairs.
+std::string generated_body(std::mt19937& random, std::size_t length)
+{
+    const std::vector<std::string> items = {
+        hex_bytes("83 7E"), hex_bytes("83 FE"), hex_bytes("04 7E"),       hex_bytes("04 FE"),
+        hex_bytes("08 7E"), hex_bytes("08 FE"), hex_bytes("08 7E 08 FE"), hex_bytes("20 39"),
+        hex_bytes("36 4D"), hex_bytes("0D 1C"), hex_bytes("00 00"),       hex_bytes("7F 0E"),
+        hex_bytes("F0 1C"), hex_bytes("0D 00"), hex_bytes("61 1E"),       hex_bytes("82 A0"),
+    };
+    std::string body;
+    while (body.size() < length) {
+        const unsigned kind = random() % 10;
+        if (kind < 6) {
+            body += items[random() % items.size()];
+        } else if (kind < 7) {
+            body += hex_bytes("77 77") + static_cast<char>(random() % 12);
+            const std::size_t name = random() % 3 == 0 ? random() % 46 : 0;
+            for (std::size_t i = 0; i < name; ++i)
+                body += static_cast<char>(0x41 + random() % 26);
+            body += static_cast<char>(random() % 8 == 0 ? 0x41 : 0);
+        } else if (kind < 9) {
+            body += static_cast<char>(random());
+            body += static_cast<char>(random());
+        } else {
+            body += static_cast<char>(random());
+        }
+    }
+    return body;
+}
+
+}  // namespace
+
+// Generated bodies from a few bytes to 65,535 (so that the text runs over many blocks), each
+// under every modifier state, whole and cut short at a random place (an item then runs past
+// the end of the file), with the text kept and with it kept only up to a limit.
+TEST(RenderDifferential, GeneratedBodies)
+{
+    std::mt19937 random(20270102);
+    int differing = 0;
+    for (int n = 0; n < 400; ++n) {
+        const std::size_t length = n % 50 == 0 ? 65535 : random() % 1200 + 1;
+        const std::string before(random() % 3, 'T');
+        const std::string body = generated_body(random, length);
+        std::string file = before + body;
+        if (n % 4 == 3)
+            file.resize(before.size() + random() % (body.size() + 1));
+        const std::size_t bodyLength = n % 4 == 3 ? body.size() : length;
+        for (Modifier modifier : ALL_MODIFIERS) {
+            for (std::size_t keepLimit : {SIZE_MAX, std::size_t(0), std::size_t(700)}) {
+                const std::string differs =
+                    compare_ways(file, before.size(), bodyLength, modifier, keepLimit);
+                if (!differs.empty() && ++differing <= 10)
+                    ADD_FAILURE() << "body " << n << " of " << length << " bytes, modifier "
+                                  << modifier << ", keep limit " << keepLimit << ":" << differs;
+            }
+        }
+    }
+    EXPECT_EQ(differing, 0);
+}
+
+// Bodies of random bytes from all 256 values, whole and shifted by one.
+TEST(RenderDifferential, RandomBytes)
+{
+    std::mt19937 random(7);
+    int differing = 0;
+    for (int n = 0; n < 300; ++n) {
+        std::string file(random() % 3000 + 2, '\0');
+        for (char& b : file)
+            b = static_cast<char>(random());
+        for (std::size_t start : {std::size_t(0), std::size_t(1)}) {
+            const std::size_t bodyLength = random() % (file.size() - start + 40);
+            const std::string differs = compare_ways(file, start, bodyLength, MODIFIER_NONE);
+            if (!differs.empty() && ++differing <= 10)
+                ADD_FAILURE() << "file " << n << " from " << start << ":" << differs;
+        }
+    }
+    EXPECT_EQ(differing, 0);
+}
+
+// The macros whose text loses a typed double-byte first byte: the walk over runs of pairs
+// against the walk item by item, over files of generated bodies in random slots.
+TEST(RenderDifferential, MacrosLosingFirstBytes)
+{
+    std::mt19937 random(31);
+    int differing = 0;
+    int withKeys = 0;
+    for (int n = 0; n < 2000; ++n) {
+        std::vector<FileSlot> slots;
+        for (std::size_t slot = 1; slot <= MACRO_SLOT_COUNT; ++slot)
+            if (random() % 3 != 0)
+                slots.push_back({slot, std::string(random() % 4, 'T'),
+                                 generated_body(random, random() % 40 + 1)});
+        std::string file = macro_file(slots);
+        if (n % 5 == 4)
+            file.resize(DATA_OFFSET + random() % (file.size() - DATA_OFFSET + 1));
+        const FileImage image{reinterpret_cast<const unsigned char*>(file.data()), file.size()};
+        const std::vector<std::size_t> reference = keys_losing_first_bytes_reference(image);
+        withKeys += reference.empty() ? 0 : 1;
+        if (keys_losing_first_bytes_fast(image) != reference && ++differing <= 10)
+            ADD_FAILURE() << "file " << n << " differs";
+    }
+    EXPECT_EQ(differing, 0);
+    EXPECT_GT(withKeys, 100);  // the files reach the case often
+}
