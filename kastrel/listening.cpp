@@ -28,7 +28,14 @@ void place_filtered(Locator& locator, std::size_t from, std::size_t to, std::siz
                     std::size_t& end)
 {
     start = read_offset_of_filtered(locator, from);
-    end = to > from ? end_of_filtered(locator, to - 1) : start;
+    if (to == from + 1) {  // one byte: its character from where it starts
+        end = start + 1;
+        while (locator.codePage != nullptr && end < locator.size &&
+               (locator.source[end] & 0xC0) == 0x80)
+            ++end;
+    } else {
+        end = to > from ? end_of_filtered(locator, to - 1) : start;
+    }
 }
 
 }  // namespace

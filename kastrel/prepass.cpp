@@ -341,6 +341,9 @@ struct TableStretch {
     return {copy_bytes(out, at, source, size, end, insideBraces), true, false};
 }
 
+// A line of one byte goes through the table with the lines after it.
+constexpr std::size_t SHORT_LINE = 2;
+
 // Once a line has begun, everything up to its line break or the next quote goes over as it
 // is but the spaces inside braces, which are dropped (and the line breaks before a line that
 // begins with such a byte go the same way): a ';' is copied like a letter, and so is
@@ -369,6 +372,7 @@ std::size_t copy_line(Output& out, const unsigned char* source, std::size_t size
         // without a brace).
         std::size_t known = pos;
         std::size_t braceEnd = pos;
+        std::size_t lineFrom = pos;  // where the copy of the current line began
         auto settle = [&](std::size_t stop) {
             for (std::size_t i = braceEnd; i > known; --i) {
                 const unsigned char b = source[i - 1];
@@ -416,13 +420,15 @@ std::size_t copy_line(Output& out, const unsigned char* source, std::size_t size
                 pos = known = braceEnd = pos + title;
                 continue;
             }
-            if (k == LINE_BREAK) {
+            // A line break after a line of one byte goes to the table with the lines after it:
+            // there a line costs the word copy more than its bytes would cost the table.
+            if (k == LINE_BREAK && pos - lineFrom >= SHORT_LINE) {
                 const std::size_t next = next_line_in_run(source, size, pos);
                 if (next == 0) {
                     out.at = at;
                     return pos;
                 }
-                pos = known = braceEnd = next;
+                pos = known = braceEnd = lineFrom = next;
                 continue;
             }
             const TableStretch stretch =
@@ -431,7 +437,7 @@ std::size_t copy_line(Output& out, const unsigned char* source, std::size_t size
                 atLineStart = stretch.atLineStart;
                 return stretch.pos;
             }
-            pos = known = braceEnd = stretch.pos;
+            pos = known = braceEnd = lineFrom = stretch.pos;
         }
         settle(pos);
     }

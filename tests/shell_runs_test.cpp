@@ -76,6 +76,18 @@ TEST(KastrelShellRuns, GlobsNamesAndExistingOutputs)
         {"the kind check follows a link", signAndText,
          "ln -s sign.MAC link.MAC && exec \"$0\" sign.txt link.MAC", TEXT_NOT_MACRO_OUTPUT, "", 1,
          {{"sign.txt", SIGN}, {"sign.MAC", FORMER_TEXT}, {"link.MAC", FORMER_TEXT}}},
+        {"-n leaves a FIFO alone", sign,
+         "mkfifo f.MAC && { cat f.MAC > got.MAC & } && \"$0\" -n sign.txt f.MAC; s=$?; wait;"
+         " rm f.MAC; exit $s",
+         "", "", 0, {{"sign.txt", SIGN}, {"got.MAC", SIGN_FILE}}},
+        {"-n and a link that leads nowhere yet: a new file", sign,
+         "ln -s new.MAC link.MAC && exec \"$0\" -n sign.txt link.MAC", "", "", 0,
+         {{"sign.txt", SIGN}, {"new.MAC", SIGN_FILE}, {"link.MAC", SIGN_FILE}}},
+        {"a folder as the output comes before -n", sign, "mkdir d.MAC && \"$0\" -n sign.txt d;"
+         " s=$?; rmdir d.MAC; exit $s", TEXT_CANNOT_CREATE, "", 1, sign},
+        {"one byte S is no macro file", {{"sign.txt", SIGN}, {"sign.MAC", "S"}},
+         "exec \"$0\" sign.txt", TEXT_NOT_MACRO_OUTPUT, "", 1,
+         {{"sign.txt", SIGN}, {"sign.MAC", "S"}}},
         {"the same file comes before -n", {{"m.MAC", SIGN}}, "exec \"$0\" -n m.MAC",
          TEXT_SAME_FILE, "", 1, {{"m.MAC", SIGN}}},
         {"a missing folder comes before -n", sign, "exec \"$0\" -n sign.txt d/x.MAC",
