@@ -1,7 +1,8 @@
 // Writes realistic macro sources for the benchmarks and prints how many "skipped" reports
 // the compiler gives for each.
 //
-//   make_source --list               the kinds, one a line: name, "valid" or "reports", summary
+//   make_source --list               the kinds, one a line: name, "valid" or "reports", how
+//                                    it is read ("-" as bytes, or the code pages), summary
 //   make_source KIND BYTES FILE      definitions of that kind until BYTES are written
 //   make_source largest-typed FILE   the source of the largest file, typed characters
 //   make_source largest-keys FILE    the source of the largest file, named keys
@@ -53,7 +54,8 @@ int main(int argc, char** argv)
 {
     if (argc == 2 && std::strcmp(argv[1], "--list") == 0) {
         for (const SourceKind& kind : source_kinds)
-            std::printf("%s %s %s\n", kind.name, kind.reports ? "reports" : "valid", kind.summary);
+            std::printf("%s %s %s %s\n", kind.name, kind.reports ? "reports" : "valid",
+                        kind.codePages, kind.summary);
         return 0;
     }
     if (argc == 3 && std::strcmp(argv[1], "largest-typed") == 0)

@@ -1,26 +1,37 @@
 #!/usr/bin/env bash
 # Whole-process instruction counts (valgrind callgrind: loader and start-up included) and
-# peak memory (GNU time) of kastrel on every kind of source at several sizes and on the two
-# sources of the largest file, and of mirvane on the largest files and on a padded one,
-# against cp of the largest file. Every source is first compiled once to check that it
-# compiles as intended. Prints one table on standard output, progress on standard error.
+# peak memory (GNU time) of kastrel on every kind of source at several sizes under every set
+# of options and on the two sources of the largest file, and of mirvane on the largest files
+# and on a padded one, against cp of the largest file. Every source is first compiled once to
+# check that it compiles as intended. Prints one table on standard output, progress on
+# standard error.
 #
 #   bench/run.sh [options] [-- CMAKE-ARGUMENTS...]
-#     --sizes LIST   sizes of the kinds of source, e.g. 1M,10M (default 1M,10M,100M)
-#     --quick        the same as --sizes 1M
+#     --sizes LIST   sizes of the kinds of source without options, e.g. 1M,10M
+#                    (default 1M,10M,100M)
+#     --option-sizes LIST  sizes under the other option sets (default 1M,10M)
+#     --quick        the same as --sizes 1M --option-sizes 1M
 #     --only LIST    only these workloads (the yardstick cp is always counted)
+#     --options LIST only these option sets, named as --list-options names them
 #     --markdown     the table in Markdown
 #     --build DIR    the Release tree (default build-bench)
 #     --jobs N       workloads counted at once (default half the processors)
 #     --list         the workloads, one a line
+#     --list-options the option sets, one a line
+#     --reference    also count the reference build (KASTREL_REFERENCE=ON, in DIR-reference):
+#                    its instructions per byte beside each row of kastrel and mirvane
 # Packages: valgrind, time, cmake, g++.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=$root/build-bench
 sizes=1M,10M,100M
+option_sizes=1M,10M
 only=
+only_options=
+list_options=0
 markdown=0
 list=0
+reference=0
 jobs=$(($(nproc) / 2))
 [ "$jobs" -ge 1 ] || jobs=1
 cmake_args=()
@@ -33,12 +44,16 @@ usage() {
 while [ $# -gt 0 ]; do
     case $1 in
     --sizes) [ $# -ge 2 ] || usage; sizes=$2; shift 2 ;;
-    --quick) sizes=1M; shift ;;
+    --option-sizes) [ $# -ge 2 ] || usage; option_sizes=$2; shift 2 ;;
+    --quick) sizes=1M; option_sizes=1M; shift ;;
     --only) [ $# -ge 2 ] || usage; only=$2; shift 2 ;;
+    --options) [ $# -ge 2 ] || usage; only_options=$2; shift 2 ;;
+    --list-options) list_options=1; shift ;;
     --markdown) markdown=1; shift ;;
     --build) [ $# -ge 2 ] || usage; build=$(realpath -m "$2"); shift 2 ;;
     --jobs) [ $# -ge 2 ] || usage; jobs=$2; shift 2 ;;
     --list) list=1; shift ;;
+    --reference) reference=1; shift ;;
     --) shift; cmake_args=("$@"); break ;;
     *) usage ;;
     esac
@@ -64,8 +79,9 @@ bytes_of_size() {
     esac
 }
 IFS=, read -r -a size_list <<<"$sizes"
-[ ${#size_list[@]} -gt 0 ] || usage
-for size in "${size_list[@]}"; do
+IFS=, read -r -a option_size_list <<<"$option_sizes"
+[ ${#size_list[@]} -gt 0 ] && [ ${#option_size_list[@]} -gt 0 ] || usage
+for size in "${size_list[@]}" "${option_size_list[@]}"; do
     bytes_of_size "$size" >/dev/null || die "not a size: $size (examples: 1M, 10M, 500K)"
 done
 
@@ -78,18 +94,67 @@ if ! { cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DKASTREL_BENCHMA
     rm -f "$log"
     die "the build failed"
 fi
+if [ "$reference" = 1 ]; then
+    say "building $build-reference"
+    if ! { cmake -S "$root" -B "$build-reference" -DCMAKE_BUILD_TYPE=Release \
+        -DKASTREL_REFERENCE=ON -DKASTREL_TESTS=OFF "${cmake_args[@]}" &&
+        cmake --build "$build-reference" -j --target kastrel mirvane; } >"$log" 2>&1; then
+        cat "$log" >&2
+        rm -f "$log"
+        die "the reference build failed"
+    fi
+fi
 rm -f "$log"
+kastrel_reference=$build-reference/kastrel/kastrel
+mirvane_reference=$build-reference/mirvane/mirvane
 kastrel=$build/kastrel/kastrel
 mirvane=$build/mirvane/mirvane
 make_source=$build/bench/make_source
 
-# The kinds of source and whether each is about reports, as the generators list them.
+# The kinds of source, whether each is about reports and how it is read ("-": as bytes, or
+# the code pages of a UTF-8 source), as the generators list them.
 kinds=()
-declare -A kind_reports
-while read -r name what _; do
+declare -A kind_reports kind_pages
+while read -r name what pages _; do
     kinds+=("$name")
     kind_reports[$name]=$what
+    kind_pages[$name]=$pages
 done < <("$make_source" --list)
+
+# clang-format off
+# The option sets every kind is counted under, each once as bytes or in each code page the
+# kind is read in (the kind's --code-page added): a name, how the source comes in (a file, or
+# a pipe to "-" with the file going to standard output), and the options.
+option_sets=(
+    "default                file"
+    "locate                 file --locate"
+    "strict                 file --strict"
+    "check                  file --check"
+    "locate-strict          file --locate --strict"
+    "locate-check           file --locate --check"
+    "strict-check           file --strict --check"
+    "locate-strict-check    file --locate --strict --check"
+    "pipe                   pipe"
+    "pipe-locate            pipe --locate"
+)
+# clang-format on
+if [ "$list_options" = 1 ]; then
+    for set in "${option_sets[@]}"; do
+        read -r name _ <<<"$set"
+        echo "$name"
+    done
+    exit 0
+fi
+declare -A wanted_options
+if [ -n "$only_options" ]; then
+    IFS=, read -r -a only_list <<<"$only_options"
+    for name in "${only_list[@]}"; do
+        printf '%s\n' "${option_sets[@]}" | grep -q "^$name " ||
+            die "no option set $name (bench/run.sh --list-options names them)"
+        wanted_options[$name]=1
+    done
+fi
+options_wanted() { [ -z "$only_options" ] || [ -n "${wanted_options[$1]:-}" ]; }
 
 fixed=(cp cat largest-typed largest-keys mirvane-largest-typed mirvane-largest-keys
     mirvane-padded)
@@ -132,8 +197,22 @@ cp "$work/largest-typed.MAC" "$work/padded.MAC"
 truncate -s "$PADDED_SIZE" "$work/padded.MAC"
 
 count_instructions() {  # instructions of the whole process; its output goes nowhere
-    valgrind --tool=callgrind --callgrind-out-file=/dev/null "$@" 2>&1 >/dev/null |
-        sed -n 's/.*Collected : \([0-9]*\).*/\1/p'
+    local log
+    log=$(mktemp -p "$work")
+    valgrind --tool=callgrind --callgrind-out-file=/dev/null --log-file="$log" "$@" \
+        >/dev/null 2>&1 </dev/null || true
+    sed -n 's/.*Collected : \([0-9]*\).*/\1/p' "$log"
+    rm -f "$log"
+}
+
+count_piped() {  # SOURCE COMMAND...: the same, the source coming in through a pipe
+    local log source=$1
+    shift
+    log=$(mktemp -p "$work")
+    cat "$source" | valgrind --tool=callgrind --callgrind-out-file=/dev/null \
+        --log-file="$log" "$@" >/dev/null 2>&1 || true
+    sed -n 's/.*Collected : \([0-9]*\).*/\1/p' "$log"
+    rm -f "$log"
 }
 
 peak_kib() {  # the file GNU time wrote: a line on a non-zero status, then %M
@@ -141,7 +220,11 @@ peak_kib() {  # the file GNU time wrote: a line on a non-zero status, then %M
 }
 
 # One row of the table, as the table is built from it: tab-separated fields.
-#   workload program size-label bytes instructions peak-KiB limit-KiB kind
+#   workload program size-label bytes instructions peak-KiB limit-KiB kind reported allowance
+#   reference
+# (reported: 1 when the run prints reports; allowance: what a UTF-8 source under --code-page
+# may add to the instructions per byte; reference: the instructions of the reference build,
+# with --reference)
 put_row() {
     local IFS=$'\t'
     echo "$*" >"$work/results/$id"
@@ -152,36 +235,88 @@ fail() {
     exit 1
 }
 
-# kastrel on one source: a run that must exit with 0 and print exactly the expected number
-# of "skipped" lines and nothing else, which also gives the peak memory; then the count.
-measure_kastrel() {  # ID WORKLOAD SIZE-LABEL SOURCE EXPECTED-REPORTS KIND; "-": no size label
+# kastrel on one source under one option set: a run that must exit as expected (1 when
+# --strict meets a report) and print exactly the expected number of "skipped" lines (each
+# located with --locate) and nothing else, and leave a file (or write it to standard
+# output) unless it failed or had --check; which also gives the peak memory; then the count.
+measure_kastrel() {  # ID WORKLOAD SIZE-LABEL SOURCE EXPECTED-REPORTS KIND SET PAGE
     id=$1
-    local workload=$2 label=${3#-} source=$4 expected=$5 kind=$6
-    local bytes out=$4.MAC mem=$4.kib seen=(0 0) status peak=0 runs=3 n
+    local workload=$2 label=${3#-} source=$4 expected=$5 kind=$6 set=$7 page=$8
+    local bytes out=$4.$1.MAC mem=$4.$1.kib printed=$4.$1.printed seen=(0 0) status peak=0
+    local runs=3 n set_name input options=() args what want_status=0 allowance=0
+    read -r set_name input options_text <<<"$(set_line "$set")"
+    read -r -a options <<<"${options_text:-}"
+    [ "$page" = - ] || { options+=("--code-page=$page"); [ "${kind_pages[$kind]:-}" = "-,437,850,932" ] || allowance=10; }
+    local check=0 strict=0
+    [[ " ${options[*]} " == *" --check "* ]] && check=1
+    [[ " ${options[*]} " == *" --strict "* ]] && strict=1
+    if [ "$strict" = 1 ] && [ "$expected" -gt 0 ]; then
+        expected=1
+        want_status=1
+    fi
+    if [ "$input" = pipe ]; then
+        args=("${options[@]}" -)
+    elif [ "$check" = 1 ]; then
+        args=("${options[@]}" "$source")
+    else
+        args=("${options[@]}" "$source" "$out")
+    fi
+    what="kastrel $workload${label:+ $label} ${options[*]}${input/file/}"
     bytes=$(stat -c %s "$source")
     [ "$bytes" -lt 50000000 ] || runs=1
     for ((n = 0; n < runs; n++)); do
-        read -r -a seen < <(
-            { /usr/bin/time -f %M -o "$mem" "$kastrel" "$source" "$out" 2>&1 || echo "exit $?"; } |
-                LC_ALL=C awk '/^exit [0-9]+$/ { status = $2; next }
-                    !/^skipped : / { other++ }
-                    END { print NR - (status != ""), other + 0, status + 0 }')
-        status=${seen[2]}
-        [ "$status" = 0 ] || fail "kastrel on $workload $label exited with $status"
+        rm -f "$out"
+        status=0
+        if [ "$input" = pipe ]; then
+            cat "$source" | /usr/bin/time -f %M -o "$mem" "$kastrel" "${args[@]}" >"$out" \
+                2>"$printed" || status=$?
+        else
+            /usr/bin/time -f %M -o "$mem" "$kastrel" "${args[@]}" >"$printed" 2>&1 || status=$?
+        fi
+        [ "$status" = "$want_status" ] || fail "$what exited with $status"
+        read -r -a seen < <(LC_ALL=C awk '!/^([^\n]*:[0-9]+:[0-9]+: )?skipped : / { other++ }
+            END { print NR, other + 0 }' "$printed")
         if [ "${seen[0]}" != "$expected" ] || [ "${seen[1]}" != 0 ]; then
-            fail "kastrel on $workload $label printed ${seen[0]} lines, ${seen[1]} of them" \
+            fail "$what printed ${seen[0]} lines, ${seen[1]} of them" \
                 "other than \"skipped\", where $expected reports were expected"
         fi
         [ "$(peak_kib "$mem")" -le "$peak" ] || peak=$(peak_kib "$mem")
     done
-    [ "$(stat -c %s "$out")" -ge 34 ] || fail "kastrel on $workload $label wrote no file"
-    say "kastrel $workload${label:+ $label}: $bytes bytes, $expected reports; counting"
-    local instructions
-    instructions=$(count_instructions "$kastrel" "$source" "$out.counted")
-    [ -n "$instructions" ] || fail "valgrind gave no count for kastrel on $workload $label"
-    put_row "$workload" kastrel "$label" "$bytes" "$instructions" "$peak" \
-        $(((2 * bytes + 4 * 1048576) / 1024)) "$kind"
-    say "kastrel $workload${label:+ $label}: done"
+    if [ "$check" = 1 ] || [ "$want_status" != 0 ]; then
+        [ ! -s "$out" ] || fail "$what wrote a file"
+    else
+        [ "$(stat -c %s "$out")" -ge 34 ] || fail "$what wrote no file"
+    fi
+    rm -f "$printed" "$out"
+    say "$what: $bytes bytes, $expected reports; counting"
+    local instructions reference_count=
+    if [ "$input" = pipe ]; then
+        instructions=$(count_piped "$source" "$kastrel" "${args[@]}")
+        [ "$reference" = 0 ] ||
+            reference_count=$(count_piped "$source" "$kastrel_reference" "${args[@]}")
+    else
+        [ "$check" = 1 ] || args[${#args[@]} - 1]=$out.counted
+        instructions=$(count_instructions "$kastrel" "${args[@]}")
+        [ "$reference" = 0 ] ||
+            reference_count=$(count_instructions "$kastrel_reference" "${args[@]}")
+    fi
+    rm -f "$out.counted"
+    [ -n "$instructions" ] || fail "valgrind gave no count for $what"
+    local shown="${options[*]}"
+    [ "$input" = file ] || shown="${shown:+$shown }- (a pipe)"
+    put_row "$workload${shown:+ $shown}" kastrel "$label" "$bytes" "$instructions" "$peak" \
+        $(((2 * bytes + 4 * 1048576) / 1024)) "$kind" "$(( expected > 0 ))" "$allowance" \
+        "$reference_count"
+    say "$what: done"
+}
+
+# The line of the option set of that name.
+set_line() {
+    local set
+    for set in "${option_sets[@]}"; do
+        [[ $set == "$1 "* ]] && { echo "$set"; return; }
+    done
+    [ "$1" = default ] && echo "default file"
 }
 
 # mirvane on one file: it must exit with 0, print nothing, and give a text that kastrel
@@ -201,10 +336,13 @@ measure_mirvane() {  # ID WORKLOAD FILE
         [ "$(stat -c %s "$text.MAC")" != "$LARGEST_FILE" ]; then
         fail "the text mirvane wrote for $workload does not compile back to the same file"
     fi
-    local instructions
+    local instructions reference_count=
     instructions=$(count_instructions "$mirvane" "$file" "$text.counted")
     [ -n "$instructions" ] || fail "valgrind gave no count for mirvane on $workload"
-    put_row "$workload" mirvane "" "$(stat -c %s "$file")" "$instructions" "$peak" 4096 fixed
+    [ "$reference" = 0 ] ||
+        reference_count=$(count_instructions "$mirvane_reference" "$file" "$text.counted")
+    put_row "$workload" mirvane "" "$(stat -c %s "$file")" "$instructions" "$peak" 4096 fixed 0 0 \
+        "$reference_count"
     say "mirvane $workload: done"
 }
 
@@ -217,16 +355,16 @@ measure_tool() {  # ID WORKLOAD TOOL: cp or cat of the largest file
         instructions=$(count_instructions cat "$file")
     fi
     [ -n "$instructions" ] || fail "valgrind gave no count for $tool"
-    put_row "$workload" "$tool" "" "$(stat -c %s "$file")" "$instructions" "" "" fixed
+    put_row "$workload" "$tool" "" "$(stat -c %s "$file")" "$instructions" "" "" fixed 0 0
 }
 
-measure_kind() {  # ID KIND SIZE-LABEL: generates the source, measures, removes it
+measure_kind() {  # ID KIND SIZE-LABEL SET PAGE: generates the source, measures, removes it
     id=$1
     local kind=$2 label=$3 bytes source expected
     bytes=$(bytes_of_size "$label")
-    source=$work/$kind.$label.txt
+    source=$work/$kind.$label.$1.txt
     expected=$("$make_source" "$kind" "$bytes" "$source") || fail "make_source $kind failed"
-    measure_kastrel "$1" "$kind" "$label" "$source" "$expected" "${kind_reports[$kind]}"
+    measure_kastrel "$1" "$kind" "$label" "$source" "$expected" "$kind" "$4" "$5"
     rm -f "$source" "$source".*
 }
 
@@ -237,9 +375,9 @@ add_job() { job_lines+=("$*"); }
 is_wanted cp && add_job 0 measure_tool 0 cp cp
 is_wanted cat && add_job 0 measure_tool 1 cat cat
 is_wanted largest-typed && add_job 0 measure_kastrel 2 largest-typed - \
-    "$work/largest-typed.txt" 0 fixed
+    "$work/largest-typed.txt" 0 fixed default -
 is_wanted largest-keys && add_job 0 measure_kastrel 3 largest-keys - \
-    "$work/largest-keys.txt" 0 fixed
+    "$work/largest-keys.txt" 0 fixed default -
 is_wanted mirvane-largest-typed && add_job 0 measure_mirvane 4 mirvane-largest-typed \
     "$work/largest-typed.MAC"
 is_wanted mirvane-largest-keys && add_job 0 measure_mirvane 5 mirvane-largest-keys \
@@ -248,9 +386,18 @@ is_wanted mirvane-padded && add_job "$PADDED_SIZE" measure_mirvane 6 mirvane-pad
     "$work/padded.MAC"
 row=10
 for kind in "${kinds[@]}"; do
-    for size in "${size_list[@]}"; do
-        is_wanted "$kind" && add_job "$(bytes_of_size "$size")" measure_kind "$row" "$kind" "$size"
-        row=$((row + 1))
+    is_wanted "$kind" || continue
+    for set in "${option_sets[@]}"; do
+        read -r set_name _ <<<"$set"
+        options_wanted "$set_name" || continue
+        if [ "$set_name" = default ]; then set_sizes=("${size_list[@]}"); else set_sizes=("${option_size_list[@]}"); fi
+        IFS=, read -r -a pages <<<"${kind_pages[$kind]}"
+        for page in "${pages[@]}"; do
+            for size in "${set_sizes[@]}"; do
+                add_job "$(bytes_of_size "$size")" measure_kind "$row" "$kind" "$size" "$set_name" "$page"
+                row=$((row + 1))
+            done
+        done
     done
 done
 
@@ -276,7 +423,7 @@ done_rows=$(find "$work/results" -type f | wc -l)
 # the same kind, and the targets each row has.
 find "$work/results" -type f -printf '%f\n' | sort -n |
     while read -r n; do cat "$work/results/$n"; done |
-    LC_ALL=C awk -F '\t' -v markdown="$markdown" '
+    LC_ALL=C awk -F '\t' -v markdown="$markdown" -v reference="$reference" '
     function group(n,    s, out) {
         s = sprintf("%.0f", n); out = ""
         for (; length(s) > 3; s = substr(s, 1, length(s) - 3))
@@ -290,12 +437,14 @@ find "$work/results" -type f -printf '%f\n' | sort -n |
         rows++
         name[rows] = $1; prog[rows] = $2; label[rows] = $3; bytes[rows] = $4
         count[rows] = $5; peak[rows] = $6; limit[rows] = $7; kind[rows] = $8
+        reported[rows] = $9; allowance[rows] = $10; referenced[rows] = $11
         perbyte[rows] = $5 / $4
         if ($2 == "cp") cp = $5
         if ($3 != "" && (!($1 in smallest) || $4 < bytes[smallest[$1]])) smallest[$1] = rows
     }
     END {
-        header = "Workload|Size|Bytes|Instructions|Per byte|x cp|Change|Peak MiB|Limit MiB|Targets"
+        header = "Workload|Size|Bytes|Instructions|Per byte|" \
+            (reference ? "Reference per byte|" : "") "x cp|Change|Peak MiB|Limit MiB|Targets"
         for (r = 1; r <= rows; r++) {
             w = name[r]
             sub(/^mirvane-/, "", w)
@@ -308,7 +457,7 @@ find "$work/results" -type f -printf '%f\n' | sort -n |
             if (most > 0)
                 targets = add(targets, sprintf("<= %.2f x cp: ", most) mark(count[r] / cp <= most))
             if (label[r] == "10M") {
-                most = kind[r] == "reports" ? 25 : 15
+                most = (reported[r] ? 25 : 15) + allowance[r]
                 targets = add(targets, "<= " most " per byte: " mark(perbyte[r] <= most))
             }
             if (label[r] != "" && smallest[name[r]] != r) {
@@ -319,13 +468,15 @@ find "$work/results" -type f -printf '%f\n' | sort -n |
                     mark(c <= 10 && c >= -10))
             }
             if (limit[r] != "") targets = add(targets, "memory: " mark(peak[r] <= limit[r]))
+            referenceCell = !reference ? "" \
+                : (referenced[r] == "" ? "" : sprintf("%.2f", referenced[r] / bytes[r])) "|"
             line[r] = w "|" label[r] "|" group(bytes[r]) "|" group(count[r]) "|" \
-                sprintf("%.2f", perbyte[r]) "|" ratio "|" change "|" mib(peak[r]) "|" \
-                mib(limit[r]) "|" targets
+                sprintf("%.2f", perbyte[r]) "|" referenceCell ratio "|" change "|" \
+                mib(peak[r]) "|" mib(limit[r]) "|" targets
         }
         if (markdown) {
             print "| " md(header) " |"
-            print "|---|---|---:|---:|---:|---:|---:|---:|---:|---|"
+            print "|---|---|---:|---:|---:|" (reference ? "---:|" : "") "---:|---:|---:|---:|---|"
             for (r = 1; r <= rows; r++) print "| " md(line[r]) " |"
             exit
         }

@@ -3,20 +3,40 @@
 // reports that the compiler will print.
 #include "source_kinds.h"
 
+#include "code_page.h"
 #include "key_names.h"
 #include "macro_file.h"
 
+// Sources of ASCII alone read the same as bytes and as UTF-8 in every code page.
+#define ANY_CODE_PAGE "-,437,850,932"
+
 const SourceKind source_kinds[SOURCE_KIND_COUNT] = {
-    {"typed", false, "typed text: words, spaces, punctuation, line ends"},
-    {"keys", false, "dense named keys: mixed case, modifiers, merges, Alt tap, chain calls"},
-    {"mixed", false, "words and key names together, now and then a chain call"},
-    {"headers", false, "definition headers only, titles of every length"},
-    {"comments", false, "comment lines of every length, a few definitions"},
-    {"double-byte", false, "double-byte text with typeable trail bytes"},
-    {"spaces-in-braces", false, "key names written with spaces inside the braces"},
-    {"untypeable", true, "control characters and '}' after one header, each one report"},
-    {"untypeable-trails", true, "lead bytes with untypeable trail bytes, each pair one report"},
-    {"unknown-keys", true, "key names that are not in the table, each one report"},
+    {"typed", false, ANY_CODE_PAGE, "typed text: words, spaces, punctuation, line ends"},
+    {"keys", false, ANY_CODE_PAGE,
+     "dense named keys: mixed case, modifiers, merges, Alt tap, chain calls"},
+    {"mixed", false, ANY_CODE_PAGE, "words and key names together, now and then a chain call"},
+    {"headers", false, ANY_CODE_PAGE, "definition headers only, titles of every length"},
+    {"comments", false, ANY_CODE_PAGE, "comment lines of every length, a few definitions"},
+    {"double-byte", false, "-", "double-byte text with typeable trail bytes"},
+    {"spaces-in-braces", false, ANY_CODE_PAGE, "key names written with spaces inside the braces"},
+    {"untypeable", true, ANY_CODE_PAGE,
+     "control characters and '}' after one header, each one report"},
+    {"untypeable-trails", true, "-",
+     "lead bytes with untypeable trail bytes, each pair one report"},
+    {"unknown-keys", true, ANY_CODE_PAGE, "key names that are not in the table, each one report"},
+    {"rowless-leads", true, "-", "bytes 0xF0 to 0xF2, lead bytes without a row, each one report"},
+    {"empty-titles", false, ANY_CODE_PAGE, "bodies of empty titles \"\", each typed as two quotes"},
+    {"chain-calls", false, ANY_CODE_PAGE, "bodies of chain calls such as {Fn+F2}"},
+    {"many-headers", false, ANY_CODE_PAGE, "headers {Fn+F3}=\"T\", one after another"},
+    {"space-lines", false, ANY_CODE_PAGE, "lines of spaces only, each typed"},
+    {"letter-breaks", false, ANY_CODE_PAGE, "a letter then a line feed or a NUL, repeated"},
+    {"lead-breaks", false, "-", "a lead byte, a line feed, its trail byte, a line feed, repeated"},
+    {"line-breaks", false, ANY_CODE_PAGE, "short words between tabs, line ends and NUL bytes"},
+    {"cr-lines", false, ANY_CODE_PAGE, "typed text whose lines end in a carriage return alone"},
+    {"utf8-latin", false, "437,850", "UTF-8 text of accented Latin letters"},
+    {"utf8-japanese", false, "932", "UTF-8 Japanese text: kana and ideographs"},
+    {"key-copies", false, ANY_CODE_PAGE,
+     "the source of the largest file of named keys, copied over and over"},
 };
 
 SourceKindId find_source_kind(const std::string& name)
@@ -105,11 +125,12 @@ struct Writer {
     std::string text;
     std::size_t lineStart = 0;
     std::size_t reports = 0;
+    const char* lineEnd = "\r\n";
 };
 
 void end_line(Writer& w)
 {
-    w.text += "\r\n";
+    w.text += w.lineEnd;
     w.lineStart = w.text.size();
 }
 
@@ -609,6 +630,226 @@ void write_unknown_keys(Writer& w, Random& random, std::size_t definition)
     end_line(w);
 }
 
+// After the one header, lines of the lead bytes 0xF0 to 0xF2, which have no row: each byte is
+// one report, alone or as the trail of the lead before it.
+void write_rowless_leads(Writer& w, Random& random)
+{
+    const std::size_t count = 20 + pick(random, 40);
+    for (std::size_t i = 0; i < count; ++i) {
+        w.text += static_cast<char>(0xF0 + pick(random, 3));
+        ++w.reports;
+    }
+    end_line(w);
+}
+
+// Bodies of empty titles: each "" is a title to the pre-pass and two typed quotes to the
+// translation; a space between them now and then.
+void write_empty_titles(Writer& w, Random& random, std::size_t definition)
+{
+    write_header(w, definition % 10 + 1, short_title(random, definition));
+    BodyCount body;
+    const std::size_t target = 300 + pick(random, 200);
+    while (body.bytes + 6 <= target) {
+        w.text += "\"\"";
+        count_bytes(body, 4);
+        if (pick(random, 8) == 0) {
+            w.text += ' ';
+            count_bytes(body, 2);
+        }
+        end_line_if_long(w);
+    }
+    end_line(w);
+}
+
+// Bodies of chain calls to the macros of the same file, in the ways people write them.
+void write_chain_calls(Writer& w, Random& random, std::size_t definition)
+{
+    write_header(w, definition % 10 + 1, short_title(random, definition));
+    BodyCount body;
+    const std::size_t target = 300 + pick(random, 200);
+    while (body.bytes + 4 <= target) {
+        const std::string key = std::to_string(1 + pick(random, 10));
+        w.text += pick(random, 4) == 0 ? "{fn+f" + key + "}" : "{Fn+F" + key + "}";
+        count_bytes(body, 4);
+        end_line_if_long(w);
+    }
+    end_line(w);
+}
+
+// Headers with short titles one after another, each macro left with an empty body.
+void write_many_headers(Writer& w, Random& random)
+{
+    const std::size_t slot = 1 + pick(random, 10);
+    const char* const titles[] = {"T", "Ab", "", "Go", "x"};
+    w.text += "{Fn+F" + std::to_string(slot) + "}=\"" + pick_of(random, titles) + "\",";
+    end_line_if_long(w);
+}
+
+// Bodies of lines that hold only spaces, every space typed.
+void write_space_lines(Writer& w, Random& random, std::size_t definition)
+{
+    write_header(w, definition % 10 + 1, short_title(random, definition));
+    BodyCount body;
+    const std::size_t target = 300 + pick(random, 200);
+    while (true) {
+        const std::size_t spaces = 1 + pick(random, 80);
+        if (body.bytes + 2 * spaces > target)
+            break;
+        w.text += std::string(spaces, ' ');
+        count_bytes(body, 2 * spaces);
+        end_line(w);
+    }
+    end_line(w);
+}
+
+// Bodies of single letters, each followed by a line feed or a NUL byte.
+void write_letter_breaks(Writer& w, Random& random, std::size_t definition)
+{
+    write_header(w, definition % 10 + 1, short_title(random, definition));
+    BodyCount body;
+    const std::size_t target = 300 + pick(random, 200);
+    while (body.bytes + 2 <= target) {
+        w.text += static_cast<char>('a' + pick(random, 26));
+        w.text += pick(random, 4) == 0 ? '\0' : '\n';
+        count_bytes(body, 2);
+    }
+    w.lineStart = w.text.size();
+}
+
+// Bodies of double-byte characters whose lead ends a line: the lead, a line feed, the trail,
+// a line feed.
+void write_lead_breaks(Writer& w, Random& random, std::size_t definition)
+{
+    write_header(w, definition % 10 + 1, short_title(random, definition));
+    BodyCount body;
+    const std::size_t target = 300 + pick(random, 200);
+    while (body.bytes + 4 <= target) {
+        w.text += static_cast<char>(lead_byte(random));
+        w.text += '\n';
+        w.text += static_cast<char>(typeable_trail(random, 0x40, 0xFC));
+        w.text += '\n';
+        count_bytes(body, 4);
+    }
+    w.lineStart = w.text.size();
+}
+
+// Short words between line breaks of every kind: tabs, line ends of three forms, NUL bytes.
+void write_line_breaks(Writer& w, Random& random, std::size_t definition)
+{
+    const char* const breaks[] = {"\t", "\r\n", "\n", "\r"};
+    write_header(w, definition % 10 + 1, short_title(random, definition));
+    BodyCount body;
+    const std::size_t target = 300 + pick(random, 200);
+    while (true) {
+        const std::string word = pick_of(random, WORDS);
+        if (body.bytes + 2 * word.size() > target)
+            break;
+        w.text += word;
+        count_bytes(body, 2 * word.size());
+        const std::size_t b = pick(random, 5);
+        if (b == 4)
+            w.text += '\0';
+        else
+            w.text += breaks[b];
+    }
+    end_line(w);
+}
+
+// Typed text whose lines end in a carriage return alone, as older editors wrote them; no
+// comments, which run to a line feed.
+void write_cr_lines(Writer& w, Random& random, std::size_t definition)
+{
+    write_header(w, definition % 10 + 1, short_title(random, definition));
+    BodyCount body;
+    write_typed_body(w, random, body, 300 + pick(random, 200));
+    end_line(w);
+    end_line(w);
+}
+
+// clang-format off
+const char* const ACCENTED_WORDS[] = {
+    "café", "crème", "déjà", "français", "über", "Größe", "naïve", "élève", "señor", "Müller",
+    "Straße", "château", "où", "garçon", "fenêtre", "hôtel", "plaît", "Ärger", "Öl", "noël",
+    "brûlé", "reçu", "maïs", "mañana", "schön", "Grüße", "voilà", "tête", "âge", "forêt",
+};
+// clang-format on
+
+// Characters of a UTF-8 text: its bytes less its continuation bytes.
+std::size_t utf8_characters(const std::string& text)
+{
+    std::size_t count = 0;
+    for (unsigned char c : text)
+        count += (c & 0xC0) != 0x80 ? 1 : 0;
+    return count;
+}
+
+// UTF-8 text of everyday words, every other one with accents, each character typed as one
+// byte of the single-byte code page.
+void write_utf8_latin(Writer& w, Random& random, std::size_t definition)
+{
+    write_header(w, definition % 10 + 1, "Lettre " + std::to_string(definition) + " à Zoë");
+    BodyCount body;
+    const std::size_t target = 300 + pick(random, 200);
+    while (true) {
+        const std::string word = std::string(pick(random, 2) == 0 ? pick_of(random, ACCENTED_WORDS)
+                                                                  : pick_of(random, WORDS)) +
+                                 (pick(random, 10) == 0 ? ", " : " ");
+        const std::size_t bytes = 2 * utf8_characters(word);
+        if (body.bytes + bytes > target)
+            break;
+        w.text += word;
+        count_bytes(body, bytes);
+        end_line_if_long(w);
+    }
+    end_line(w);
+    end_line(w);
+}
+
+// A character of Japanese text as UTF-8, one whose bytes in code page 932 are a lead and a
+// typeable trail: kana of both rows mostly, ideographs of every row now and then.
+void write_japanese_char(std::string& text, Random& random)
+{
+    const CodePage& page = *find_code_page("932");
+    while (true) {
+        const std::size_t kind = pick(random, 10);
+        const std::uint32_t codePoint = kind < 5   ? 0x3041 + pick(random, 0x53)
+                                        : kind < 7 ? 0x30A1 + pick(random, 0x56)
+                                                   : 0x4E00 + pick(random, 0x51A0);
+        unsigned char bytes[2];
+        if (encode_code_page(page, codePoint, bytes) != 2)
+            continue;
+        const unsigned char trail = bytes[1];
+        if (trail == 0x7B || trail == 0x7D || trail == 0x7F || (trail >= 0xF0 && trail <= 0xF2))
+            continue;
+        append_utf8(text, codePoint);
+        return;
+    }
+}
+
+void write_utf8_japanese(Writer& w, Random& random, std::size_t definition)
+{
+    std::string title;
+    const std::size_t titleChars = 3 + pick(random, 25);
+    for (std::size_t i = 0; i < titleChars; ++i)
+        write_japanese_char(title, random);
+    write_header(w, definition % 10 + 1, title);
+    BodyCount body;
+    const std::size_t target = 300 + pick(random, 200);
+    std::size_t sinceMark = 0;
+    while (body.bytes + 4 <= target) {
+        write_japanese_char(w.text, random);
+        count_bytes(body, 4);
+        if (++sinceMark > 8 + pick(random, 12) && body.bytes + 4 <= target) {
+            w.text += pick(random, 2) == 0 ? "、" : "。";  // 0x81 0x41, 0x81 0x42
+            count_bytes(body, 4);
+            sinceMark = 0;
+        }
+        end_line_if_long(w, 60);
+    }
+    end_line(w);
+    end_line(w);
+}
+
 }  // namespace
 
 GeneratedSource make_kind_source(SourceKindId kind, std::size_t size)
@@ -616,11 +857,14 @@ GeneratedSource make_kind_source(SourceKindId kind, std::size_t size)
     Writer w;
     w.text.reserve(size + 4096);
     Random random{12345};
-    if (kind == KIND_UNTYPEABLE || kind == KIND_UNTYPEABLE_TRAILS) {
+    if (kind == KIND_CR_LINES)
+        w.lineEnd = "\r";
+    if (kind == KIND_UNTYPEABLE || kind == KIND_UNTYPEABLE_TRAILS || kind == KIND_ROWLESS_LEADS) {
         w.text += "; Bytes that no key types, each reported as skipped.";
         end_line(w);
         write_header(w, 1, "Untypeable");
     }
+    const std::string keyCopy = kind == KIND_KEY_COPIES ? largest_keys_source().text : "";
     for (std::size_t definition = 0; w.text.size() < size; ++definition) {
         switch (kind) {
         case KIND_TYPED:
@@ -652,6 +896,43 @@ GeneratedSource make_kind_source(SourceKindId kind, std::size_t size)
             break;
         case KIND_UNKNOWN_KEYS:
             write_unknown_keys(w, random, definition);
+            break;
+        case KIND_ROWLESS_LEADS:
+            write_rowless_leads(w, random);
+            break;
+        case KIND_EMPTY_TITLES:
+            write_empty_titles(w, random, definition);
+            break;
+        case KIND_CHAIN_CALLS:
+            write_chain_calls(w, random, definition);
+            break;
+        case KIND_MANY_HEADERS:
+            write_many_headers(w, random);
+            break;
+        case KIND_SPACE_LINES:
+            write_space_lines(w, random, definition);
+            break;
+        case KIND_LETTER_BREAKS:
+            write_letter_breaks(w, random, definition);
+            break;
+        case KIND_LEAD_BREAKS:
+            write_lead_breaks(w, random, definition);
+            break;
+        case KIND_LINE_BREAKS:
+            write_line_breaks(w, random, definition);
+            break;
+        case KIND_CR_LINES:
+            write_cr_lines(w, random, definition);
+            break;
+        case KIND_UTF8_LATIN:
+            write_utf8_latin(w, random, definition);
+            break;
+        case KIND_UTF8_JAPANESE:
+            write_utf8_japanese(w, random, definition);
+            break;
+        case KIND_KEY_COPIES:
+            // Every copy defines the ten macros again, each replacing the one before.
+            w.text += keyCopy;
             break;
         case SOURCE_KIND_COUNT:
             return GeneratedSource{};

@@ -22,12 +22,26 @@ enum SourceKindId {
     KIND_UNTYPEABLE,
     KIND_UNTYPEABLE_TRAILS,
     KIND_UNKNOWN_KEYS,
+    KIND_ROWLESS_LEADS,
+    KIND_EMPTY_TITLES,
+    KIND_CHAIN_CALLS,
+    KIND_MANY_HEADERS,
+    KIND_SPACE_LINES,
+    KIND_LETTER_BREAKS,
+    KIND_LEAD_BREAKS,
+    KIND_LINE_BREAKS,
+    KIND_CR_LINES,
+    KIND_UTF8_LATIN,
+    KIND_UTF8_JAPANESE,
+    KIND_KEY_COPIES,
     SOURCE_KIND_COUNT,
 };
 
 struct SourceKind {
-    const char* name;     // as the scripts name it
-    bool reports;         // the kind is about "skipped" reports
+    const char* name;  // as the scripts name it
+    bool reports;      // the kind is about "skipped" reports
+    const char*
+        codePages;  // how it is read: "-" as bytes, or the --code-page values, comma-separated
     const char* summary;  // one line for the usage text
 };
 

@@ -73,9 +73,10 @@ struct OutputFile {
     // system has them; mustKeep: one of them is an access list, which must not be lost.
     std::vector<std::pair<std::string, std::string>> attributes;
     bool mustKeep = false;
-    std::string tempPath;         // while the temporary exists
-    std::string tempName;         // its name within its folder
-    int folder = -1;              // the output's folder, while the temporary exists
+    std::string tempPath;  // while the temporary exists
+    std::string tempName;  // its name as opened from folder
+    int folder = -1;       // where the temporary is named from: a folder's descriptor, or the
+                           // working folder's (AT_FDCWD), while it exists
     std::FILE* stream = nullptr;  // while the output is being written
     int fd = -1;
 };

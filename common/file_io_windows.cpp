@@ -779,6 +779,7 @@ bool rename_temporary(OutputFile& out)
     const DWORD writable = out.mode & ~static_cast<DWORD>(FILE_ATTRIBUTE_READONLY);
     if (readOnly)
         SetFileAttributesW(target.c_str(), writable != 0 ? writable : FILE_ATTRIBUTE_NORMAL);
+    DWORD error = 0;
     {
         TempLockHeld held;
         if (MoveFileExW(tempWide.c_str(), target.c_str(),
@@ -788,12 +789,17 @@ bool rename_temporary(OutputFile& out)
             out.tempPath.clear();
             return true;
         }
+        error = GetLastError();
     }
-    // Another program holds the file open without letting it be deleted: its bytes are
-    // copied into it in place.
+    // Only when another program holds the file open without letting it be deleted (which the
+    // system tells as a sharing or lock violation, or as access denied to a file whose rights
+    // were seen to allow the rename) are its bytes copied into it in place; any other failure
+    // leaves the former file as it was.
+    const bool heldOpen = error == ERROR_SHARING_VIOLATION || error == ERROR_LOCK_VIOLATION ||
+                          error == ERROR_ACCESS_DENIED;
     std::wstring temp;
     to_wide(out.tempPath, temp);
-    const bool copied = out.exists && !readOnly && copy_in_place(temp, target);
+    const bool copied = heldOpen && out.exists && !readOnly && copy_in_place(temp, target);
     if (readOnly)
         SetFileAttributesW(target.c_str(), out.mode);
     if (copied)

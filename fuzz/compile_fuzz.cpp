@@ -36,9 +36,8 @@ PathRun compile_on_paths(bool reference, const std::uint8_t* data, std::size_t s
     Diagnostics diagnostics;
     std::vector<unsigned char> text(size);
     std::size_t length = 0;
-    run.ok = reference
-                 ? filter_source_reference(data, size, text.data(), length, diagnostics, nullptr)
-                 : filter_source_fast(data, size, text.data(), length, diagnostics, nullptr);
+    run.ok = reference ? filter_source_reference(data, size, text.data(), length, diagnostics)
+                       : filter_source_fast(data, size, text.data(), length, diagnostics);
     std::unique_ptr<MacroSlot[]> slots(new MacroSlot[MACRO_SLOT_COUNT]);
     if (run.ok)
         run.ok = reference ? translate_text_reference(text.data(), length, slots.get(),

@@ -1,6 +1,7 @@
 // The compile as one function: conversion, pre-pass, translation, emission.
 #include "compile.h"
 
+#include <cstdint>
 #include <memory>
 #include <new>
 
@@ -10,8 +11,21 @@
 #include "prepass.h"
 #include "translate.h"
 #include "utf8_source.h"
+#include "word_scan.h"
 
 namespace {
+
+// True when the source holds only bytes below 0x80, which every code page keeps as they are.
+bool is_ascii(const unsigned char* source, std::size_t size)
+{
+    std::size_t pos = 0;
+    std::uint64_t high = 0;
+    for (; size - pos >= 8; pos += 8)
+        high |= load_word(source + pos);
+    for (; pos < size; ++pos)
+        high |= source[pos];
+    return (high & WORD_HIGHS) == 0;
+}
 
 bool compile_into(const unsigned char* source, std::size_t size, const CompileOptions& options,
                   Diagnostics& diagnostics, std::unique_ptr<Locator>& locator,
@@ -23,30 +37,29 @@ bool compile_into(const unsigned char* source, std::size_t size, const CompileOp
         locator->name = options.sourceName;
         locator->source = source;
         locator->size = size;
-        locator->utf8 = options.codePage != nullptr;
+        locator->codePage = options.codePage;
         diagnostics.locator = locator.get();
     }
+    // A source of ASCII alone is the same in every code page and is filtered as it is read.
     // Converted text is filtered where it stands; the source as read is only ever read.
     std::vector<unsigned char> converted;
     FilteredText filtered;
     const unsigned char* text = nullptr;
     std::size_t length = 0;
-    OffsetMap* filteredMap = locator ? &locator->filteredToConverted : nullptr;
-    if (options.codePage != nullptr) {
-        if (!convert_source(source, size, *options.codePage, converted, diagnostics,
-                            locator ? &locator->convertedToRead : nullptr) ||
+    if (options.codePage != nullptr && !is_ascii(source, size)) {
+        if (!convert_source(source, size, *options.codePage, converted, diagnostics) ||
             !filter_source(converted.data(), converted.size(), converted.data(), length,
-                           diagnostics, filteredMap))
+                           diagnostics))
             return false;
         text = converted.data();
     } else {
-        if (!filter_source(source, size, filtered, diagnostics, filteredMap))
+        if (!filter_source(source, size, filtered, diagnostics))
             return false;
         text = filtered.bytes.get();
         length = filtered.length;
     }
     if (options.listener != nullptr)
-        hear_comments(diagnostics, length, options.codePage != nullptr ? converted.size() : size);
+        hear_comments(diagnostics);
     // A single-byte code page has no double-byte characters.
     const TypingTable& typing =
         options.codePage != nullptr && !has_double_byte_characters(*options.codePage)

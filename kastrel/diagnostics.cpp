@@ -1,6 +1,7 @@
 // Located messages and "skipped" reports.
 #include "diagnostics.h"
 
+#include <cstring>
 #include <string>
 
 #include "kastrel_messages.h"
@@ -22,21 +23,46 @@ std::size_t read_offset(Locator& locator, TextKind kind, std::size_t offset)
 }
 
 constexpr std::uint32_t REPLACEMENT_CHARACTER = 0xFFFD;
+constexpr std::size_t SKIPPED_LENGTH = 10;     // "skipped : "
+constexpr std::size_t MOST_UTF8_PER_BYTE = 3;  // no character of a code page takes more a byte
 
-// Bytes of the code page shown as UTF-8; a byte that is no character on its own (half of a
-// double-byte pair) is shown as the replacement character.
-void print_in_utf8(Printed& printed, const CodePage& codePage, const unsigned char* bytes,
-                   std::size_t length)
+// Bytes of the code page shown as UTF-8, written to out; a byte that is no character on its own
+// (half of a double-byte pair) is shown as the replacement character. Returns the bytes written,
+// at most MOST_UTF8_PER_BYTE for each byte shown.
+std::size_t write_in_utf8(char* out, const CodePage& codePage, const unsigned char* bytes,
+                          std::size_t length)
 {
-    std::string text;
+    std::size_t written = 0;
     std::size_t i = 0;
     while (i < length) {
         std::uint32_t codePoint = 0;
         std::size_t used = decode_code_page(codePage, bytes + i, length - i, codePoint);
-        append_utf8(text, used == 0 ? REPLACEMENT_CHARACTER : codePoint);
+        written += utf8_form(used == 0 ? REPLACEMENT_CHARACTER : codePoint, out + written);
         i += used == 0 ? 1 : used;
     }
-    print_bytes(printed, text.data(), text.size());
+    return written;
+}
+
+// The reported bytes as they are printed: as they are, or in UTF-8 with a code page.
+std::size_t write_reported(char* out, const CodePage* codePage, const unsigned char* value,
+                           std::size_t length)
+{
+    if (codePage == nullptr) {
+        std::memcpy(out, value, length);
+        return length;
+    }
+    if (length > 1 && value[0] == '{') {
+        // A key name (a character's report never begins with '{'): its braces are its own, so
+        // a lead byte right before the closing one is half a pair, not a character with it.
+        const bool closed = value[length - 1] == '}';
+        out[0] = '{';
+        std::size_t written =
+            1 + write_in_utf8(out + 1, *codePage, value + 1, length - (closed ? 2 : 1));
+        if (closed)
+            out[written++] = '}';
+        return written;
+    }
+    return write_in_utf8(out, *codePage, value, length);
 }
 
 // Counts one report; false once the limit of reports shown is passed.
@@ -72,21 +98,22 @@ void print_skipped(Diagnostics& diagnostics, std::size_t filtered, const unsigne
         print_location(printed, *diagnostics.locator,
                        read_offset_of_filtered(*diagnostics.locator, filtered),
                        !diagnostics.strict);
-    print_message(printed, MSG_SKIPPED);
-    if (diagnostics.codePage == nullptr) {
-        print_bytes(printed, reinterpret_cast<const char*>(value), length);
-    } else if (length > 1 && value[0] == '{') {
-        // A key name (a character's report never begins with '{'): its braces are its own, so
-        // a lead byte right before the closing one is half a pair, not a character with it.
-        const bool closed = value[length - 1] == '}';
-        print_bytes(printed, "{", 1);
-        print_in_utf8(printed, *diagnostics.codePage, value + 1, length - (closed ? 2 : 1));
-        if (closed)
-            print_bytes(printed, "}", 1);
+    const std::size_t most = SKIPPED_LENGTH + MOST_UTF8_PER_BYTE * length + 1;
+    if (most <= PRINT_ROOM_LIMIT) {
+        char* const at = print_room(printed, most);
+        std::memcpy(at, MSG_SKIPPED, SKIPPED_LENGTH);
+        std::size_t written = SKIPPED_LENGTH;
+        written += write_reported(at + written, diagnostics.codePage, value, length);
+        at[written++] = '\n';
+        printed.used += written;
     } else {
-        print_in_utf8(printed, *diagnostics.codePage, value, length);
+        // A longer value than any report holds: in pieces.
+        print_message(printed, MSG_SKIPPED);
+        std::string shown(MOST_UTF8_PER_BYTE * length, '\0');
+        shown.resize(write_reported(&shown[0], diagnostics.codePage, value, length));
+        print_bytes(printed, shown.data(), shown.size());
+        print_bytes(printed, "\n", 1);
     }
-    print_bytes(printed, "\n", 1);
     if (diagnostics.listener != nullptr)
         hear_report(diagnostics, diagnostics.strict);
 }

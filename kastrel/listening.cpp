@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "key_names.h"
+#include "prepass_walk.h"
 
 namespace {
 
@@ -16,7 +17,8 @@ void hear(const Diagnostics& diagnostics, const SourceEvent& event)
 std::size_t end_of_filtered(Locator& locator, std::size_t filtered)
 {
     std::size_t end = read_offset_of_filtered(locator, filtered) + 1;
-    while (locator.utf8 && end < locator.size && (locator.source[end] & 0xC0) == 0x80)
+    while (locator.codePage != nullptr && end < locator.size &&
+           (locator.source[end] & 0xC0) == 0x80)
         ++end;
     return end;
 }
@@ -26,29 +28,13 @@ void place_filtered(Locator& locator, std::size_t from, std::size_t to, std::siz
                     std::size_t& end)
 {
     start = read_offset_of_filtered(locator, from);
-    end = to > from ? end_of_filtered(locator, to - 1) : start;
-}
-
-// One stretch of the source the filter dropped, [from, to) in the source as read: each ';'
-// in it that was not copied opened a comment, which runs to its line feed.
-void hear_dropped(Diagnostics& diagnostics, std::size_t from, std::size_t to)
-{
-    const unsigned char* source = diagnostics.locator->source;
-    std::size_t pos = from;
-    while (pos < to) {
-        const void* found = std::memchr(source + pos, ';', to - pos);
-        if (found == nullptr)
-            return;
-        SourceEvent event;
-        event.kind = EVENT_COMMENT;
-        event.start = static_cast<std::size_t>(static_cast<const unsigned char*>(found) - source);
-        const void* lineFeed = std::memchr(source + event.start, '\n', to - event.start);
-        event.end =
-            lineFeed == nullptr
-                ? to
-                : static_cast<std::size_t>(static_cast<const unsigned char*>(lineFeed) - source);
-        hear(diagnostics, event);
-        pos = event.end;
+    if (to == from + 1) {  // one byte: its character from where it starts
+        end = start + 1;
+        while (locator.codePage != nullptr && end < locator.size &&
+               (locator.source[end] & 0xC0) == 0x80)
+            ++end;
+    } else {
+        end = to > from ? end_of_filtered(locator, to - 1) : start;
     }
 }
 
@@ -81,32 +67,36 @@ void hear_report(Diagnostics& diagnostics, bool ending)
     locator.places.clear();
 }
 
-void hear_comments(Diagnostics& diagnostics, std::size_t length, std::size_t convertedSize)
+void hear_comments(Diagnostics& diagnostics)
 {
     Locator& locator = *diagnostics.locator;
-    const OffsetMap& map = locator.filteredToConverted;
-    // Each stretch of copied bytes begins at a break; what lies between two is dropped.
-    BreakReader reader;
-    std::size_t copiedTo = 0;  // in the converted text
-    std::size_t lastDerived = 0;
-    std::size_t lastOriginal = 0;
-    bool any = false;
-    while (next_break(map, reader)) {
-        if (any)
-            copiedTo = lastOriginal + (reader.derived - lastDerived);
-        if (reader.original > copiedTo)
-            hear_dropped(diagnostics, read_offset_of_converted(locator, copiedTo),
-                         read_offset_of_converted(locator, reader.original));
-        lastDerived = reader.derived;
-        lastOriginal = reader.original;
-        any = true;
+    const unsigned char* const source = locator.source;
+    const std::size_t size = locator.size;
+    // The pre-pass walked over the source as read: the bytes of a UTF-8 character (all above
+    // 0x7F) and those of its code-page form are alike to it where comments are concerned, as
+    // no line break, quote, space or ';' is among them. A byte-order mark is no character.
+    std::size_t pos = 0;
+    if (locator.codePage != nullptr && size >= 3 && source[0] == 0xEF && source[1] == 0xBB &&
+        source[2] == 0xBF)
+        pos = 3;
+    PrepassWalk walk;
+    while (pos < size) {
+        std::size_t kept = 1;
+        pos = walk_prepass(walk, source, pos + 1, pos, kept);
+        if (walk.scan != WALK_COMMENT)
+            continue;
+        // A comment from its ';' to its line feed, which ends it, or to the end of the source.
+        SourceEvent event;
+        event.kind = EVENT_COMMENT;
+        event.start = pos - 1;
+        const void* lineFeed = std::memchr(source + pos, '\n', size - pos);
+        event.end =
+            lineFeed == nullptr
+                ? size
+                : static_cast<std::size_t>(static_cast<const unsigned char*>(lineFeed) - source);
+        hear(diagnostics, event);
+        pos = event.end;
     }
-    if (any)
-        copiedTo = lastOriginal + (length - lastDerived);
-    else
-        copiedTo = length;  // no break: the identity
-    if (convertedSize > copiedTo)
-        hear_dropped(diagnostics, read_offset_of_converted(locator, copiedTo), locator.size);
 }
 
 void hear_header(Diagnostics& diagnostics, const unsigned char* text, std::size_t closePos,

@@ -9,10 +9,9 @@
 // The diagnostic just printed; ending: it ends the run.
 void hear_report(Diagnostics& diagnostics, bool ending);
 
-// The comments of a source just filtered into length bytes from convertedSize bytes (the
-// source as converted to the code page, or as read): the stretches the filter dropped that
-// hold a ';' it did not copy.
-void hear_comments(Diagnostics& diagnostics, std::size_t length, std::size_t convertedSize);
+// The comments of a source just filtered: each from the ';' that opened it to its line feed,
+// or to the end of the source.
+void hear_comments(Diagnostics& diagnostics);
 
 // A definition header just read: its token from st.tokenPos, its '}' at closePos, and
 // st.textPos left on the '=', the title's closing quote or its comma.

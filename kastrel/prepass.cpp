@@ -111,10 +111,9 @@ std::size_t next_line_in_run(const unsigned char* source, std::size_t size, std:
     return next < size && begins_line_run(byte_classes.of[source[next]]) ? next : 0;
 }
 
-// Byte by byte, following every brace, noting where each byte came from; the source may be
-// the output here.
+// Byte by byte, following every brace; the source may be the output here.
 std::size_t copy_bytes(Output& out, unsigned char* at, const unsigned char* source,
-                       std::size_t size, std::size_t pos, bool& insideBraces, OffsetMap* map)
+                       std::size_t size, std::size_t pos, bool& insideBraces)
 {
     for (; pos < size; ++pos) {
         const unsigned char c = source[pos];
@@ -127,7 +126,6 @@ std::size_t copy_bytes(Output& out, unsigned char* at, const unsigned char* sour
             insideBraces = true;
         else if (k == CLOSE_BRACE)
             insideBraces = false;
-        note_offset(map, static_cast<std::size_t>(at - out.start), pos);
         *at++ = c;
     }
     out.at = at;
@@ -340,8 +338,11 @@ struct TableStretch {
         return {end, true, true};  // at the start of a line, which is the caller's
     if (row == run_row(RESUMED_OUTSIDE) || row == run_row(RESUMED_INSIDE))
         return {end, false, false};  // a new line for the word copy
-    return {copy_bytes(out, at, source, size, end, insideBraces, nullptr), true, false};
+    return {copy_bytes(out, at, source, size, end, insideBraces), true, false};
 }
+
+// A line of one byte goes through the table with the lines after it.
+constexpr std::size_t SHORT_LINE = 2;
 
 // Once a line has begun, everything up to its line break or the next quote goes over as it
 // is but the spaces inside braces, which are dropped (and the line breaks before a line that
@@ -361,16 +362,17 @@ struct TableStretch {
 // goes on at the next line when that begins with a byte that goes on in the run, and ends the
 // copy when it does not. Any other such byte hands the run to the table.
 std::size_t copy_line(Output& out, const unsigned char* source, std::size_t size, std::size_t pos,
-                      bool& insideBraces, bool& atLineStart, OffsetMap* map)
+                      bool& insideBraces, bool& atLineStart)
 {
     unsigned char* at = out.at;
     atLineStart = false;
-    if (out.ownBuffer && map == nullptr && least_significant_first()) {
+    if (out.ownBuffer && least_significant_first()) {
         // insideBraces holds at known; the last brace between known and pos, if any, stands
         // before braceEnd (a '|', '~', DEL or a 'z' reached by a carry may move braceEnd on
         // without a brace).
         std::size_t known = pos;
         std::size_t braceEnd = pos;
+        std::size_t lineFrom = pos;  // where the copy of the current line began
         auto settle = [&](std::size_t stop) {
             for (std::size_t i = braceEnd; i > known; --i) {
                 const unsigned char b = source[i - 1];
@@ -418,13 +420,15 @@ std::size_t copy_line(Output& out, const unsigned char* source, std::size_t size
                 pos = known = braceEnd = pos + title;
                 continue;
             }
-            if (k == LINE_BREAK) {
+            // A line break after a line of one byte goes to the table with the lines after it:
+            // there a line costs the word copy more than its bytes would cost the table.
+            if (k == LINE_BREAK && pos - lineFrom >= SHORT_LINE) {
                 const std::size_t next = next_line_in_run(source, size, pos);
                 if (next == 0) {
                     out.at = at;
                     return pos;
                 }
-                pos = known = braceEnd = next;
+                pos = known = braceEnd = lineFrom = next;
                 continue;
             }
             const TableStretch stretch =
@@ -433,26 +437,25 @@ std::size_t copy_line(Output& out, const unsigned char* source, std::size_t size
                 atLineStart = stretch.atLineStart;
                 return stretch.pos;
             }
-            pos = known = braceEnd = stretch.pos;
+            pos = known = braceEnd = lineFrom = stretch.pos;
         }
         settle(pos);
     }
-    return copy_bytes(out, at, source, size, pos, insideBraces, map);
+    return copy_bytes(out, at, source, size, pos, insideBraces);
 }
 
 }  // namespace
 
 bool filter_source_fast(const unsigned char* source, std::size_t size, unsigned char* const start,
-                        std::size_t& length, Diagnostics& diagnostics, OffsetMap* map)
+                        std::size_t& length, Diagnostics& diagnostics)
 {
     Output out{start, start, start != source};
     std::size_t pos = 0;
     bool ok = true;
     bool atLineStart = true;
     bool insideBraces = false;
-    // The table takes a run of blank line starts where it can: into a buffer of its own, with
-    // no places to note.
-    const bool tableRuns = out.ownBuffer && map == nullptr;
+    // The table takes a run of blank line starts where it can: into a buffer of its own.
+    const bool tableRuns = out.ownBuffer;
     while (ok && pos < size) {
         const ByteClass k = byte_classes.of[source[pos]];
         if (k == LINE_BREAK) {
@@ -481,7 +484,6 @@ bool filter_source_fast(const unsigned char* source, std::size_t size, unsigned 
             std::size_t title = 0;
             switch (read_delimited_field(source, size, pos + 1, '"', MAX_TITLE_LENGTH, title)) {
             case FIELD_CLOSED:
-                note_offset(map, static_cast<std::size_t>(out.at - out.start), pos);
                 std::memmove(out.at, source + pos, title + 2);
                 out.at += title + 2;
                 pos += title + 2;
@@ -496,7 +498,7 @@ bool filter_source_fast(const unsigned char* source, std::size_t size, unsigned 
                 break;
             }
         } else if (!atLineStart || begins_line_run(k)) {
-            pos = copy_line(out, source, size, pos, insideBraces, atLineStart, map);
+            pos = copy_line(out, source, size, pos, insideBraces, atLineStart);
         } else if (k == SEMICOLON) {
             // A comment runs to its line feed, which it consumes; the end of the source ends
             // it too. The 80th character after the ';' ends the run.
@@ -523,10 +525,8 @@ bool filter_source_fast(const unsigned char* source, std::size_t size, unsigned 
             atLineStart = stretch.atLineStart;
         } else {
             // A space at the start of a line, which may begin with spaces before its comment.
-            if (!insideBraces) {
-                note_offset(map, static_cast<std::size_t>(out.at - out.start), pos);
+            if (!insideBraces)
                 *out.at++ = ' ';
-            }
             ++pos;
         }
     }
@@ -535,16 +535,16 @@ bool filter_source_fast(const unsigned char* source, std::size_t size, unsigned 
 }
 
 bool filter_source(const unsigned char* source, std::size_t size, unsigned char* out,
-                   std::size_t& length, Diagnostics& diagnostics, OffsetMap* map)
+                   std::size_t& length, Diagnostics& diagnostics)
 {
     if (REFERENCE_PATHS_ONLY)
-        return filter_source_reference(source, size, out, length, diagnostics, map);
-    return filter_source_fast(source, size, out, length, diagnostics, map);
+        return filter_source_reference(source, size, out, length, diagnostics);
+    return filter_source_fast(source, size, out, length, diagnostics);
 }
 
 bool filter_source(const unsigned char* source, std::size_t size, FilteredText& filtered,
-                   Diagnostics& diagnostics, OffsetMap* map)
+                   Diagnostics& diagnostics)
 {
     filtered.bytes.reset(new unsigned char[size]);
-    return filter_source(source, size, filtered.bytes.get(), filtered.length, diagnostics, map);
+    return filter_source(source, size, filtered.bytes.get(), filtered.length, diagnostics);
 }

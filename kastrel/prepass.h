@@ -4,9 +4,9 @@
 #include <cstddef>
 #include <memory>
 #include <string_view>
+#include <vector>
 
 #include "diagnostics.h"
-#include "source_map.h"
 
 constexpr std::size_t MAX_COMMENT_LENGTH = 79;  // characters after the ';' before the line feed
 
@@ -25,18 +25,20 @@ struct FilteredText {
 // dropped inside braces, titles copied verbatim with their quotes. The filtered text is never
 // longer than the source, and out may be the source itself: each byte is read before its
 // place is written. length is what was written. Returns false after printing a run-ending
-// message. With a map, notes where each filtered byte came from.
+// message.
 bool filter_source(const unsigned char* source, std::size_t size, unsigned char* out,
-                   std::size_t& length, Diagnostics& diagnostics, OffsetMap* map);
+                   std::size_t& length, Diagnostics& diagnostics);
 
 // The two ways of doing it, which give the same for every source: the fast pre-pass, words at
 // a time where it can, and the reference pre-pass, byte by byte as the case table reads.
-// filter_source runs the fast one, or the reference one in the reference build.
+// filter_source runs the fast one, or the reference one in the reference build. With from,
+// the reference one also lists where each filtered byte came from, an offset in the source.
 bool filter_source_fast(const unsigned char* source, std::size_t size, unsigned char* out,
-                        std::size_t& length, Diagnostics& diagnostics, OffsetMap* map);
+                        std::size_t& length, Diagnostics& diagnostics);
 bool filter_source_reference(const unsigned char* source, std::size_t size, unsigned char* out,
-                             std::size_t& length, Diagnostics& diagnostics, OffsetMap* map);
+                             std::size_t& length, Diagnostics& diagnostics,
+                             std::vector<std::size_t>* from = nullptr);
 
 // The same into a buffer of its own.
 bool filter_source(const unsigned char* source, std::size_t size, FilteredText& filtered,
-                   Diagnostics& diagnostics, OffsetMap* map);
+                   Diagnostics& diagnostics);

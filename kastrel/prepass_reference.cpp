@@ -6,6 +6,7 @@
 #include "kastrel_messages.h"
 #include "macro_file.h"
 #include "prepass.h"
+#include "prepass_walk.h"
 
 namespace {
 
@@ -14,12 +15,13 @@ namespace {
 struct ReferenceOutput {
     unsigned char* start;
     std::size_t written;
-    OffsetMap* map;
+    std::vector<std::size_t>* from;
 };
 
 void copy_byte(ReferenceOutput& out, unsigned char c, std::size_t from)
 {
-    note_offset(out.map, out.written, from);
+    if (out.from != nullptr)
+        out.from->push_back(from);
     out.start[out.written++] = c;
 }
 
@@ -68,9 +70,10 @@ bool scan_comment(const unsigned char* source, std::size_t size, std::size_t& po
 }  // namespace
 
 bool filter_source_reference(const unsigned char* source, std::size_t size, unsigned char* start,
-                             std::size_t& length, Diagnostics& diagnostics, OffsetMap* map)
+                             std::size_t& length, Diagnostics& diagnostics,
+                             std::vector<std::size_t>* from)
 {
-    ReferenceOutput out{start, 0, map};
+    ReferenceOutput out{start, 0, from};
     bool atLineStart = true;
     bool insideBraces = false;
     std::size_t pos = 0;
@@ -113,4 +116,55 @@ bool filter_source_reference(const unsigned char* source, std::size_t size, unsi
     }
     length = out.written;
     return ok;
+}
+
+std::size_t walk_prepass(PrepassWalk& walk, const unsigned char* bytes, std::size_t size,
+                         std::size_t pos, std::size_t& kept)
+{
+    // The case table again, without the limits of titles and comments: the walk only goes
+    // over text that the pre-pass filtered.
+    while (kept > 0 && pos < size) {
+        const unsigned char c = bytes[pos++];
+        bool copied = true;
+        if (walk.scan == WALK_TITLE) {
+            if (c == '"')
+                walk.scan = WALK_MAIN;
+        } else if (walk.scan == WALK_COMMENT) {
+            copied = false;
+            if (c == '\n')
+                walk.scan = WALK_MAIN;
+        } else {
+            switch (c) {
+            case 0x00:
+            case '\t':
+            case '\n':
+            case '\r':
+                walk.atLineStart = true;
+                copied = false;
+                break;
+            case ' ':
+                copied = !walk.insideBraces;
+                break;
+            case '"':
+                walk.atLineStart = false;
+                walk.scan = WALK_TITLE;
+                break;
+            case ';':
+                if (walk.atLineStart) {
+                    walk.scan = WALK_COMMENT;
+                    copied = false;
+                }
+                break;
+            default:
+                if (c == '{')
+                    walk.insideBraces = true;
+                else if (c == '}')
+                    walk.insideBraces = false;
+                walk.atLineStart = false;
+                break;
+            }
+        }
+        kept -= copied ? 1 : 0;
+    }
+    return pos;
 }

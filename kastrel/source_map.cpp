@@ -1,110 +1,226 @@
-// Offset maps, lines and columns of the source as read.
+// Offsets in the source as read, lines and columns.
 #include "source_map.h"
 
 #include <cstring>
+#include <string>
 
 #include "run_messages.h"
+#include "word_scan.h"
 
 namespace {
 
-void append_number(std::vector<unsigned char>& bytes, std::size_t n)
+constexpr unsigned char BYTE_ORDER_MARK[3] = {0xEF, 0xBB, 0xBF};
+
+bool has_byte_order_mark(const unsigned char* source, std::size_t size)
 {
-    while (n >= 0x80) {
-        bytes.push_back(static_cast<unsigned char>(n | 0x80));
-        n >>= 7;
-    }
-    bytes.push_back(static_cast<unsigned char>(n));
+    return size >= 3 && std::memcmp(source, BYTE_ORDER_MARK, 3) == 0;
 }
 
-std::size_t take_number(const std::vector<unsigned char>& bytes, std::size_t& at)
+// The end of the run of bytes below 0x80 that starts at pos.
+std::size_t ascii_end(const unsigned char* source, std::size_t size, std::size_t pos)
 {
-    std::size_t n = 0;
-    for (unsigned shift = 0;; shift += 7) {
-        const unsigned char b = bytes[at++];
-        n |= static_cast<std::size_t>(b & 0x7F) << shift;
-        if (b < 0x80)
-            return n;
+    while (size - pos >= 8) {
+        const std::uint64_t high = load_word(source + pos) & WORD_HIGHS;
+        if (high != 0 && least_significant_first())
+            return pos + first_marked(high);
+        if (high != 0)
+            break;
+        pos += 8;
+    }
+    while (pos < size && source[pos] < 0x80)
+        ++pos;
+    return pos;
+}
+
+// The code-page bytes of the UTF-8 character at pos (1 or 2) and its length in the source. A
+// source that was converted has a character there; anything else stands for itself.
+std::size_t convert_character(const CodePage& codePage, const unsigned char* source,
+                              std::size_t size, std::size_t pos, unsigned char bytes[2],
+                              std::size_t& count)
+{
+    std::uint32_t codePoint = 0;
+    const std::size_t length = decode_utf8(source + pos, size - pos, codePoint);
+    count = length == 0 ? 0 : encode_code_page(codePage, codePoint, bytes);
+    if (count == 0) {
+        bytes[0] = source[pos];
+        count = 1;
+    }
+    return length == 0 ? 1 : length;
+}
+
+// The walk through a UTF-8 source: runs of ASCII go to the pre-pass as they are, every other
+// character as its code-page bytes. Stops once kept filtered bytes more have been passed.
+void walk_converted(const Locator& locator, SourceWalk& w, std::size_t& kept)
+{
+    const unsigned char* const source = locator.source;
+    const std::size_t size = locator.size;
+    if (!w.begun) {
+        w.begun = true;
+        if (has_byte_order_mark(source, size))
+            w.readAt = 3;
+    }
+    while (kept > 0) {
+        if (w.pendingAt < w.pendingCount) {
+            w.pendingAt = walk_prepass(w.prepass, w.pending, w.pendingAt + 1, w.pendingAt, kept);
+            if (kept == 0)
+                w.lastRead = w.pendingRead;
+            continue;
+        }
+        if (w.readAt >= size)
+            return;
+        if (source[w.readAt] < 0x80) {
+            if (w.asciiEnd <= w.readAt)
+                w.asciiEnd = ascii_end(source, size, w.readAt);
+            w.readAt = walk_prepass(w.prepass, source, w.asciiEnd, w.readAt, kept);
+            if (kept == 0)
+                w.lastRead = w.readAt - 1;
+            continue;
+        }
+        w.pendingRead = w.readAt;
+        w.readAt +=
+            convert_character(*locator.codePage, source, size, w.readAt, w.pending, w.pendingCount);
+        w.pendingAt = 0;
     }
 }
 
 }  // namespace
 
-void note_break(OffsetMap& map, std::size_t derived, std::size_t original)
-{
-    append_number(map.steps, derived - map.lastDerived);
-    append_number(map.steps, original - map.lastOriginal);
-    map.lastDerived = derived;
-    map.lastOriginal = original;
-    ++map.breaks;
-}
-
-std::size_t original_offset(OffsetMap& map, std::size_t derived)
-{
-    if (map.breaks == 0)
-        return derived;
-    if (map.readBreak == 0 || derived < map.readDerived) {
-        // Before the place of the last lookup: from the start again.
-        map.readAt = 0;
-        map.readBreak = 0;
-        map.readDerived = 0;
-        map.readOriginal = 0;
-    }
-    while (map.readBreak < map.breaks) {
-        std::size_t at = map.readAt;
-        const std::size_t nextDerived = map.readDerived + take_number(map.steps, at);
-        const std::size_t nextOriginal = map.readOriginal + take_number(map.steps, at);
-        if (map.readBreak > 0 && nextDerived > derived)
-            break;
-        map.readAt = at;
-        map.readDerived = nextDerived;
-        map.readOriginal = nextOriginal;
-        ++map.readBreak;
-    }
-    if (derived < map.readDerived)
-        return derived;  // before the first break: nothing was dropped there yet
-    return map.readOriginal + (derived - map.readDerived);
-}
-
-bool next_break(const OffsetMap& map, BreakReader& reader)
-{
-    if (reader.read == map.breaks)
-        return false;
-    reader.derived += take_number(map.steps, reader.at);
-    reader.original += take_number(map.steps, reader.at);
-    ++reader.read;
-    return true;
-}
-
 std::size_t read_offset_of_converted(Locator& locator, std::size_t converted)
 {
-    std::size_t offset = original_offset(locator.convertedToRead, converted);
-    // The second byte of a double-byte character points inside its UTF-8 form.
-    while (locator.utf8 && offset > 0 && offset < locator.size &&
-           (locator.source[offset] & 0xC0) == 0x80)
-        --offset;
-    return offset;
+    if (locator.codePage == nullptr)
+        return converted;
+    // Only a run-ending message of the pre-pass asks: once a run, from the start.
+    const unsigned char* const source = locator.source;
+    const std::size_t size = locator.size;
+    std::size_t pos = has_byte_order_mark(source, size) ? 3 : 0;
+    std::size_t at = 0;  // converted bytes before pos
+    while (pos < size) {
+        if (source[pos] < 0x80) {
+            const std::size_t end = ascii_end(source, size, pos);
+            if (converted < at + (end - pos))
+                return pos + (converted - at);
+            at += end - pos;
+            pos = end;
+            continue;
+        }
+        unsigned char bytes[2];
+        std::size_t count = 0;
+        const std::size_t length =
+            convert_character(*locator.codePage, source, size, pos, bytes, count);
+        if (converted < at + count)
+            return pos;
+        at += count;
+        pos += length;
+    }
+    return size;
 }
 
 std::size_t read_offset_of_filtered(Locator& locator, std::size_t filtered)
 {
-    return read_offset_of_converted(locator,
-                                    original_offset(locator.filteredToConverted, filtered));
+    SourceWalk& w = locator.walk;
+    if (w.passed > 0 && filtered + 1 == w.passed)
+        return w.lastRead;
+    if (filtered + 1 < w.passed)
+        w = SourceWalk();  // before the place of the last lookup: from the start again
+    std::size_t kept = filtered + 1 - w.passed;
+    if (locator.codePage == nullptr) {
+        w.readAt = walk_prepass(w.prepass, locator.source, locator.size, w.readAt, kept);
+        w.lastRead = w.readAt - 1;
+    } else {
+        walk_converted(locator, w, kept);
+    }
+    w.passed = filtered + 1 - kept;
+    if (kept > 0) {
+        w.lastRead = locator.size;  // past the end: the end
+        return locator.size;
+    }
+    return w.lastRead;
 }
 
 namespace {
 
-void print_number(Printed& printed, std::size_t n)
+// The decimal digits of n, written to the end of digits; returns where they begin.
+char* decimal_digits(std::size_t n, char* end)
 {
-    char digits[24];
-    std::size_t count = 0;
     do {
-        digits[count++] = static_cast<char>('0' + n % 10);
+        *--end = static_cast<char>('0' + n % 10);
         n /= 10;
     } while (n != 0);
-    char* at = print_room(printed, count);
-    for (std::size_t i = 0; i < count; ++i)
-        at[i] = digits[count - 1 - i];
-    printed.used += count;
+    return end;
+}
+
+// Brings the line count up to readOffset. Within the line counted to, up to its line feed, it
+// stands as it is: places in one line cost no search.
+void count_lines(Locator& locator, std::size_t readOffset)
+{
+    if (readOffset < locator.countedTo) {
+        locator.countedTo = 0;  // a place before the last one: count again from the start
+        locator.line = 1;
+        locator.lineStart = 0;
+        locator.lineEnd = 0;
+        locator.linePrefixLength = 0;
+    }
+    locator.countedTo = readOffset;
+    if (locator.linePrefixLength != 0 && readOffset <= locator.lineEnd)
+        return;
+    const unsigned char* at = locator.source + locator.lineStart;
+    const unsigned char* const end = locator.source + readOffset;
+    while (at < end) {
+        const void* lineFeed = std::memchr(at, '\n', static_cast<std::size_t>(end - at));
+        if (lineFeed == nullptr)
+            break;
+        at = static_cast<const unsigned char*>(lineFeed) + 1;
+        ++locator.line;
+    }
+    locator.lineStart = static_cast<std::size_t>(at - locator.source);
+    const void* lineFeed = locator.lineStart < locator.size
+                               ? std::memchr(at, '\n', locator.size - locator.lineStart)
+                               : nullptr;
+    locator.lineEnd = lineFeed == nullptr
+                          ? locator.size
+                          : static_cast<std::size_t>(static_cast<const unsigned char*>(lineFeed) -
+                                                     locator.source);
+    // "NAME:LINE:", padded with zeros to whole words.
+    char digits[24];
+    char* const digitsEnd = digits + sizeof digits;
+    const char* first = decimal_digits(locator.line, digitsEnd);
+    std::string& prefix = locator.linePrefix;
+    prefix = locator.name;
+    prefix += ':';
+    prefix.append(first, static_cast<std::size_t>(digitsEnd - first));
+    prefix += ':';
+    locator.linePrefixLength = prefix.size();
+    prefix.resize((prefix.size() + 7) / 8 * 8, '\0');
+}
+
+// ": " and a mark, padded with zeros to two words.
+constexpr std::size_t MARK_WORDS = 16;
+static_assert(std::char_traits<char>::length(MSG_WARNING_MARK) + 2 <= MARK_WORDS &&
+                  std::char_traits<char>::length(MSG_ERROR_MARK) + 2 <= MARK_WORDS,
+              "both marks fit in two words");
+
+struct MarkWords {
+    char bytes[MARK_WORDS];
+    std::size_t length;
+};
+
+MarkWords mark_words(const char* mark)
+{
+    MarkWords words{};
+    words.bytes[0] = ':';
+    words.bytes[1] = ' ';
+    words.length = 2 + std::strlen(mark);
+    std::memcpy(words.bytes + 2, mark, words.length - 2);
+    return words;
+}
+
+// The number of decimal digits of n.
+std::size_t digit_count(std::size_t n)
+{
+    std::size_t count = 1;
+    for (; n >= 10; n /= 10)
+        ++count;
+    return count;
 }
 
 }  // namespace
@@ -113,32 +229,39 @@ void print_location(Printed& printed, Locator& locator, std::size_t readOffset, 
 {
     if (readOffset > locator.size)
         readOffset = locator.size;
-    if (readOffset < locator.countedTo) {
-        locator.countedTo = 0;  // a place before the last one: count again from the start
-        locator.line = 1;
-        locator.lineStart = 0;
-    }
-    const unsigned char* at = locator.source + locator.countedTo;
-    const unsigned char* end = locator.source + readOffset;
-    while (at < end) {
-        const void* lineFeed = std::memchr(at, '\n', static_cast<std::size_t>(end - at));
-        if (lineFeed == nullptr)
-            break;
-        at = static_cast<const unsigned char*>(lineFeed) + 1;
-        ++locator.line;
-        locator.lineStart = static_cast<std::size_t>(at - locator.source);
-    }
-    locator.countedTo = readOffset;
+    count_lines(locator, readOffset);
 
     const std::size_t column = readOffset - locator.lineStart + 1;
     const std::size_t prefixAt = printed.kept.size() + printed.used;
-    print_bytes(printed, locator.name.data(), locator.name.size());
-    print_bytes(printed, ":", 1);
-    print_number(printed, locator.line);
-    print_bytes(printed, ":", 1);
-    print_number(printed, column);
-    print_bytes(printed, ": ", 2);
-    print_message(printed, warning ? MSG_WARNING_MARK : MSG_ERROR_MARK);
+    const std::string& line = locator.linePrefix;
+    const std::size_t lineLength = locator.linePrefixLength;
+    // The line's prefix in whole words, the column, then ": " and the mark as one word pair
+    // (both fit in it): what is written past the end is written over by what follows.
+    constexpr std::size_t MOST_DIGITS = 20;
+    static const MarkWords warningMark = mark_words(MSG_WARNING_MARK);
+    static const MarkWords errorMark = mark_words(MSG_ERROR_MARK);
+    const MarkWords& marks = warning ? warningMark : errorMark;
+    const char* const mark = marks.bytes;
+    const std::size_t markLength = marks.length;
+    if (line.size() + MOST_DIGITS + MARK_WORDS <= PRINT_ROOM_LIMIT) {
+        char* const start = print_room(printed, line.size() + MOST_DIGITS + MARK_WORDS);
+        for (std::size_t i = 0; i < line.size(); i += 8)
+            std::memcpy(start + i, line.data() + i, 8);
+        char* at = start + lineLength;
+        const std::size_t digits = digit_count(column);
+        decimal_digits(column, at + digits);
+        at += digits;
+        std::memcpy(at, mark, MARK_WORDS);
+        at += markLength;
+        printed.used += static_cast<std::size_t>(at - start);
+    } else {
+        char digits[24];
+        char* const digitsEnd = digits + sizeof digits;
+        const char* const first = decimal_digits(column, digitsEnd);
+        print_bytes(printed, line.data(), lineLength);
+        print_bytes(printed, first, static_cast<std::size_t>(digitsEnd - first));
+        print_bytes(printed, mark, markLength);
+    }
     if (locator.keepPlaces)
         locator.places.push_back(LocatedPlace{readOffset, locator.line, column, prefixAt,
                                               printed.kept.size() + printed.used, warning});

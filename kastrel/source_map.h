@@ -1,45 +1,35 @@
-// Places in the source as read, for located diagnostics: where the bytes of a derived text
-// (the converted source, the filtered text) came from, and lines and columns.
+// Places in the source as read, for located diagnostics: where a byte of a derived text (the
+// converted source, the filtered text) came from, and lines and columns.
+//
+// Nothing is noted while the source is converted and filtered. When a diagnostic needs the
+// place of a filtered byte, the source as read is walked again from where the last walk
+// stopped, converted and filtered byte by byte up to that byte. Diagnostics come in the order
+// of the text, so the walks together read the source once at most, and only as far as the last
+// diagnostic; a place before the last one starts the walk from the beginning again.
 #pragma once
 
 #include <cstddef>
 #include <string>
 #include <vector>
 
+#include "code_page.h"
+#include "prepass_walk.h"
 #include "print.h"
 
-// From derived offset `derived` on, byte derived + i came from original offset original + i,
-// up to the next break. A derived text never outgrows its original, and the distance between
-// the two only grows, so a break is kept only where bytes were dropped or re-encoded. Breaks
-// are kept as the steps from one to the next, each number in as few bytes as it needs, so a
-// source of short lines costs a few bytes a line; they are read forward from where the last
-// lookup stopped, as diagnostics come in the order of the text.
-struct OffsetMap {
-    std::vector<unsigned char> steps;  // per break: derived step, original step
-    std::size_t breaks = 0;
-    std::size_t lastDerived = 0;  // the last break noted
-    std::size_t lastOriginal = 0;
-    // Where the last lookup stopped: the break at or before it, and what follows it.
-    std::size_t readAt = 0;     // in steps, just after that break
-    std::size_t readBreak = 0;  // breaks read, that one included
-    std::size_t readDerived = 0;
-    std::size_t readOriginal = 0;
+// The walk of the source as read towards a filtered byte.
+struct SourceWalk {
+    std::size_t readAt = 0;    // the next byte of the source as read not walked
+    std::size_t asciiEnd = 0;  // with a code page: the end of the run of ASCII at readAt
+    bool begun = false;        // a byte-order mark at the start has been passed
+    PrepassWalk prepass;
+    // The code-page bytes of the last character converted that the pre-pass has not taken.
+    unsigned char pending[2] = {0, 0};
+    std::size_t pendingAt = 0;
+    std::size_t pendingCount = 0;
+    std::size_t pendingRead = 0;  // that character's offset in the source as read
+    std::size_t passed = 0;       // filtered bytes walked
+    std::size_t lastRead = 0;     // the read offset of the last of them
 };
-
-void note_break(OffsetMap& map, std::size_t derived, std::size_t original);
-
-// Records that derived byte `derived` came from original byte `original`.
-inline void note_offset(OffsetMap* map, std::size_t derived, std::size_t original)
-{
-    if (map == nullptr)
-        return;
-    if (map->breaks != 0 && original - map->lastOriginal == derived - map->lastDerived)
-        return;
-    note_break(*map, derived, original);
-}
-
-// The original offset of a derived byte; a map without breaks is the identity.
-std::size_t original_offset(OffsetMap& map, std::size_t derived);
 
 // Where one located diagnostic stands in the printed text (counted from the start of the run).
 struct LocatedPlace {
@@ -51,34 +41,29 @@ struct LocatedPlace {
     bool warning;           // the mark says "warning: "
 };
 
-// What a located diagnostic needs: the source name as given, the source as read, and the
-// maps from the filtered text back to it.
+// What a located diagnostic needs: the source name as given, the source as read, and how it
+// was converted.
 struct Locator {
     std::string name;
     const unsigned char* source = nullptr;
     std::size_t size = 0;
-    bool utf8 = false;          // a place inside a UTF-8 character moves to its first byte
-    OffsetMap convertedToRead;  // empty unless the source was converted to a code page
-    OffsetMap filteredToConverted;
+    const CodePage* codePage = nullptr;  // set: the source is UTF-8, converted to this page
+    SourceWalk walk;
     // Lines counted so far, so that diagnostics in source order cost one pass in all.
     std::size_t countedTo = 0;
     std::size_t line = 1;
     std::size_t lineStart = 0;
+    std::size_t lineEnd = 0;  // its line feed, or the end of the source
+    // "NAME:LINE:" of that line, linePrefixLength bytes padded with zeros to whole words;
+    // empty until the first place.
+    std::string linePrefix;
+    std::size_t linePrefixLength = 0;
     bool keepPlaces = false;  // set: every place printed is kept in places
     std::vector<LocatedPlace> places;
 };
 
-// The breaks of a map in order, each the first derived and original offset of a stretch of
-// bytes copied as they were.
-struct BreakReader {
-    std::size_t at = 0;  // in steps
-    std::size_t read = 0;
-    std::size_t derived = 0;
-    std::size_t original = 0;
-};
-bool next_break(const OffsetMap& map, BreakReader& reader);
-
-// Offsets in the three texts a diagnostic may point into.
+// Offsets in the source as read of a byte of the two texts a diagnostic may point into: the
+// first byte of the character it came from.
 std::size_t read_offset_of_converted(Locator& locator, std::size_t converted);
 std::size_t read_offset_of_filtered(Locator& locator, std::size_t filtered);
 

@@ -202,7 +202,12 @@ bool start_definition(const unsigned char* text, std::size_t end, TranslationSta
         print_diagnostic(diagnostics, IN_FILTERED, quotePos, MSG_TITLE_TOO_LONG);
         return false;
     }
-    std::memcpy(target.title, text + quotePos + 1, length);
+    // A short title as a whole word (the title area is longer than one).
+    static_assert(sizeof target.title >= 8, "a word fits the title area");
+    if (length < 8 && end - (quotePos + 1) >= 8)
+        std::memcpy(target.title, text + quotePos + 1, 8);
+    else
+        std::memcpy(target.title, text + quotePos + 1, length);
     target.titleLength = length;
     st.textPos = quotePos + 1 + length;  // on the closing quote
     if (st.textPos + 1 < end && text[st.textPos + 1] == ',')
@@ -350,6 +355,35 @@ constexpr unsigned REPORTED_SHIFT = 8 * (SKIPPED_LENGTH - 8);  // the first repo
     return pos;
 }
 
+// The same reports as report_untypeable, for the same characters, each printed through
+// print_skipped: located, converted to UTF-8 or counted as the run asks.
+[[gnu::noinline]] std::size_t report_untypeable_each(const unsigned char* text, std::size_t end,
+                                                     std::size_t pos, const TypingTable& typing,
+                                                     Diagnostics& diagnostics)
+{
+    const bool* const alone = typing.reportedAlone;
+    while (pos < end) {
+        const unsigned char c = text[pos];
+        const bool trailUntypeable = pos + 1 < end && !has_row(typing.of[text[pos + 1]].kind);
+        if (alone[c]) {
+            print_skipped(diagnostics, pos, text + pos, 1);
+            ++pos;
+        } else if (typing.of[c].kind == TYPE_LEAD && trailUntypeable) {
+            print_skipped(diagnostics, pos, text + pos, 2);
+            pos += 2;
+        } else if (typing.of[c].kind == TYPE_NONE_LEAD && (pos + 1 == end || trailUntypeable)) {
+            print_skipped(diagnostics, pos, text + pos, 1);
+            if (++pos < end) {
+                print_skipped(diagnostics, pos - 1, text + pos - 1, 2);
+                ++pos;
+            }
+        } else {
+            break;
+        }
+    }
+    return pos;
+}
+
 // Four keystroke pairs as one word, the first lowest: 1 and the high bit of each pair.
 constexpr std::uint64_t PAIR_ONES = 0x0001000100010001u;
 constexpr std::uint64_t PAIR_HIGHS = 0x8000800080008000u;
@@ -410,9 +444,10 @@ struct TypedRun {
 
 // Typed text is the bulk of most bodies. From textPos, types what translate_char would type
 // one by one: plain characters (with a row, and no double-byte lead), a lead together with its
-// trail when the trail has a row, and, when reports need neither a place nor a code page and
-// do not end the run, untypeable characters other than '{' and lead bytes, and leads with an
-// untypeable trail (whose pair translate_char would append and take back). Stops at anything
+// trail when the trail has a row, and, when reports do not end the run, untypeable characters
+// other than '{' and lead bytes, and leads with an untypeable trail (whose pair translate_char
+// would append and take back): written straight into the print block when they need neither
+// a place nor a code page, through print_skipped otherwise. Stops at anything
 // else and returns where it stopped (textPos when nothing was typed). Needs a slot, and no
 // pending lead.
 std::size_t type_run(const unsigned char* text, std::size_t end, TranslationState& st,
@@ -492,7 +527,7 @@ std::size_t type_run(const unsigned char* text, std::size_t end, TranslationStat
             pos += 2;
             continue;
         }
-        if (!st.reportHere)
+        if (!st.reportsGoOn)
             break;
         if (kind == TYPE_NONE_LEAD && pos + 1 < end && has_row(typing.of[text[pos + 1]].kind)) {
             // A lead without a row is reported alone; the byte after it, its trail, is typed.
@@ -502,7 +537,9 @@ std::size_t type_run(const unsigned char* text, std::size_t end, TranslationStat
             pos += 2;
             continue;
         }
-        const std::size_t reported = report_untypeable(text, end, pos, typing, diagnostics.printed);
+        const std::size_t reported =
+            st.reportHere ? report_untypeable(text, end, pos, typing, diagnostics.printed)
+                          : report_untypeable_each(text, end, pos, typing, diagnostics);
         if (reported == pos)
             break;
         pos = reported;
@@ -650,6 +687,7 @@ bool translate_text_fast(const unsigned char* text, std::size_t end,
     st.typing = &typing;
     st.reportHere = diagnostics.locator == nullptr && diagnostics.codePage == nullptr &&
                     !diagnostics.strict && !diagnostics.quiet;
+    st.reportsGoOn = !diagnostics.strict;
     while (st.textPos < end) {
         if (!st.leadPending) {
             st.textPos = type_keys(text, end, st, diagnostics);

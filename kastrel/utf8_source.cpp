@@ -6,6 +6,8 @@
 #include <cstring>
 
 #include "kastrel_messages.h"
+#include "prepass_walk.h"
+#include "word_scan.h"
 
 namespace {
 
@@ -16,37 +18,20 @@ bool begins_with_bom(const unsigned char* source, std::size_t size)
     return size >= 3 && source[0] == 0xEF && source[1] == 0xBB && source[2] == 0xBF;
 }
 
-// Whether a byte of the source stands in a comment, by the pre-pass's rule read on the UTF-8
-// source: its line breaks, quotes, spaces and ';' are those of the converted text, and any
-// other byte clears the line start as the bytes it converts to would. Followed forward only,
+// Whether a byte of the source stands in a comment: the pre-pass walked on the UTF-8 source,
+// whose line breaks, quotes, spaces, braces and ';' are those of the converted text, while any
+// other byte clears the line start as the bytes it converts to would. Walked forward only,
 // from where the last question stopped, and only when a character cannot be converted.
 struct CommentState {
+    PrepassWalk walk;
     std::size_t at = 0;
-    bool lineStart = true;
-    bool inTitle = false;
-    bool inComment = false;
 };
 
 bool in_comment(CommentState& state, const unsigned char* source, std::size_t pos)
 {
-    for (; state.at < pos; ++state.at) {
-        const unsigned char b = source[state.at];
-        if (state.inComment) {
-            state.inComment = b != '\n';  // the line start stays set after a comment
-        } else if (state.inTitle) {
-            state.inTitle = b != '"';
-        } else if (b == 0x00 || b == '\t' || b == '\n' || b == '\r') {
-            state.lineStart = true;
-        } else if (b == ';' && state.lineStart) {
-            state.inComment = true;
-        } else if (b == '"') {
-            state.inTitle = true;
-            state.lineStart = false;
-        } else if (b != ' ') {
-            state.lineStart = false;
-        }
-    }
-    return state.inComment;
+    std::size_t kept = SIZE_MAX;  // no limit: the walk goes up to pos
+    state.at = walk_prepass(state.walk, source, pos, state.at, kept);
+    return state.walk.scan == WALK_COMMENT;
 }
 
 // Stands in a comment for a character that the code page does not have: one byte, one
@@ -85,7 +70,7 @@ bool looks_like_utf8(const unsigned char* source, std::size_t size)
 }
 
 bool convert_source(const unsigned char* source, std::size_t size, const CodePage& codePage,
-                    std::vector<unsigned char>& converted, Diagnostics& diagnostics, OffsetMap* map)
+                    std::vector<unsigned char>& converted, Diagnostics& diagnostics)
 {
     // No character takes fewer bytes in UTF-8 than in any of the code pages.
     converted.resize(size);
@@ -96,12 +81,20 @@ bool convert_source(const unsigned char* source, std::size_t size, const CodePag
     CommentState comments;
     comments.at = pos;
     while (pos < size) {
-        // ASCII is the same in every code page: copy it in runs.
+        // ASCII is the same in every code page: copy it in runs, eight bytes at a time while
+        // a word holds no other byte.
         if (source[pos] < 0x80) {
-            note_offset(map, out, pos);
-            do {
-                converted[out++] = source[pos++];
-            } while (pos < size && source[pos] < 0x80);
+            unsigned char* const into = converted.data();
+            while (size - pos >= 8) {
+                const std::uint64_t word = load_word(source + pos);
+                if ((word & WORD_HIGHS) != 0)
+                    break;
+                std::memcpy(into + out, &word, 8);
+                pos += 8;
+                out += 8;
+            }
+            while (pos < size && source[pos] < 0x80)
+                into[out++] = source[pos++];
             continue;
         }
         std::uint32_t codePoint = 0;
@@ -123,7 +116,6 @@ bool convert_source(const unsigned char* source, std::size_t size, const CodePag
             print_diagnostic(diagnostics, IN_READ, pos, message);
             return false;
         }
-        note_offset(map, out, pos);
         for (std::size_t i = 0; i < count; ++i)
             converted[out++] = bytes[i];
         pos += length;

@@ -7,15 +7,13 @@
 
 #include "code_page.h"
 #include "diagnostics.h"
-#include "source_map.h"
 
 // Converts the whole source, a leading byte-order mark skipped; in a comment, a character the
 // code page lacks becomes one byte that stands in for it. Returns false after printing
 // "source is not UTF-8" or "character U+XXXX cannot be typed in code page CP", located in the
-// source as read. With a map, notes where each converted byte came from.
+// source as read.
 bool convert_source(const unsigned char* source, std::size_t size, const CodePage& codePage,
-                    std::vector<unsigned char>& converted, Diagnostics& diagnostics,
-                    OffsetMap* map);
+                    std::vector<unsigned char>& converted, Diagnostics& diagnostics);
 
 // True when the source begins with a UTF-8 byte-order mark, or holds at least one well-formed
 // UTF-8 sequence of two bytes or more and nothing that is not well-formed UTF-8.

@@ -30,8 +30,24 @@ void index_positions(const std::string& text, TextPositions& positions)
     TextCursor cursor;
     positions.marks.push_back(cursor);
     while (cursor.offset < text.size()) {
-        step_cursor(text, cursor);
-        if (cursor.offset % POSITION_STEP == 0)
+        const std::size_t next = positions.marks.size() * POSITION_STEP;
+        const std::size_t stop = text.size() < next ? text.size() : next;
+        // Printable ASCII, the most of any text, one byte and one unit each.
+        while (cursor.offset < stop) {
+            const unsigned char c = static_cast<unsigned char>(text[cursor.offset]);
+            if (c >= 0x20 && c < 0x80) {
+                ++cursor.bytes;
+                ++cursor.units;
+                cursor.afterCr = false;
+                ++cursor.offset;
+            } else {
+                step_cursor(text, cursor);
+            }
+        }
+        // A mark stands between characters, never inside one.
+        while (cursor.offset < text.size() && (text[cursor.offset] & 0xC0) == 0x80)
+            step_cursor(text, cursor);
+        if (cursor.offset >= next)
             positions.marks.push_back(cursor);
     }
 }
@@ -46,10 +62,15 @@ void move_cursor(const std::string& text, const TextPositions& positions, TextCu
 {
     if (offset > text.size())
         offset = text.size();
-    const std::size_t mark = offset / POSITION_STEP;
-    if (cursor.offset > offset ||
-        (mark < positions.marks.size() && positions.marks[mark].offset > cursor.offset))
-        cursor = positions.marks[mark < positions.marks.size() ? mark : positions.marks.size() - 1];
+    // The mark at or before the offset: the one of its step, or the one before when that one
+    // stands a few bytes on, past a character.
+    std::size_t mark = offset / POSITION_STEP;
+    if (mark >= positions.marks.size())
+        mark = positions.marks.size() - 1;
+    if (positions.marks[mark].offset > offset)
+        --mark;
+    if (cursor.offset > offset || positions.marks[mark].offset > cursor.offset)
+        cursor = positions.marks[mark];
     while (cursor.offset < offset)
         step_cursor(text, cursor);
 }

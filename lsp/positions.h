@@ -20,8 +20,9 @@ struct TextCursor {
     bool afterCr = false;   // the byte before was a CR, so a LF here ends no further line
 };
 
-// Cursors every POSITION_STEP bytes, so that a place is found from the nearest one.
-constexpr std::size_t POSITION_STEP = 4096;
+// Cursors about every POSITION_STEP bytes (at the first character boundary from each multiple
+// of it), so that a place is found from the nearest one.
+constexpr std::size_t POSITION_STEP = 512;
 
 struct TextPositions {
     bool utf8 = false;  // characters count bytes

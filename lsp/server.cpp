@@ -1,6 +1,8 @@
 // kastrel-lsp: lifecycle, documents, requests and configuration, in JSON through nlohmann.
 #include "server.h"
 
+#include <cstdint>
+
 #include <nlohmann/json.hpp>
 
 using nlohmann::json;
@@ -101,15 +103,22 @@ void apply_settings(ServerState& state, const json& given)
 
 // ---- Places ---------------------------------------------------------------------------------
 
-json position_json(const Position& p)
+// A range's positions, found from where the cursor stands: places asked for in order cost
+// one pass over the text in all.
+json range_json(const OpenDocument& doc, TextRange range, TextCursor& cursor)
 {
-    return json{{"line", p.line}, {"character", p.character}};
+    move_cursor(doc.text, doc.positions, cursor, range.start);
+    const json start{{"line", cursor.line}, {"character", cursor_character(doc.positions, cursor)}};
+    move_cursor(doc.text, doc.positions, cursor, range.end);
+    return json{{"start", start},
+                {"end", json{{"line", cursor.line},
+                             {"character", cursor_character(doc.positions, cursor)}}}};
 }
 
 json range_json(const OpenDocument& doc, TextRange range)
 {
-    return json{{"start", position_json(position_of(doc.text, doc.positions, range.start))},
-                {"end", position_json(position_of(doc.text, doc.positions, range.end))}};
+    TextCursor cursor;
+    return range_json(doc, range, cursor);
 }
 
 Position position_from(const json& p)
@@ -158,27 +167,107 @@ void reindex(ServerState& state, OpenDocument& doc)
 
 // ---- Diagnostics ----------------------------------------------------------------------------
 
-json diagnostic_json(const std::string& uri, const OpenDocument& doc, const ServiceDiagnostic& d)
+json diagnostic_json(const std::string& uri, const OpenDocument& doc, const ServiceDiagnostic& d,
+                     TextCursor& cursor)
 {
-    json out{{"range", range_json(doc, d.range)},
+    json out{{"range", range_json(doc, d.range, cursor)},
              {"severity", static_cast<int>(d.severity)},
              {"code", d.code},
              {"source", "kastrel"},
              {"message", d.message}};
     if (d.hasRelated)
         out["relatedInformation"] = json::array(
-            {json{{"location", json{{"uri", uri}, {"range", range_json(doc, d.related)}}},
+            {json{{"location", json{{"uri", uri}, {"range", range_json(doc, d.related, cursor)}}},
                   {"message", d.relatedMessage}}});
     return out;
 }
 
+// A string as JSON: quotes, backslashes and control characters escaped, anything that is no
+// UTF-8 character as U+FFFD.
+void append_json_string(std::string& out, const std::string& text)
+{
+    static const char HEX[] = "0123456789abcdef";
+    out += '"';
+    std::size_t pos = 0;
+    while (pos < text.size()) {
+        const unsigned char c = static_cast<unsigned char>(text[pos]);
+        if (c >= 0x20 && c < 0x80 && c != '"' && c != '\\') {
+            out += static_cast<char>(c);
+            ++pos;
+        } else if (c == '"' || c == '\\') {
+            out += '\\';
+            out += static_cast<char>(c);
+            ++pos;
+        } else if (c < 0x20) {
+            out += "\\u00";
+            out += HEX[c >> 4];
+            out += HEX[c & 0x0F];
+            ++pos;
+        } else {
+            std::uint32_t codePoint = 0;
+            const std::size_t used =
+                decode_utf8(reinterpret_cast<const unsigned char*>(text.data()) + pos,
+                            text.size() - pos, codePoint);
+            if (used == 0) {
+                out += "\\ufffd";
+                ++pos;
+            } else {
+                out.append(text, pos, used);
+                pos += used;
+            }
+        }
+    }
+    out += '"';
+}
+
+void append_position(std::string& out, const OpenDocument& doc, TextCursor& cursor,
+                     std::size_t offset)
+{
+    move_cursor(doc.text, doc.positions, cursor, offset);
+    out += "{\"line\":" + std::to_string(cursor.line) +
+           ",\"character\":" + std::to_string(cursor_character(doc.positions, cursor)) + "}";
+}
+
+void append_range(std::string& out, const OpenDocument& doc, TextCursor& cursor, TextRange range)
+{
+    out += "{\"start\":";
+    append_position(out, doc, cursor, range.start);
+    out += ",\"end\":";
+    append_position(out, doc, cursor, range.end);
+    out += '}';
+}
+
+// The diagnostics of a document, written out as they come: a long list costs no tree of JSON
+// values on the way.
 void publish(ServerState& state, const std::string& uri, const OpenDocument& doc)
 {
-    json list = json::array();
-    for (const ServiceDiagnostic& d : document_diagnostics(doc.text, state.settings))
-        list.push_back(diagnostic_json(uri, doc, d));
-    notify(state, "textDocument/publishDiagnostics",
-           json{{"uri", uri}, {"version", doc.version}, {"diagnostics", list}});
+    std::string body = "{\"jsonrpc\":\"2.0\",\"method\":\"textDocument/publishDiagnostics\","
+                       "\"params\":{\"uri\":";
+    append_json_string(body, uri);
+    body += ",\"version\":" + std::to_string(doc.version) + ",\"diagnostics\":[";
+    TextCursor cursor;
+    bool first = true;
+    for (const ServiceDiagnostic& d : document_diagnostics(doc.text, state.settings)) {
+        body += first ? "{\"range\":" : ",{\"range\":";
+        first = false;
+        append_range(body, doc, cursor, d.range);
+        body += ",\"severity\":" + std::to_string(static_cast<int>(d.severity)) + ",\"code\":";
+        append_json_string(body, d.code);
+        body += ",\"source\":\"kastrel\",\"message\":";
+        append_json_string(body, d.message);
+        if (d.hasRelated) {
+            body += ",\"relatedInformation\":[{\"location\":{\"uri\":";
+            append_json_string(body, uri);
+            body += ",\"range\":";
+            append_range(body, doc, cursor, d.related);
+            body += "},\"message\":";
+            append_json_string(body, d.relatedMessage);
+            body += "}]";
+        }
+        body += '}';
+    }
+    body += "]}}";
+    send_raw(state, body);
 }
 
 void publish_all(ServerState& state)
@@ -395,15 +484,17 @@ json code_actions(ServerState& state, const json& params)
     const TextRange asked{offset_from(doc, member(range, "start")),
                           offset_from(doc, member(range, "end"))};
     json actions = json::array();
+    TextCursor cursor;
     for (const ServiceDiagnostic& d : document_diagnostics(doc.text, state.settings)) {
         if (d.fixes.empty() || !overlaps(d.range, asked))
             continue;
         for (const QuickFix& fix : d.fixes) {
             json edit{{"range", range_json(doc, fix.range)}, {"newText", fix.newText}};
-            actions.push_back(json{{"title", fix.title},
-                                   {"kind", "quickfix"},
-                                   {"diagnostics", json::array({diagnostic_json(uri, doc, d)})},
-                                   {"edit", json{{"changes", json{{uri, json::array({edit})}}}}}});
+            actions.push_back(
+                json{{"title", fix.title},
+                     {"kind", "quickfix"},
+                     {"diagnostics", json::array({diagnostic_json(uri, doc, d, cursor)})},
+                     {"edit", json{{"changes", json{{uri, json::array({edit})}}}}}});
         }
     }
     return actions;

@@ -63,6 +63,18 @@ void prepare_source(const std::string& text, const ServiceSettings& settings, Do
     while (pos < text.size()) {
         if (src.bytes.size() % SAMPLE_EVERY == 0)
             src.samples.push_back(pos);
+        // ASCII, up to the next sample: the bytes themselves.
+        const std::size_t room = SAMPLE_EVERY - src.bytes.size() % SAMPLE_EVERY;
+        std::size_t ascii = 0;
+        while (ascii < room && pos + ascii < text.size() &&
+               static_cast<unsigned char>(text[pos + ascii]) < 0x80)
+            ++ascii;
+        if (ascii > 0) {
+            src.bytes.insert(src.bytes.end(), text.begin() + static_cast<std::ptrdiff_t>(pos),
+                             text.begin() + static_cast<std::ptrdiff_t>(pos + ascii));
+            pos += ascii;
+            continue;
+        }
         std::uint32_t codePoint = 0;
         const std::size_t used = character_length(text, pos, codePoint);
         if (codePoint > 0xFF) {

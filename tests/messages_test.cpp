@@ -2,6 +2,8 @@
 // it (values as the next argument, unique prefixes, ambiguous ones, short options alone),
 // located messages of every kind, the UTF-8 note, and what --quiet leaves out. Every row runs a
 // program in a fresh folder and checks both output streams, the status and every file left.
+// The prefixes tried lack only the last letters of their option, so that an option added
+// later is unlikely to make them ambiguous.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -71,9 +73,9 @@ TEST(CommandLine, ValuesPrefixesAndShortOptionsAsGetoptLongReadsThem)
          NO_INPUT, "", "", 0, uWritten},
         {"the value after the file name", u, {"u.txt", "--code-page", "437"}, NO_INPUT, "", "", 0,
          uWritten},
-        {"a shortened name with its value next", u, {"--code", "850", "u.txt"}, NO_INPUT, "", "",
+        {"a shortened name with its value next", u, {"--code-pag", "850", "u.txt"}, NO_INPUT, "", "",
          0, uWritten},
-        {"a shortened name with =", u, {"--code=437", "u.txt"}, NO_INPUT, "", "", 0, uWritten},
+        {"a shortened name with =", u, {"--code-pag=437", "u.txt"}, NO_INPUT, "", "", 0, uWritten},
         {"the value is the next argument whatever it is: -", a, {"--code-page", "-", "a.txt"},
          NO_INPUT, k_usage_after(text_unknown_value("-", "--code-page")), "", 2, a},
         {"whatever it is: --help", a, {"a.txt", "--code-page", "--help"}, NO_INPUT,
@@ -84,7 +86,7 @@ TEST(CommandLine, ValuesPrefixesAndShortOptionsAsGetoptLongReadsThem)
          k_usage_after(text_unknown_value("u.txt", "--code-page")), "", 2, u},
         {"no argument left for the value", u, {"u.txt", "--code-page"}, NO_INPUT,
          k_usage_after(text_needs_value("--code-page")), "", 2, u},
-        {"a shortened name without a value: the full name is told", u, {"u.txt", "--code"},
+        {"a shortened name without a value: the full name is told", u, {"u.txt", "--code-pag"},
          NO_INPUT, k_usage_after(text_needs_value("--code-page")), "", 2, u},
         {"--locat", s, {"--locat", "s.txt"}, NO_INPUT, SKIPPED_AT, "", 0, sWritten},
         {"--stric", s, {"s.txt", "--stric"}, NO_INPUT, FIRST_SKIPPED, "", 1, s},

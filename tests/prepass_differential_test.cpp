@@ -10,20 +10,20 @@
 
 #include "bytes.h"
 #include "prepass.h"
+#include "prepass_walk.h"
 
 namespace {
 
 using FilterFunction = bool (*)(const unsigned char*, std::size_t, unsigned char*, std::size_t&,
-                                Diagnostics&, OffsetMap*);
+                                Diagnostics&);
 
 // Everything one pre-pass leaves: whether it completed, what it printed, the filtered text and
-// the places it noted.
+// where each filtered byte came from.
 struct FilterRun {
     bool ok = false;
     std::string printed;
     std::string filtered;
-    std::vector<unsigned char> steps;
-    std::size_t breaks = 0;
+    std::vector<std::size_t> from;
 };
 
 enum RunMode {
@@ -32,32 +32,45 @@ enum RunMode {
     LOCATED,
 };
 
+bool filter_reference(const unsigned char* source, std::size_t size, unsigned char* out,
+                      std::size_t& length, Diagnostics& diagnostics)
+{
+    return filter_source_reference(source, size, out, length, diagnostics);
+}
+
+// Located: the reference pre-pass lists where each filtered byte came from; beside the fast one,
+// the walk that a located diagnostic takes finds each of them in turn.
 FilterRun run_filter(FilterFunction filter, const std::string& source, RunMode mode)
 {
     FilterRun run;
     std::vector<unsigned char> bytes(source.begin(), source.end());
+    const std::vector<unsigned char> original = bytes;
     std::vector<unsigned char> out(source.size());
     unsigned char* const target = mode == IN_PLACE ? bytes.data() : out.data();
     Diagnostics diagnostics;
-    Locator locator;
-    OffsetMap* map = nullptr;
-    if (mode == LOCATED) {
-        locator.name = "S";
-        locator.source = bytes.data();
-        locator.size = bytes.size();
-        diagnostics.locator = &locator;
-        map = &locator.filteredToConverted;
-    }
     std::size_t length = 0;
-    run.ok = filter(bytes.data(), bytes.size(), target, length, diagnostics, map);
+    if (mode == LOCATED && filter == filter_reference)
+        run.ok = filter_source_reference(bytes.data(), bytes.size(), target, length, diagnostics,
+                                         &run.from);
+    else
+        run.ok = filter(bytes.data(), bytes.size(), target, length, diagnostics);
     flush_printed(diagnostics.printed);
     run.printed = diagnostics.printed.kept;
-    // What a failed run leaves in the buffer and the map is never read.
+    // What a failed run leaves in the buffer and the places is never read.
     if (run.ok)
         run.filtered.assign(reinterpret_cast<const char*>(target), length);
-    if (run.ok && map != nullptr) {
-        run.steps = map->steps;
-        run.breaks = map->breaks;
+    else
+        run.from.clear();
+    if (run.ok && mode == LOCATED && filter != filter_reference) {
+        PrepassWalk walk;
+        std::size_t pos = 0;
+        for (std::size_t i = 0; i < length; ++i) {
+            std::size_t kept = 1;
+            pos = walk_prepass(walk, original.data(), original.size(), pos, kept);
+            if (kept != 0)
+                break;
+            run.from.push_back(pos - 1);
+        }
     }
     return run;
 }
@@ -71,17 +84,16 @@ void compare(const std::string& source, Mismatches& mismatches)
 {
     for (RunMode mode : {OWN_BUFFER, IN_PLACE, LOCATED}) {
         const FilterRun fast = run_filter(filter_source_fast, source, mode);
-        const FilterRun reference = run_filter(filter_source_reference, source, mode);
+        const FilterRun reference = run_filter(filter_reference, source, mode);
         if (fast.ok == reference.ok && fast.printed == reference.printed &&
-            fast.filtered == reference.filtered && fast.steps == reference.steps &&
-            fast.breaks == reference.breaks)
+            fast.filtered == reference.filtered && fast.from == reference.from)
             continue;
         if (++mismatches.count <= 5)
             ADD_FAILURE() << "mode " << mode << ", source " << describe_difference("", source)
                           << "\nreference: ok " << reference.ok << ", printed \""
-                          << reference.printed << "\", " << reference.breaks << " breaks"
+                          << reference.printed << "\", " << reference.from.size() << " places"
                           << "\nfast:      ok " << fast.ok << ", printed \"" << fast.printed
-                          << "\", " << fast.breaks << " breaks, filtered "
+                          << "\", " << fast.from.size() << " places, filtered "
                           << describe_difference(reference.filtered, fast.filtered);
         return;
     }

@@ -24,7 +24,7 @@ void check(const Case& c)
     FilteredText filtered;
     Diagnostics diagnostics;
     bool ok = filter_source(reinterpret_cast<const unsigned char*>(c.source.data()),
-                            c.source.size(), filtered, diagnostics, nullptr);
+                            c.source.size(), filtered, diagnostics);
     EXPECT_EQ(printed_text(diagnostics.printed), c.printed);
     EXPECT_EQ(ok, c.printed.empty());
     if (ok) {
@@ -140,8 +140,7 @@ TEST(Prepass, TitlesThatEndTheSourceAreReadWithinIt)
         std::vector<unsigned char> out(bytes.size());
         std::size_t length = 0;
         Diagnostics diagnostics;
-        ASSERT_TRUE(
-            filter_source(bytes.data(), bytes.size(), out.data(), length, diagnostics, nullptr));
+        ASSERT_TRUE(filter_source(bytes.data(), bytes.size(), out.data(), length, diagnostics));
         const std::string expected = source[0] == '\n' ? source.substr(1) : source;
         EXPECT_EQ(std::string(out.begin(), out.begin() + length), expected);
     }
@@ -284,12 +283,12 @@ TEST(Prepass, GivesWhatTheCaseTableGivesByteByByte)
         Diagnostics diagnostics;
         FilteredText filtered;
         const bool ok = filter_source(reinterpret_cast<const unsigned char*>(source.data()),
-                                      source.size(), filtered, diagnostics, nullptr);
+                                      source.size(), filtered, diagnostics);
         std::vector<unsigned char> inPlace(source.begin(), source.end());
         std::size_t length = 0;
         Diagnostics again;
         const bool okInPlace =
-            filter_source(inPlace.data(), inPlace.size(), inPlace.data(), length, again, nullptr);
+            filter_source(inPlace.data(), inPlace.size(), inPlace.data(), length, again);
         ASSERT_EQ(ok, completes) << "source: " << source;
         ASSERT_EQ(okInPlace, completes) << "source: " << source;
         if (completes) {
