@@ -70,9 +70,8 @@ struct OutputFile {
     std::int64_t owner = -1;  // the former owner and group, kept where the process may
     std::int64_t group = -1;
     // Extended attributes of the former file that the new one gets (name, value), where the
-    // system has them; mustKeep: one of them is an access list, which must not be lost.
+    // system has them: its user attributes, and its access list, which must not be lost.
     std::vector<std::pair<std::string, std::string>> attributes;
-    bool mustKeep = false;
     std::string tempPath;  // while the temporary exists
     std::string tempName;  // its name as opened from folder
     int folder = -1;       // where the temporary is named from: a folder's descriptor, or the
