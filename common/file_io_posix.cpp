@@ -22,13 +22,13 @@ const char* programName = "run";
 bool closedAtStart[3] = {false, false, false};  // standard input, output, error
 mode_t newFileMode = 0644;
 
-// The temporary that a signal must remove, set while it exists: its folder's descriptor and its
-// name there are copied here, apart from the OutputFile, which an unwinding run
+// The temporary that a signal must remove, set while it exists: its folder's descriptor (or
+// AT_FDCWD) and its name there are copied here, apart from the OutputFile, which an unwinding run
 // (std::bad_alloc) destroys before main removes the temporary. Both are changed only with the
 // signals blocked.
 volatile sig_atomic_t tempActive = 0;
-int tempFolderForSignal = -1;
-char tempForSignal[NAME_MAX + 1];
+int tempFolderForSignal = AT_FDCWD;
+char tempForSignal[PATH_MAX];
 
 const int CLEANUP_SIGNALS[] = {SIGINT, SIGTERM, SIGHUP};
 
@@ -178,6 +178,21 @@ std::string temp_name(const std::string& target)
     return "." + base.substr(0, keep) + "." + programName + "-" + random_part() + ".tmp";
 }
 
+// Where the temporary is made: AT_FDCWD, by its path, or, where the output's path leaves no
+// room for the temporary's longer name, a descriptor of the output's folder (one descriptor
+// more while the output is written). -1 when that folder cannot be opened.
+int temporary_folder(const std::string& target)
+{
+    const std::string folder = folder_of(target);
+    if (folder.size() + 1 + temp_name(target).size() < sizeof tempForSignal)
+        return AT_FDCWD;
+#ifdef O_PATH
+    return open(folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+#else
+    return open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+#endif
+}
+
 bool write_all(int fd, const unsigned char* data, std::size_t size)
 {
     while (size > 0) {
@@ -269,18 +284,16 @@ bool note_attributes(OutputFile& out)
         if (!carried_over(name))
             continue;
         std::string value;
-        const bool list = name == ACCESS_LIST;
         if (attribute_value(out.target, name, value))
             out.attributes.emplace_back(name, value);
-        else if (list)
+        else if (name == ACCESS_LIST)
             return false;
-        out.mustKeep = out.mustKeep || list;
     }
     return true;
 }
 
-// Gives the temporary the noted attributes, the access list last, since a change of mode
-// would change its mask; false when the access list cannot be set.
+// Gives the temporary the noted attributes; called after its mode is set, since a change of
+// mode would change the access list's mask. False when the access list cannot be set.
 bool give_attributes(const OutputFile& out)
 {
     bool ok = true;
@@ -482,18 +495,12 @@ OutputStatus begin_output(OutputFile& out)
     if (out.kind == OUTPUT_IN_PLACE) {
         out.fd = open(out.target.c_str(), O_WRONLY | O_TRUNC | O_NOCTTY | O_CLOEXEC);
     } else {
-        // The temporary is made in a descriptor of the folder, so that its longer name never
-        // makes a path too long where the output's own path fits.
-#ifdef O_PATH
-        const int folderFlags = O_PATH | O_DIRECTORY | O_CLOEXEC;
-#else
-        const int folderFlags = O_RDONLY | O_DIRECTORY | O_CLOEXEC;
-#endif
-        out.folder = open(folder_of(out.target).c_str(), folderFlags);
-        for (int attempt = 0; out.folder >= 0 && attempt < 100 && out.fd < 0; ++attempt) {
-            std::string name = temp_name(out.target);
+        out.folder = temporary_folder(out.target);
+        const std::string prefix = out.folder == AT_FDCWD ? folder_of(out.target) + "/" : "";
+        for (int attempt = 0; out.folder != -1 && attempt < 100 && out.fd < 0; ++attempt) {
+            std::string name = prefix + temp_name(out.target);
             if (name.size() >= sizeof tempForSignal)
-                break;  // no such name fits in a folder
+                break;  // no such name fits
             SignalsHeld held;
             out.fd =
                 openat(out.folder, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
@@ -502,7 +509,7 @@ OutputStatus begin_output(OutputFile& out)
                 std::memcpy(tempForSignal, name.c_str(), name.size() + 1);
                 tempFolderForSignal = out.folder;
                 tempActive = 1;
-                out.tempPath = folder_of(out.target) + "/" + name;
+                out.tempPath = prefix.empty() ? folder_of(out.target) + "/" + name : name;
                 out.tempName = std::move(name);
             } else if (errno != EEXIST) {
                 break;
@@ -539,14 +546,15 @@ bool rename_temporary(OutputFile& out)
 {
     {
         SignalsHeld held;
-        if (renameat(out.folder, out.tempName.c_str(), out.folder, base_of(out.target).c_str()) !=
-            0)
+        const std::string name = out.folder == AT_FDCWD ? out.target : base_of(out.target);
+        if (renameat(out.folder, out.tempName.c_str(), out.folder, name.c_str()) != 0)
             return false;
         tempActive = 0;
         out.tempPath.clear();
         out.tempName.clear();
     }
-    const int folder = openat(out.folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const std::string here = out.folder == AT_FDCWD ? folder_of(out.target) : ".";
+    const int folder = openat(out.folder, here.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (folder >= 0) {
         fsync(folder);  // the rename itself on disk; a folder that cannot be synced is no failure
         close(folder);

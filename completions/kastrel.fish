@@ -50,7 +50,7 @@ complete -c kastrel -n $options -l lint -d 'also warn of likely mistakes (implie
 complete -c kastrel -n $options -l list-keys -d 'list every key name and its keystroke pair'
 complete -c kastrel -n $options -l locate -d 'begin each message with its file, line and column'
 complete -c kastrel -n $options -s n -l no-clobber -d 'never replace an existing file'
-complete -c kastrel -n $options -s q -l quiet -d 'print no skipped reports, notes'
+complete -c kastrel -n $options -s q -l quiet -d 'leave out notes, lints and the reports a run goes on after'
 complete -c kastrel -n $options -l strict -d 'end the run at the first skipped character or key name'
 complete -c kastrel -n $options -s V -l version -d 'show the version'
 complete -c kastrel -n 'test (__kastrel_file_count) -eq 0' -a '(__kastrel_files txt TXT)'

@@ -5,6 +5,8 @@
 #include <cstddef>
 #include <cstring>
 
+#include "word_scan.h"
+
 enum FieldOutcome {
     FIELD_CLOSED,      // the closing byte came within the field's limit
     FIELD_NOT_CLOSED,  // the text ended first
@@ -20,6 +22,14 @@ inline FieldOutcome read_delimited_field(const unsigned char* text, std::size_t 
                                          std::size_t maxLength, std::size_t& length)
 {
     const std::size_t left = size - start;
+    // Most fields close within their first word.
+    if (left >= 8 && maxLength >= 7 && least_significant_first()) {
+        const std::uint64_t marks = bytes_equal(load_word(text + start), close);
+        if (marks != 0) {
+            length = first_marked(marks);
+            return FIELD_CLOSED;
+        }
+    }
     const std::size_t window = left < maxLength + 1 ? left : maxLength + 1;
     const void* found = window == 0 ? nullptr : std::memchr(text + start, close, window);
     if (found != nullptr) {

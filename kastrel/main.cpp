@@ -50,7 +50,7 @@ const OptionRow KASTREL_OPTIONS[] = {
     {OPTION_NO_CLOBBER, "--no-clobber", "-n", nullptr, nullptr, RUN_FILES,
      "never replace an existing file"},
     {OPTION_QUIET, "--quiet", "-q", nullptr, nullptr, RUN_FILES,
-     "print no skipped reports (but the one --strict ends on), notes"},
+     "leave out notes, lints and the reports a run goes on after"},
     {OPTION_STRICT, "--strict", nullptr, nullptr, nullptr, RUN_FILES,
      "end the run at the first skipped character or key name"},
     {OPTION_VERSION, "--version", "-V", nullptr, nullptr, SHOW_VERSION, "show the version"},

@@ -202,7 +202,12 @@ bool start_definition(const unsigned char* text, std::size_t end, TranslationSta
         print_diagnostic(diagnostics, IN_FILTERED, quotePos, MSG_TITLE_TOO_LONG);
         return false;
     }
-    std::memcpy(target.title, text + quotePos + 1, length);
+    // A short title as a whole word (the title area is longer than one).
+    static_assert(sizeof target.title >= 8, "a word fits the title area");
+    if (length < 8 && end - (quotePos + 1) >= 8)
+        std::memcpy(target.title, text + quotePos + 1, 8);
+    else
+        std::memcpy(target.title, text + quotePos + 1, length);
     target.titleLength = length;
     st.textPos = quotePos + 1 + length;  // on the closing quote
     if (st.textPos + 1 < end && text[st.textPos + 1] == ',')

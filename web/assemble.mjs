@@ -1,12 +1,16 @@
 // Puts the browser build together, run by the build with Node:
 //
 //   node assemble.mjs module GLUE.js CORE.wasm macros_api.js OUT/macros.mjs
-//   node assemble.mjs page page.html page.css page.js macros.mjs EXAMPLE.txt OUT/index.html
+//   node assemble.mjs page page.html page.css page.js macros.mjs EXAMPLES-FOLDER OUT/index.html
 //
 // The module is the Emscripten glue, the WebAssembly in base64 and the interface, one ES
 // module that needs no other file. The page is page.html with the style, the module, the
-// page's script and the example source written into it, so that it opens from the disk.
-import { readFileSync, writeFileSync } from "node:fs";
+// page's script and the examples written into it, so that it opens from the disk; its content
+// policy names the script and the style by their SHA-256, so that no other script or style
+// runs in it.
+import { createHash } from "node:crypto";
+import { readdirSync, readFileSync, writeFileSync } from "node:fs";
+import { join } from "node:path";
 
 function fail(message)
 {
@@ -58,20 +62,47 @@ function assemble_module(gluePath, wasmPath, apiPath, outPath)
     writeFileSync(outPath, text);
 }
 
-function assemble_page(templatePath, stylePath, scriptPath, modulePath, examplePath, outPath)
+// The policy's source expression for an inline element's text.
+function hash_of(text)
 {
-    const example = readFileSync(examplePath);
+    return "sha256-" + createHash("sha256").update(text, "utf8").digest("base64");
+}
+
+// Every source of the examples folder, as bytes in base64, for the page's menu; the page
+// opens the first one named FIRST_EXAMPLE when it has nothing else to show.
+const FIRST_EXAMPLE = "macros.txt";
+
+function examples_of(folder)
+{
+    const names = readdirSync(folder).filter((name) => name.endsWith(".txt")).sort();
+    if (!names.includes(FIRST_EXAMPLE))
+        fail(`${folder} has no ${FIRST_EXAMPLE}`);
+    const list = names.map((name) => ({ name,
+                                        bytes: readFileSync(join(folder, name)).toString("base64") }));
+    // JSON inside a script element: no "<" at all, so that nothing in it can end the element.
+    return JSON.stringify(list).replace(/</g, "\\u003c");
+}
+
+function assemble_page(templatePath, stylePath, scriptPath, modulePath, examplesPath, outPath)
+{
+    const example = readFileSync(join(examplesPath, FIRST_EXAMPLE));
     if (example.some((byte) => byte > 0x7E || (byte < 0x20 && byte !== 0x0A && byte !== 0x0D)))
-        fail(`${examplePath} must be printable ASCII to stand in the page`);
+        fail(`${FIRST_EXAMPLE} must be printable ASCII to stand in the page`);
     // A textarea drops a line feed right after its start tag; a second one keeps the first.
     let exampleText = example.toString("latin1");
     if (exampleText.startsWith("\n") || exampleText.startsWith("\r"))
         exampleText = "\n" + exampleText;
+    const style = check_raw_text(text_of(stylePath), stylePath);
+    // The page's script follows the module in one module script, in a block of its own.
+    const script = "\n" + check_raw_text(text_of(modulePath), modulePath) + "\n{\n" +
+                   check_raw_text(text_of(scriptPath), scriptPath) + "\n}\n";
     const page = fill(text_of(templatePath), {
-        "/*@STYLE@*/": check_raw_text(text_of(stylePath), stylePath),
-        "/*@MODULE@*/": check_raw_text(text_of(modulePath), modulePath),
-        "/*@SCRIPT@*/": check_raw_text(text_of(scriptPath), scriptPath),
+        "/*@STYLE@*/": style,
+        "@SCRIPT_TEXT@": script,
+        "@SCRIPT_HASH@": hash_of(script),
+        "@STYLE_HASH@": hash_of(style),
         "@EXAMPLE@": escape_html(exampleText),
+        "@EXAMPLES@": examples_of(examplesPath),
     });
     writeFileSync(outPath, page);
 }
@@ -82,4 +113,4 @@ if (mode === "module" && args.length === 4)
 else if (mode === "page" && args.length === 6)
     assemble_page(...args);
 else
-    fail("usage: assemble.mjs module GLUE WASM API OUT | page HTML CSS JS MODULE EXAMPLE OUT");
+    fail("usage: assemble.mjs module GLUE WASM API OUT | page HTML CSS JS MODULE EXAMPLES OUT");

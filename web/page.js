@@ -1,34 +1,64 @@
 // The workbench page: the editor with its line numbers and marks, the live compile, the
-// diagnostics, the ten macros, the download, opening a .MAC file, the dump and the key names.
-// In index.html this script follows macros.mjs in one module script, in a block of its own,
-// so that loadMacros is at hand and the names of both stay apart.
+// diagnostics, the ten macros, the download, opening a file of either kind, the dump, the key
+// names, the examples, sharing through the address and keeping the work in the browser's
+// storage. In index.html this script follows macros.mjs in one module script, in a block of
+// its own, so that loadMacros and latin1_text are at hand and the names of both stay apart.
 //
 // The editor's text becomes the source's bytes in one of two ways: with a code page it is
 // UTF-8 (kastrel converts it), without one each character is one byte, U+0000 to U+00FF,
 // which keeps any file's bytes as they are through the text field.
+//
+// A large source is never all in the page at once: the text field holds a window of lines
+// around what is seen (all of a source of ordinary size), the rest is kept as two strings
+// before and after it, and only the lines in sight get line numbers and marks. So a key
+// press costs the window, never the whole text.
 
 const COMPILE_DELAY_MS = 200;
+const SAVE_DELAY_MS = 500;
+const LIVE_COMPILE_LIMIT = 256 * 1024;     // characters; above it the Compile button compiles
+const AUTOSAVE_LIMIT = 4 * 1024 * 1024;    // characters kept in the browser's storage at most
+const SHARE_LIMIT = 64 * 1024;             // characters of the address's fragment at most
+const WINDOW_LINES = 1200;                 // lines in the text field of a large source
+const WINDOW_CHARACTERS = 128 * 1024;      // and characters, about
+const DIRECT_INSERT_LIMIT = 64 * 1024;     // larger pastes go around the text field
+const DRAWN_MARGIN_LINES = 30;             // lines drawn beyond those in sight
+const NAME_LIMIT = 200;                    // characters of a saved file's name
+const NAME_BYTE_LIMIT = 200;               // and its bytes in UTF-8, with room for the browser's suffix
 const DEFAULT_FILE_NAME = "MACROS.MAC";
 const SLOT_COUNT = 10;
+const STORAGE_KEY = "kastrel-workbench";
+const FRAGMENT_PREFIX = "#v1.";
 const UTF8_DECODER = new TextDecoder("utf-8");
+const UTF8_STRICT = new TextDecoder("utf-8", { fatal: true });
 const UTF8_ENCODER = new TextEncoder();
+// Controls that change the direction or order of text, taken out of every name shown or saved.
+const BIDI_CONTROLS = /[\u200E\u200F\u202A-\u202E\u2066-\u2069]/g;
 
 const element = (id) => document.getElementById(id);
 const ui = {
     codePage: element("code-page"),
     strict: element("strict"),
     fileName: element("file-name"),
+    example: element("example"),
+    compile: element("compile"),
     download: element("download"),
     open: element("open"),
+    share: element("share"),
     openFile: element("open-file"),
     status: element("status"),
+    notice: element("notice"),
     dropTarget: element("drop-target"),
     source: element("source"),
+    scroller: element("scroller"),
+    sizer: element("sizer"),
     gutter: element("gutter"),
+    gutterLines: element("gutter-lines"),
     backdrop: element("backdrop"),
+    firstDiagnostic: element("first-diagnostic"),
     diagnosticCount: element("diagnostic-count"),
     diagnostics: element("diagnostics"),
     macros: element("macros").tBodies[0],
+    macrosTable: element("macros"),
     macrosNote: element("macros-note"),
     dump: element("dump"),
     dumpCompiled: element("dump-compiled"),
@@ -41,11 +71,34 @@ const ui = {
 
 const state = {
     macros: null,     // the module's interface
-    compiled: null,   // the last compile's result, or null when the text has no bytes
-    entries: [],      // the diagnostics shown, with their places in the editor's text
-    opened: null,     // { name, bytes, text }: the last file opened, and the text it gave
-    timer: 0,
-    lineCount: 0,
+    compiled: null,   // the last compile's result, or null when the text had no bytes
+    good: null,       // the last compile that made a file
+    entries: [],      // the diagnostics shown, with their places in the whole text
+    opened: null,     // { kind, name, bytes, text }: the last file opened, and the text it gave
+    compileTimer: 0,
+    saveTimer: 0,
+    version: 0,        // counts the changes of the text
+    compiledVersion: -1,
+    keptVersion: 0,    // the version last autosaved, downloaded or shared
+    autosaved: true,   // false: the text is too large for the storage, or the storage refused
+    saveNote: "",      // why the text is not autosaved
+    hint: "",          // how an opened source would read better
+};
+
+// The text and its window: head and tail are the text before and after the text field's,
+// each a whole number of lines; the counts are of their line feeds.
+const doc = {
+    head: "",
+    tail: "",
+    headLines: 0,
+    tailLines: 0,
+    windowText: "",       // the text field's value as last seen
+    windowStarts: [0],    // where each line of the window starts in it
+    allSelected: false,   // Ctrl+A in a windowed text: the whole text is meant
+    lineHeight: 22,
+    charWidth: 8,
+    padTop: 8,
+    padLeft: 12,
 };
 
 function code_page()
@@ -53,15 +106,14 @@ function code_page()
     return ui.codePage.value === "" ? undefined : Number(ui.codePage.value);
 }
 
-function latin1_text(bytes)
+// One byte per character, U+0000 to U+00FF; text that has none above is the caller's check.
+function latin1_bytes(text)
 {
-    let text = "";
-    for (let at = 0; at < bytes.length; at += 0x2000)
-        text += String.fromCharCode.apply(null, bytes.subarray(at, at + 0x2000));
-    return text;
+    const bytes = new Uint8Array(text.length);
+    for (let i = 0; i < text.length; ++i)
+        bytes[i] = text.charCodeAt(i);
+    return bytes;
 }
-
-const latin1_bytes = (text) => Uint8Array.from(text, (c) => c.charCodeAt(0));
 
 // Bytes of the programs (the text of a render, a title, a body) as the editor shows them.
 function text_of_bytes(bytes)
@@ -78,19 +130,58 @@ function readable(printed)
                                           (c) => String.fromCharCode(0x2400 + c.charCodeAt(0)));
 }
 
-// The editor's text as source bytes; without a code page, the first character that is not
-// one byte is reported in its place instead.
-function source_bytes(text)
+function plural(count, one, many)
 {
-    if (code_page())
-        return { bytes: UTF8_ENCODER.encode(text) };
-    for (let i = 0; i < text.length; ++i) {
-        if (text.charCodeAt(i) > 0xFF) {
-            const character = String.fromCodePoint(text.codePointAt(i));
-            return { badAt: i, badLength: character.length, character };
-        }
-    }
-    return { bytes: latin1_bytes(text) };
+    return `${count.toLocaleString("en")} ${count === 1 ? one : many}`;
+}
+
+function say(text, problem = false)
+{
+    ui.status.textContent = text;
+    ui.status.classList.toggle("problem", problem);
+}
+
+// A file name as the page shows it: without the controls that would reorder it.
+function shown_name(name)
+{
+    return String(name).replace(BIDI_CONTROLS, "");
+}
+
+// The name a download is saved under: shown_name's, without characters that file systems
+// refuse, and cut to NAME_LIMIT characters (and NAME_BYTE_LIMIT bytes) with its extension kept.
+function file_name()
+{
+    const name = shown_name(ui.fileName.value).trim().replace(/[\\/:*?"<>|\x00-\x1F\x7F]/g, "_");
+    if (name === "")
+        return DEFAULT_FILE_NAME;
+    const characters = Array.from(name);
+    const dot = name.lastIndexOf(".");
+    const extension = dot > 0 && name.length - dot <= 8 ? Array.from(name.slice(dot)) : [];
+    const stem = characters.slice(0, characters.length - extension.length);
+    const fits = (parts) => parts.length <= NAME_LIMIT &&
+                            UTF8_ENCODER.encode(parts.join("")).length <= NAME_BYTE_LIMIT;
+    while (!fits([...stem, ...extension]))
+        stem.pop();
+    return stem.join("") + extension.join("");
+}
+
+// The editor's text as a whole (the window and what lies around it).
+function whole_text()
+{
+    return doc.head + ui.source.value + doc.tail;
+}
+
+function whole_length()
+{
+    return doc.head.length + ui.source.value.length + doc.tail.length;
+}
+
+function count_lines(text, from = 0, to = text.length)
+{
+    let count = 0;
+    for (let i = text.indexOf("\n", from); i >= 0 && i < to; i = text.indexOf("\n", i + 1))
+        ++count;
+    return count;
 }
 
 function line_starts(text)
@@ -99,6 +190,293 @@ function line_starts(text)
     for (let i = text.indexOf("\n"); i >= 0; i = text.indexOf("\n", i + 1))
         starts.push(i + 1);
     return starts;
+}
+
+function line_of(starts, offset)
+{
+    let low = 0;
+    let high = starts.length - 1;
+    while (low < high) {
+        const middle = (low + high + 1) >> 1;
+        if (starts[middle] <= offset)
+            low = middle;
+        else
+            high = middle - 1;
+    }
+    return low + 1;
+}
+
+// Columns a line takes in the editor's font: a tab to the next stop of eight, wide characters
+// of East Asia two.
+function columns_of(text, from, to)
+{
+    let columns = 0;
+    for (let i = from; i < to; ++i) {
+        const c = text.charCodeAt(i);
+        if (c === 9)
+            columns += 8 - (columns % 8);
+        else if (c >= 0xDC00 && c < 0xE000)
+            continue;
+        else
+            columns += c >= 0x1100 && (c < 0xFF61 || c > 0xFFDC) ? 2 : 1;
+    }
+    return columns;
+}
+
+function total_lines()
+{
+    return doc.headLines + doc.windowStarts.length + doc.tailLines;
+}
+
+function first_window_line()
+{
+    return doc.headLines + 1;
+}
+
+// The window's line starts, its size in the scroll area and the area's size.
+function measure_window()
+{
+    const text = ui.source.value;
+    doc.windowText = text;
+    doc.windowStarts = line_starts(text);
+    let widest = 0;
+    for (let i = 0; i < doc.windowStarts.length; ++i) {
+        const end = i + 1 < doc.windowStarts.length ? doc.windowStarts[i + 1] - 1 : text.length;
+        widest = Math.max(widest, columns_of(text, doc.windowStarts[i], end));
+    }
+    const pad = 2 * doc.padTop;
+    const width = Math.max(ui.scroller.clientWidth, (widest + 2) * doc.charWidth + 2 * doc.padLeft);
+    ui.source.style.top = `${doc.headLines * doc.lineHeight}px`;
+    ui.source.style.height = `${doc.windowStarts.length * doc.lineHeight + pad}px`;
+    ui.source.style.width = `${width}px`;
+    ui.sizer.style.height = `${total_lines() * doc.lineHeight + pad}px`;
+    ui.sizer.style.width = `${width}px`;
+    ui.gutter.style.setProperty("--digits", String(String(total_lines()).length));
+}
+
+// Puts the lines around line center (from 1) of text into the text field, the rest before
+// and after it; the selection, given as offsets in text, is kept where it falls in the window.
+function set_window(text, center, selectionStart, selectionEnd)
+{
+    const top = ui.scroller.scrollTop;
+    const small = text.length <= WINDOW_CHARACTERS && count_lines(text) < WINDOW_LINES;
+    let start = 0;
+    let end = text.length;
+    let startLine = 1;
+    if (!small) {
+        // The start of line center, then half a window back and a window on.
+        let at = 0;
+        let line = 1;
+        while (line < center) {
+            const next = text.indexOf("\n", at);
+            if (next < 0)
+                break;
+            at = next + 1;
+            ++line;
+        }
+        start = at;
+        startLine = line;
+        while (startLine > 1 && center - startLine < WINDOW_LINES / 2 &&
+               at - start < WINDOW_CHARACTERS / 2) {
+            start = start >= 2 ? text.lastIndexOf("\n", start - 2) + 1 : 0;
+            --startLine;
+        }
+        end = start;
+        let lines = 0;
+        while (end < text.length && lines < WINDOW_LINES && end - start < WINDOW_CHARACTERS) {
+            const next = text.indexOf("\n", end);
+            end = next < 0 ? text.length : next + 1;
+            ++lines;
+        }
+        // A line longer than the window comes whole.
+        if (end === start)
+            end = text.length;
+    }
+    doc.head = text.slice(0, start);
+    doc.tail = text.slice(end);
+    doc.headLines = startLine - 1;
+    doc.tailLines = count_lines(doc.tail);
+    doc.allSelected = false;
+    ui.source.value = text.slice(start, end);
+    const inside = (offset) => Math.min(Math.max(offset - start, 0), end - start);
+    if (document.activeElement === ui.source || selectionStart !== undefined) {
+        const from = inside(selectionStart ?? start);
+        ui.source.setSelectionRange(from, Math.max(from, inside(selectionEnd ?? selectionStart ?? start)));
+    }
+    measure_window();
+    ui.scroller.scrollTop = top;
+}
+
+// Replaces the whole text: the window goes to the line of caret (an offset in text).
+function set_text(text, caret = 0)
+{
+    state.entries = [];
+    const center = count_lines(text, 0, caret) + 1;
+    set_window(text, center, caret, caret);
+    text_changed(null);
+}
+
+// After a scroll: a window that no longer covers what is seen moves there.
+function follow_view()
+{
+    const first = Math.floor(ui.scroller.scrollTop / doc.lineHeight) + 1;
+    const seen = Math.ceil(ui.scroller.clientHeight / doc.lineHeight) + 1;
+    const windowFirst = first_window_line();
+    const windowLast = windowFirst + doc.windowStarts.length - 1;
+    const margin = DRAWN_MARGIN_LINES;
+    if ((doc.head !== "" && first - margin < windowFirst) ||
+        (doc.tail !== "" && first + seen + margin > windowLast)) {
+        const offset = doc.head.length;
+        set_window(whole_text(), first + (seen >> 1), offset + ui.source.selectionStart,
+                   offset + ui.source.selectionEnd);
+    }
+    draw_view();
+}
+
+// The lines drawn: those in sight and a margin, within the window.
+function drawn_lines()
+{
+    const first = Math.floor(ui.scroller.scrollTop / doc.lineHeight) + 1;
+    const seen = Math.ceil(ui.scroller.clientHeight / doc.lineHeight) + 1;
+    const windowFirst = first_window_line();
+    const windowLast = windowFirst + doc.windowStarts.length - 1;
+    return {
+        from: Math.max(windowFirst, first - DRAWN_MARGIN_LINES),
+        to: Math.min(windowLast, first + seen + DRAWN_MARGIN_LINES),
+    };
+}
+
+// Line numbers of the lines drawn, each line with a diagnostic marked.
+function draw_gutter(from, to)
+{
+    const kinds = new Map();
+    for (const entry of state.entries)
+        if (entry.line >= from && entry.line <= to && kinds.get(entry.line) !== "error")
+            kinds.set(entry.line, entry.kind);
+    const spans = [];
+    for (let line = from; line <= to; ++line) {
+        const span = document.createElement("span");
+        span.textContent = String(line);
+        const kind = kinds.get(line);
+        if (kind)
+            span.className = kind;
+        spans.push(span);
+    }
+    ui.gutterLines.replaceChildren(...spans);
+    ui.gutterLines.style.top = `${doc.padTop + (from - 1) * doc.lineHeight - ui.scroller.scrollTop}px`;
+}
+
+// The marks behind the lines drawn: the same characters as text nodes (so that every
+// character, NUL included, takes its place), each diagnostic's characters in a mark.
+function draw_backdrop(from, to)
+{
+    const text = ui.source.value;
+    const starts = doc.windowStarts;
+    const base = doc.head.length;
+    const begin = starts[from - first_window_line()];
+    const last = to - first_window_line();
+    const end = last + 1 < starts.length ? starts[last + 1] : text.length;
+    const marks = state.entries.filter((e) => e.end >= base + begin && e.start <= base + end)
+                      .sort((a, b) => a.start - b.start);
+    const nodes = [];
+    let at = begin;
+    for (const mark of marks) {
+        const start = Math.max(mark.start - base, begin);
+        if (start < at)
+            continue;  // two diagnostics at one place share a mark
+        const stop = Math.min(mark.end - base, end);
+        nodes.push(document.createTextNode(text.slice(at, start)));
+        const node = document.createElement("mark");
+        node.className = mark.kind + (stop === start ? " empty" : "");
+        node.textContent = text.slice(start, stop);
+        nodes.push(node);
+        at = stop;
+    }
+    nodes.push(document.createTextNode(text.slice(at, end) + " "));
+    ui.backdrop.replaceChildren(...nodes);
+    ui.backdrop.style.top = `${(from - 1) * doc.lineHeight}px`;
+}
+
+function draw_view()
+{
+    const { from, to } = drawn_lines();
+    draw_gutter(from, to);
+    draw_backdrop(from, to);
+}
+
+// What an edit of the window changed: the first offset and, before and after, the end.
+function edit_of(before, after)
+{
+    const shorter = Math.min(before.length, after.length);
+    let start = 0;
+    while (start < shorter && before.charCodeAt(start) === after.charCodeAt(start))
+        ++start;
+    let tail = 0;
+    while (tail < shorter - start &&
+           before.charCodeAt(before.length - 1 - tail) === after.charCodeAt(after.length - 1 - tail))
+        ++tail;
+    return { start, oldEnd: before.length - tail, newEnd: after.length - tail };
+}
+
+// Marks after an edit move with their text; those inside it go.
+function move_entries(edit, before, after)
+{
+    const base = doc.head.length;
+    const start = base + edit.start;
+    const oldEnd = base + edit.oldEnd;
+    const shift = edit.newEnd - edit.oldEnd;
+    const lines = count_lines(after, edit.start, edit.newEnd) -
+                  count_lines(before, edit.start, edit.oldEnd);
+    state.entries = state.entries.filter((e) => e.end <= start || e.start >= oldEnd).map((e) => {
+        if (e.start < oldEnd)
+            return e;
+        return { ...e, start: e.start + shift, end: e.end + shift, line: e.line + lines };
+    });
+}
+
+// After any change of the text: the window measured again, the view drawn, and the compile,
+// the autosave and the state of the buttons brought along.
+function text_changed(edit)
+{
+    if (edit !== null) {
+        move_entries(edit, doc.windowText, ui.source.value);
+        measure_window();
+    }
+    // A window that grew past twice its size is made again around the caret.
+    if (ui.source.value.length > 2 * WINDOW_CHARACTERS) {
+        const offset = doc.head.length;
+        const caret = offset + ui.source.selectionStart;
+        const text = whole_text();
+        set_window(text, count_lines(text, 0, caret) + 1, caret, offset + ui.source.selectionEnd);
+    }
+    ++state.version;
+    draw_view();
+    schedule_save();
+    clearTimeout(state.compileTimer);
+    if (whole_length() <= LIVE_COMPILE_LIMIT)
+        state.compileTimer = setTimeout(compile_now, COMPILE_DELAY_MS);
+    show_compile_state();
+}
+
+function on_input()
+{
+    const before = doc.windowText;
+    const after = ui.source.value;
+    text_changed(edit_of(before, after));
+}
+
+// The editor's text as source bytes; without a code page, the first character that is not
+// one byte is reported in its place instead.
+function source_bytes(text)
+{
+    if (code_page())
+        return { bytes: UTF8_ENCODER.encode(text) };
+    const bad = text.search(/[^\u0000-\u00FF]/u);
+    if (bad >= 0) {
+        const character = String.fromCodePoint(text.codePointAt(bad));
+        return { badAt: bad, badLength: character.length, character };
+    }
+    return { bytes: latin1_bytes(text) };
 }
 
 // The offset in the editor's text of a line and a column as kastrel counts them: columns are
@@ -134,82 +512,15 @@ function mark_end(text, start)
     return start + String.fromCodePoint(text.codePointAt(start)).length;
 }
 
-function line_of(starts, offset)
+function place_of(entry)
 {
-    let low = 0;
-    let high = starts.length - 1;
-    while (low < high) {
-        const middle = (low + high + 1) >> 1;
-        if (starts[middle] <= offset)
-            low = middle;
-        else
-            high = middle - 1;
-    }
-    return low + 1;
-}
-
-function escape_html(text)
-{
-    return text.replace(/&/g, "&amp;").replace(/</g, "&lt;").replace(/>/g, "&gt;");
-}
-
-// Line numbers, with a mark on each line that has a diagnostic.
-function draw_gutter(text, starts)
-{
-    const kinds = new Map();
-    for (const entry of state.entries) {
-        const line = line_of(starts, entry.start);
-        if (kinds.get(line) !== "error")
-            kinds.set(line, entry.kind);
-    }
-    const parts = [];
-    for (let line = 1; line <= starts.length; ++line) {
-        const kind = kinds.get(line);
-        parts.push(kind ? `<span class="${kind}">${line}</span>` : `<span>${line}</span>`);
-    }
-    ui.gutter.innerHTML = parts.join("");
-    state.lineCount = starts.length;
-    follow_scroll();
-}
-
-// The marks behind the text: the same characters, invisible, with each diagnostic's
-// characters highlighted.
-function draw_backdrop(text)
-{
-    const marks = [...state.entries].sort((a, b) => a.start - b.start);
-    let html = "";
-    let at = 0;
-    for (const mark of marks) {
-        if (mark.start < at)
-            continue;  // two diagnostics at one place share a mark
-        html += escape_html(text.slice(at, mark.start));
-        const inner = text.slice(mark.start, mark.end);
-        const empty = inner.length === 0 ? " empty" : "";
-        html += `<mark class="${mark.kind}${empty}">${escape_html(inner)}</mark>`;
-        at = mark.end;
-    }
-    html += escape_html(text.slice(at)) + " ";
-    ui.backdrop.innerHTML = html;
-    follow_scroll();
-}
-
-function follow_scroll()
-{
-    ui.gutter.scrollTop = ui.source.scrollTop;
-    ui.backdrop.style.transform =
-        `translate(${-ui.source.scrollLeft}px, ${-ui.source.scrollTop}px)`;
-}
-
-function plural(count, one, many)
-{
-    return `${count} ${count === 1 ? one : many}`;
+    return `Line ${entry.line}, col ${entry.column}`;
 }
 
 // The list of diagnostics, each a button that selects its place in the editor.
-function show_diagnostics(ok)
+function show_diagnostics(ok, more)
 {
-    ui.diagnostics.replaceChildren();
-    state.entries.forEach((entry, index) => {
+    ui.diagnostics.replaceChildren(...state.entries.map((entry, index) => {
         const item = document.createElement("li");
         const button = document.createElement("button");
         button.type = "button";
@@ -217,58 +528,73 @@ function show_diagnostics(ok)
         button.dataset.index = String(index);
         const place = document.createElement("span");
         place.className = "place";
-        place.textContent = `Line ${entry.line}, col ${entry.column}`;
+        place.textContent = place_of(entry);
         const message = document.createElement("span");
         message.className = "message";
         message.textContent = entry.message;
-        button.append(place, message);
-        button.setAttribute("aria-label", `Line ${entry.line}, column ${entry.column}: ` +
-                                          `${entry.message}. Select it in the source.`);
+        button.append(place, " ", message);
         item.append(button);
-        ui.diagnostics.append(item);
-    });
-    const count = state.entries.length;
+        return item;
+    }));
+    const count = state.entries.length + more;
+    const moreText = more > 0 ? ` (the first ${plural(state.entries.length, "is", "are")} listed)`
+                              : "";
     if (!ok)
         ui.diagnosticCount.textContent = count === 0
             ? "The source cannot be compiled."
-            : `${plural(count, "diagnostic", "diagnostics")}; the last one ends the run: no file.`;
+            : `${plural(count, "diagnostic", "diagnostics")}${moreText}; the run ends with ` +
+              "an error: no file.";
     else if (count === 0)
         ui.diagnosticCount.textContent = "No diagnostics.";
     else
-        ui.diagnosticCount.textContent =
-            `${plural(count, "diagnostic", "diagnostics")}; the run goes on and the file is made.`;
+        ui.diagnosticCount.textContent = `${plural(count, "diagnostic", "diagnostics")}${moreText}; ` +
+                                         "the run goes on and the file is made.";
+    const first = state.entries[0];
+    ui.firstDiagnostic.hidden = first === undefined;
+    if (first !== undefined) {
+        const button = document.createElement("button");
+        button.type = "button";
+        button.className = first.kind;
+        button.dataset.index = "0";
+        button.textContent = `${place_of(first)}: ${first.message}`;
+        ui.firstDiagnostic.replaceChildren(button);
+    }
 }
 
+// Selects an entry's characters, bringing its line into the window and into sight.
 function go_to_entry(entry)
 {
-    ui.source.focus();
-    ui.source.setSelectionRange(entry.start, Math.max(entry.end, entry.start));
-    const lineHeight = parseFloat(getComputedStyle(ui.source).lineHeight) || 20;
-    const top = (entry.line - 1) * lineHeight;
-    if (top < ui.source.scrollTop || top > ui.source.scrollTop + ui.source.clientHeight - 2 * lineHeight)
-        ui.source.scrollTop = Math.max(0, top - ui.source.clientHeight / 3);
-    follow_scroll();
+    if (entry.start < doc.head.length || entry.end > doc.head.length + ui.source.value.length)
+        set_window(whole_text(), entry.line, entry.start, entry.end);
+    ui.source.focus({ preventScroll: true });
+    const base = doc.head.length;
+    ui.source.setSelectionRange(entry.start - base, Math.max(entry.end, entry.start) - base);
+    const top = (entry.line - 1) * doc.lineHeight;
+    if (top < ui.scroller.scrollTop ||
+        top > ui.scroller.scrollTop + ui.scroller.clientHeight - 2 * doc.lineHeight)
+        ui.scroller.scrollTop = Math.max(0, top - ui.scroller.clientHeight / 3);
+    follow_view();
 }
 
-function file_name()
-{
-    const name = ui.fileName.value.trim().replace(/[\\/:*?"<>|\x00-\x1F]/g, "_");
-    return name === "" ? DEFAULT_FILE_NAME : name;
-}
-
-// The ten macros of the compiled file, each as the renderer writes it.
+// The ten macros of the last file compiled, each as the renderer writes it; after a failed
+// compile the last good file's, marked out of date.
 function show_macros()
 {
-    const result = state.compiled;
+    const result = state.good;
     ui.macros.replaceChildren();
     let slots = [];
-    if (result && result.ok) {
+    const stale = state.compiled === null || !state.compiled.ok;
+    if (result) {
         const view = state.macros.slots(result.file, file_name(), { codePage: code_page() });
         slots = view.slots;
-        ui.macrosNote.textContent = view.ok ? "" : readable(view.printed);
+        ui.macrosNote.textContent = !view.ok ? readable(view.printed)
+                                  : stale ? "Out of date: these are the macros of the last file " +
+                                            "compiled; the source has changed or has an error."
+                                          : "";
     } else {
-        ui.macrosNote.textContent = "No file: see the diagnostics.";
+        ui.macrosNote.textContent = "No file yet: see the diagnostics.";
     }
+    ui.macrosTable.classList.toggle("stale", stale && result !== null);
     const byKey = new Map(slots.map((slot) => [slot.key, slot]));
     for (let key = 1; key <= SLOT_COUNT; ++key) {
         const slot = byKey.get(key);
@@ -300,7 +626,7 @@ function show_dump()
 {
     const options = { codePage: code_page() };
     let result;
-    if (ui.dumpOpened.checked && state.opened) {
+    if (ui.dumpOpened.checked && state.opened && state.opened.kind === "file") {
         result = state.macros.dump(state.opened.bytes, state.opened.name, options);
     } else if (state.compiled && state.compiled.ok) {
         result = state.macros.dump(state.compiled.file, file_name(), options);
@@ -311,27 +637,61 @@ function show_dump()
     ui.dump.textContent = result.ok ? text_of_bytes(result.text) : readable(result.printed);
 }
 
-function show_file_state()
+// The Compile and Download buttons and the status line, as the text and the last compile are.
+function show_compile_state()
 {
     const result = state.compiled;
-    const ready = result !== null && result.ok;
+    const current = state.compiledVersion === state.version;
+    const ready = result !== null && result.ok && current;
+    const live = whole_length() <= LIVE_COMPILE_LIMIT;
     ui.download.disabled = !ready;
-    ui.download.textContent = ready ? `Download .MAC (${plural(result.file.length, "byte", "bytes")})`
-                                    : "Download .MAC";
-    ui.download.title = ready ? `Saves ${file_name()}` : "The source has no file to download";
+    if (ready) {
+        ui.download.textContent = `Download .MAC (${plural(result.file.length, "byte", "bytes")})`;
+        ui.download.title = `Saves ${file_name()}`;
+    } else if (!current) {
+        ui.download.textContent = "Download .MAC (off: compile first)";
+        ui.download.title = "The source has changed since the last compile";
+    } else {
+        const first = state.entries.find((e) => e.kind === "error") ?? state.entries[0];
+        ui.download.textContent = first ? `Download .MAC (off: error on line ${first.line})`
+                                        : "Download .MAC (off: no file)";
+        ui.download.title = "The last compile ended with an error and made no file";
+    }
+    ui.compile.classList.toggle("primary", !current && !live);
+    if (!state.macros)
+        return;
+    if (!current) {
+        if (!live)
+            say(`The source has changed: it is over ${plural(LIVE_COMPILE_LIMIT / 1024, "KiB", "KiB")}, ` +
+                "so it is compiled when you press Compile (Ctrl+Enter).");
+        return;
+    }
+    if (result === null || !result.ok) {
+        const first = state.entries[0];
+        say(first ? `Not compiled: ${place_of(first)}: ${first.message}`
+                  : "Not compiled: the source cannot be compiled.", true);
+    } else if (state.entries.length > 0) {
+        say(`Compiled with ${plural(state.entries.length + result.moreReports, "report", "reports")}: ` +
+            `${place_of(state.entries[0])}: ${state.entries[0].message}`);
+    } else {
+        say(live ? "Ready: the source is compiled as you type."
+                 : "Compiled. Above this size the source is compiled when you press Compile.");
+    }
 }
 
 // Compiles the editor's text and shows all that follows from it.
 function compile_now()
 {
-    clearTimeout(state.timer);
+    clearTimeout(state.compileTimer);
+    state.compileTimer = 0;
     if (!state.macros)
         return;
-    const text = ui.source.value;
-    const starts = line_starts(text);
+    const text = whole_text();
     const encoded = source_bytes(text);
+    let more = 0;
     if (!encoded.bytes) {
-        const line = line_of(starts, encoded.badAt);
+        const starts = line_starts(text.slice(0, encoded.badAt));
+        const line = starts.length;
         const column = encoded.badAt - starts[line - 1] + 1;
         const point = encoded.character.codePointAt(0).toString(16).toUpperCase().padStart(4, "0");
         state.compiled = null;
@@ -341,61 +701,77 @@ function compile_now()
             message: `"${encoded.character}" (U+${point}) is not one byte: choose a code page ` +
                      "to type it",
         }];
-        show_diagnostics(false);
     } else {
         const result = state.macros.compile(encoded.bytes, { codePage: code_page(),
                                                              strict: ui.strict.checked });
         state.compiled = result;
-        const last = result.diagnostics.length - 1;
-        state.entries = result.diagnostics.map((diagnostic, index) => {
+        more = result.moreReports;
+        if (result.ok)
+            state.good = result;
+        const starts = result.diagnostics.length > 0 ? line_starts(text) : [0];
+        state.entries = result.diagnostics.map((diagnostic) => {
             const start = offset_of(text, starts, diagnostic.line, diagnostic.column);
             return {
                 line: diagnostic.line,
                 column: diagnostic.column,
-                kind: !result.ok && index === last ? "error" : "warn",
+                kind: diagnostic.warning ? "warn" : "error",
                 start,
                 end: mark_end(text, start),
                 message: readable(diagnostic.text),
             };
         });
-        show_diagnostics(result.ok);
     }
-    draw_gutter(text, starts);
-    draw_backdrop(text);
+    state.compiledVersion = state.version;
+    show_diagnostics(state.compiled !== null && state.compiled.ok, more);
+    draw_view();
     show_macros();
     show_dump();
-    show_file_state();
+    show_compile_state();
 }
 
-function compile_soon()
-{
-    clearTimeout(state.timer);
-    state.timer = setTimeout(compile_now, COMPILE_DELAY_MS);
-    // Line numbers follow at once when lines come or go; the marks wait for the compile.
-    const lines = line_starts(ui.source.value);
-    if (lines.length !== state.lineCount)
-        draw_gutter(ui.source.value, lines);
-}
-
-function say(text, problem = false)
-{
-    ui.status.textContent = text;
-    ui.status.classList.toggle("problem", problem);
-}
-
-// Puts text into the editor as one edit, so that the browser's undo takes it back.
+// Puts text into the editor as one edit, so that the browser's undo takes it back; a text
+// too large for the text field goes around it.
 function replace_text(text, from = 0, to = ui.source.value.length)
 {
-    ui.source.focus();
+    if (text.length > DIRECT_INSERT_LIMIT) {
+        insert_around(text, from, to);
+        return;
+    }
+    ui.source.focus({ preventScroll: true });
     ui.source.setSelectionRange(from, to);
     if (!document.execCommand || !document.execCommand("insertText", false, text))
         ui.source.setRangeText(text, from, to, "end");
 }
 
+// Puts text in place of the whole text, as one edit of the text field where it can be.
+function replace_all(text)
+{
+    if (doc.head !== "" || doc.tail !== "")
+        set_text(text, 0);
+    else
+        replace_text(text);
+}
+
+// Puts text in place of from..to of the window (or of everything when all is selected)
+// without the text field's own editing, which is slow for large texts.
+function insert_around(text, from, to)
+{
+    if (doc.allSelected) {
+        set_text(text, text.length);
+        return;
+    }
+    const value = ui.source.value;
+    const whole = doc.head + value.slice(0, from) + text + value.slice(to) + doc.tail;
+    state.entries = [];
+    set_text(whole, doc.head.length + from + text.length);
+}
+
 function download()
 {
+    if (state.compileTimer)
+        compile_now();
     const result = state.compiled;
-    if (!result || !result.ok)
+    if (!result || !result.ok || state.compiledVersion !== state.version)
         return;
     const name = file_name();
     const link = document.createElement("a");
@@ -405,11 +781,73 @@ function download()
     link.click();
     link.remove();
     setTimeout(() => URL.revokeObjectURL(link.href), 10000);
+    state.keptVersion = state.version;
     say(`Downloaded ${name}, ${plural(result.file.length, "byte", "bytes")}.`);
 }
 
-// Renders the opened file into the editor; shows its dump whatever the render says.
-function render_opened()
+// Whether bytes that are not UTF-8 read as Japanese text in Shift JIS (code page 932).
+function reads_as_japanese(bytes)
+{
+    let text;
+    try {
+        text = new TextDecoder("shift_jis", { fatal: true }).decode(bytes);
+    } catch {
+        return false;
+    }
+    return /[\u3040-\u30FF\u4E00-\u9FFF\uFF66-\uFF9F]/.test(text);
+}
+
+// A source file's bytes as the editor's text in the code page chosen, and a hint when
+// another choice would read them better.
+function source_text_of(bytes)
+{
+    const ascii = bytes.every((b) => b < 0x80);
+    let utf8 = null;
+    if (!ascii) {
+        try {
+            utf8 = UTF8_STRICT.decode(bytes);
+        } catch {
+            utf8 = null;
+        }
+    }
+    const japanese = !ascii && utf8 === null && reads_as_japanese(bytes);
+    const codePage = code_page();
+    if (!codePage) {
+        const hint = utf8 !== null ? "Its bytes read as UTF-8 text: choose a code page (437, 850 " +
+                                     "or 932) to see and type its characters."
+                   : japanese ? "Its bytes read as Japanese text: choose code page 932 to see " +
+                                "them as such."
+                              : "";
+        return { text: latin1_text(bytes), hint };
+    }
+    if (utf8 !== null || ascii)
+        return { text: utf8 ?? latin1_text(bytes), hint: "" };
+    if (japanese && codePage === 932)
+        return { text: new TextDecoder("shift_jis").decode(bytes), hint: "" };
+    return { text: latin1_text(bytes), hint: "Its bytes are not UTF-8: choose None to keep " +
+                                               "each byte as it is." };
+}
+
+// Shows an opened source in the editor, in the code page chosen.
+function show_opened_source()
+{
+    const opened = state.opened;
+    const { text, hint } = source_text_of(opened.bytes);
+    state.entries = [];
+    replace_all(text);
+    opened.text = whole_text();
+    ui.source.setSelectionRange(0, 0);
+    ui.scroller.scrollTop = 0;
+    follow_view();
+    compile_now();
+    state.hint = hint;
+    show_notice();
+    say(`Opened ${opened.name} (${plural(opened.bytes.length, "byte", "bytes")}) as a source.` +
+        (hint ? ` ${hint}` : ""));
+}
+
+// Renders an opened .MAC file into the editor; shows its dump whatever the render says.
+function show_opened_file()
 {
     const opened = state.opened;
     const result = state.macros.render(opened.bytes, opened.name, { codePage: code_page() });
@@ -422,23 +860,205 @@ function render_opened()
         show_dump();
         return;
     }
-    replace_text(text_of_bytes(result.text));
-    opened.text = ui.source.value;  // as the text field keeps it: its line ends are line feeds
+    state.entries = [];
+    replace_all(text_of_bytes(result.text));
+    opened.text = whole_text();  // as the text field keeps it: its line ends are line feeds
     ui.source.setSelectionRange(0, 0);
-    ui.source.scrollTop = 0;
+    ui.scroller.scrollTop = 0;
     ui.fileName.value = opened.name;
+    state.hint = "";
+    show_notice();
     compile_now();
     say(`Opened ${opened.name} (${plural(opened.bytes.length, "byte", "bytes")}) and rendered it ` +
         "into the editor; the browser's undo brings the former text back.");
+}
+
+function show_opened()
+{
+    if (state.opened.kind === "file")
+        show_opened_file();
+    else
+        show_opened_source();
+}
+
+// A system macro file begins with its signature and holds at least its directory.
+function is_macro_file(bytes)
+{
+    return bytes.length >= 34 && bytes[0] === 0x53 && bytes[1] === 0x4D;
+}
+
+// Opens bytes as what they are: a system macro file by its signature, else a source.
+function open_bytes(name, bytes)
+{
+    state.opened = { kind: is_macro_file(bytes) ? "file" : "source", name: shown_name(name),
+                     bytes, text: null };
+    show_opened();
 }
 
 async function open_file(file)
 {
     if (!file || !state.macros)
         return;
-    const bytes = new Uint8Array(await file.arrayBuffer());
-    state.opened = { name: file.name, bytes, text: null };
-    render_opened();
+    open_bytes(file.name, new Uint8Array(await file.arrayBuffer()));
+}
+
+function base64_bytes(text)
+{
+    const binary = atob(text);
+    return latin1_bytes(binary);
+}
+
+function open_example()
+{
+    const name = ui.example.value;
+    const example = examples.find((e) => e.name === name);
+    ui.example.value = "";
+    if (example)
+        open_bytes(example.name, base64_bytes(example.bytes));
+}
+
+// Autosave: the text, the code page and the options in the browser's storage, a moment after
+// the last change; above AUTOSAVE_LIMIT nothing is saved and the page says so.
+function schedule_save()
+{
+    clearTimeout(state.saveTimer);
+    state.saveTimer = setTimeout(save_now, SAVE_DELAY_MS);
+}
+
+function save_now()
+{
+    clearTimeout(state.saveTimer);
+    state.saveTimer = 0;
+    const length = whole_length();
+    let saved = false;
+    if (length <= AUTOSAVE_LIMIT) {
+        try {
+            localStorage.setItem(STORAGE_KEY, JSON.stringify({
+                source: whole_text(), codePage: ui.codePage.value, strict: ui.strict.checked,
+                fileName: ui.fileName.value,
+            }));
+            saved = true;
+        } catch {
+            saved = false;
+        }
+    }
+    state.saveTimer = 0;
+    state.autosaved = saved;
+    if (saved)
+        state.keptVersion = state.version;
+    state.saveNote = saved ? ""
+                   : length > AUTOSAVE_LIMIT
+                   ? "This source is over 4 MB, so it is not kept in the browser: download or " +
+                     "share it to keep it."
+                   : "The browser refused to keep this source: download or share it to keep it.";
+    show_notice();
+}
+
+// The notice under the status line: why the source is not kept, and a hint about the code page.
+function show_notice()
+{
+    ui.notice.textContent = [state.saveNote, state.hint].filter((t) => t !== "").join(" ");
+}
+
+function restore_saved()
+{
+    let saved = null;
+    try {
+        saved = JSON.parse(localStorage.getItem(STORAGE_KEY) ?? "null");
+    } catch {
+        saved = null;
+    }
+    if (saved === null || typeof saved.source !== "string")
+        return false;
+    if (["", "437", "850", "932"].includes(saved.codePage))
+        ui.codePage.value = saved.codePage;
+    ui.strict.checked = saved.strict === true;
+    if (typeof saved.fileName === "string")
+        ui.fileName.value = saved.fileName;
+    set_text(saved.source, 0);
+    return true;
+}
+
+function base64url(bytes)
+{
+    return btoa(latin1_text(bytes)).replace(/\+/g, "-").replace(/\//g, "_").replace(/=+$/, "");
+}
+
+function base64url_bytes(text)
+{
+    const plain = text.replace(/-/g, "+").replace(/_/g, "/");
+    return base64_bytes(plain + "=".repeat((4 - (plain.length % 4)) % 4));
+}
+
+async function through(stream, bytes)
+{
+    const response = new Response(new Blob([bytes]).stream().pipeThrough(stream));
+    return new Uint8Array(await response.arrayBuffer());
+}
+
+// Share: the source and the code page, deflated and in base64url, as the address's fragment,
+// which the browser never sends to a server.
+async function share()
+{
+    if (state.compileTimer)
+        compile_now();
+    const text = whole_text();
+    if (text.length > 16 * SHARE_LIMIT) {
+        say("The source is too large to share: download it instead.", true);
+        return;
+    }
+    const payload = UTF8_ENCODER.encode(JSON.stringify({ codePage: ui.codePage.value, source: text }));
+    const fragment = FRAGMENT_PREFIX + base64url(await through(new CompressionStream("deflate-raw"),
+                                                               payload));
+    if (fragment.length > SHARE_LIMIT) {
+        say(`The source is too large to share (${plural(fragment.length, "character", "characters")} ` +
+            "of address, 65,536 at most): download it instead.", true);
+        return;
+    }
+    history.replaceState(null, "", fragment);
+    state.keptVersion = state.version;
+    let copied = false;
+    try {
+        await navigator.clipboard.writeText(location.href);
+        copied = true;
+    } catch {
+        copied = false;
+    }
+    say(`The address now holds the source and its code page (${plural(fragment.length, "character",
+        "characters")} after #)${copied ? " and is copied" : ""}: it is never sent to a server.`);
+}
+
+// Opens the source that the address's fragment holds: true when it did, false when the
+// fragment could not be read (and the status says so), null when there is none.
+async function open_fragment()
+{
+    const hash = location.hash;
+    if (!hash.startsWith(FRAGMENT_PREFIX))
+        return null;
+    try {
+        const bytes = await through(new DecompressionStream("deflate-raw"),
+                                    base64url_bytes(hash.slice(FRAGMENT_PREFIX.length)));
+        const text = UTF8_STRICT.decode(bytes);
+        let shared;
+        try {
+            shared = JSON.parse(text);
+        } catch {
+            shared = { codePage: "", source: text };
+        }
+        if (typeof shared.source !== "string")
+            throw new Error("no source");
+        ui.codePage.value = ["437", "850", "932"].includes(String(shared.codePage))
+            ? String(shared.codePage) : "";
+        set_text(shared.source, 0);
+        state.keptVersion = state.version;
+        if (state.macros)
+            compile_now();
+        say("Opened the source that the address holds.");
+        return true;
+    } catch {
+        say("The address holds a shared source that cannot be read.", true);
+        return false;
+    }
 }
 
 function show_keys()
@@ -453,13 +1073,13 @@ function show_keys()
         const button = document.createElement("button");
         button.type = "button";
         button.dataset.name = key.name;
-        button.setAttribute("aria-label", `${key.name}, keystroke pair ${key.pair}: put it into the source`);
+        button.title = `Puts ${key.name} into the source`;
         const name = document.createElement("span");
         name.textContent = key.name;
         const pair = document.createElement("span");
         pair.className = "pair";
         pair.textContent = key.pair;
-        button.append(name, pair);
+        button.append(name, " ", pair);
         item.append(button);
         return item;
     }));
@@ -467,33 +1087,83 @@ function show_keys()
                                             : `${shown.length} of ${all.length} key names match.`;
 }
 
+// Large insertions and Ctrl+A of a windowed text, which the text field cannot do itself.
+function connect_editing()
+{
+    ui.source.addEventListener("paste", (event) => {
+        const text = event.clipboardData ? event.clipboardData.getData("text/plain") : "";
+        if (text.length > DIRECT_INSERT_LIMIT || doc.allSelected) {
+            event.preventDefault();
+            insert_around(text, ui.source.selectionStart, ui.source.selectionEnd);
+        }
+    });
+    ui.source.addEventListener("beforeinput", (event) => {
+        const data = typeof event.data === "string" ? event.data : null;
+        if (doc.allSelected && (event.inputType.startsWith("delete") || data !== null)) {
+            event.preventDefault();
+            insert_around(data ?? "", 0, ui.source.value.length);
+        } else if (data !== null && data.length > DIRECT_INSERT_LIMIT) {
+            event.preventDefault();
+            insert_around(data, ui.source.selectionStart, ui.source.selectionEnd);
+        }
+    });
+    ui.source.addEventListener("keydown", (event) => {
+        if ((event.ctrlKey || event.metaKey) && event.key.toLowerCase() === "a" &&
+            (doc.head !== "" || doc.tail !== "")) {
+            event.preventDefault();
+            ui.source.setSelectionRange(0, ui.source.value.length);
+            doc.allSelected = true;
+        } else if (!event.ctrlKey && !event.metaKey) {
+            doc.allSelected = doc.allSelected && !event.key.startsWith("Arrow") &&
+                              !["Home", "End", "PageUp", "PageDown"].includes(event.key);
+        }
+    });
+    ui.source.addEventListener("mousedown", () => { doc.allSelected = false; });
+    for (const type of ["copy", "cut"])
+        ui.source.addEventListener(type, (event) => {
+            if (!doc.allSelected || !event.clipboardData)
+                return;
+            event.preventDefault();
+            event.clipboardData.setData("text/plain", whole_text());
+            if (type === "cut")
+                insert_around("", 0, ui.source.value.length);
+        });
+}
+
 function connect()
 {
-    ui.source.addEventListener("input", compile_soon);
-    ui.source.addEventListener("scroll", follow_scroll);
+    ui.source.addEventListener("input", on_input);
+    ui.scroller.addEventListener("scroll", follow_view);
+    new ResizeObserver(() => { measure_window(); draw_view(); }).observe(ui.scroller);
+    connect_editing();
     ui.codePage.addEventListener("change", () => {
-        // A file rendered into the editor and not edited since is rendered again in the new
-        // code page, so that its bytes stay what they were.
-        if (state.opened && state.opened.text !== null && state.opened.text === ui.source.value)
-            render_opened();
+        // A file opened into the editor and not edited since is opened again in the new code
+        // page, so that its bytes stay what they were.
+        if (state.opened && state.opened.text !== null && state.opened.text === whole_text())
+            show_opened();
         else
             compile_now();
+        schedule_save();
     });
-    ui.strict.addEventListener("change", compile_now);
-    ui.fileName.addEventListener("input", show_file_state);
+    ui.strict.addEventListener("change", () => { compile_now(); schedule_save(); });
+    ui.fileName.addEventListener("input", () => { show_compile_state(); schedule_save(); });
+    ui.compile.addEventListener("click", compile_now);
     ui.download.addEventListener("click", download);
+    ui.share.addEventListener("click", share);
     ui.open.addEventListener("click", () => ui.openFile.click());
     ui.openFile.addEventListener("change", () => {
         open_file(ui.openFile.files[0]);
         ui.openFile.value = "";
     });
+    ui.example.addEventListener("change", open_example);
     ui.dumpCompiled.addEventListener("change", show_dump);
     ui.dumpOpened.addEventListener("change", show_dump);
-    ui.diagnostics.addEventListener("click", (event) => {
-        const button = event.target.closest("button");
-        if (button)
-            go_to_entry(state.entries[Number(button.dataset.index)]);
-    });
+    for (const list of [ui.diagnostics, ui.firstDiagnostic])
+        list.addEventListener("click", (event) => {
+            const button = event.target.closest("button");
+            if (button)
+                go_to_entry(state.entries[Number(button.dataset.index)]);
+        });
     ui.keySearch.addEventListener("input", show_keys);
     ui.keys.addEventListener("click", (event) => {
         const button = event.target.closest("button");
@@ -510,8 +1180,21 @@ function connect()
         } else if (key === "o") {
             event.preventDefault();
             ui.openFile.click();
+        } else if (key === "enter") {
+            event.preventDefault();
+            compile_now();
         }
     });
+    // Leaving with a change that is kept nowhere asks first.
+    window.addEventListener("beforeunload", (event) => {
+        if (state.saveTimer)
+            save_now();
+        if (state.keptVersion !== state.version) {
+            event.preventDefault();
+            event.returnValue = "";
+        }
+    });
+    window.addEventListener("hashchange", open_fragment);
     // A file dropped anywhere is not opened by the browser; on the source pane it is opened here.
     for (const type of ["dragover", "drop"])
         document.addEventListener(type, (event) => event.preventDefault());
@@ -529,8 +1212,38 @@ function connect()
     });
 }
 
+// The editor's font: the height of a line and the width of a character, as drawn.
+function measure_font()
+{
+    const style = getComputedStyle(ui.source);
+    doc.lineHeight = parseFloat(style.lineHeight) || 22;
+    doc.padTop = parseFloat(style.paddingTop) || 0;
+    doc.padLeft = parseFloat(style.paddingLeft) || 0;
+    const probe = document.createElement("span");
+    probe.className = "probe";
+    probe.textContent = "0".repeat(100);
+    ui.backdrop.after(probe);
+    doc.charWidth = probe.getBoundingClientRect().width / 100 || 8;
+    probe.remove();
+}
+
+const examples = JSON.parse(element("examples").textContent);
+
+function fill_examples()
+{
+    for (const example of examples) {
+        const option = document.createElement("option");
+        option.value = example.name;
+        option.textContent = example.name;
+        ui.example.append(option);
+    }
+}
+
 async function start()
 {
+    fill_examples();
+    measure_font();
+    set_window(ui.source.value, 1);
     try {
         state.macros = await loadMacros();
     } catch (error) {
@@ -539,8 +1252,18 @@ async function start()
     }
     connect();
     show_keys();
+    const linked = await open_fragment();
+    const restored = linked === null && restore_saved();
     compile_now();
-    say("Ready: the source is compiled as you type.");
+    state.keptVersion = state.version;
+    if (linked)
+        say("Opened the source that the address holds.");
+    else if (restored)
+        say("Opened the source kept in this browser from the last visit.");
+    else if (linked === null)
+        say("Ready: the source is compiled as you type.");
+    else
+        say("The address holds a shared source that cannot be read.", true);
     document.body.dataset.ready = "true";
 }
 

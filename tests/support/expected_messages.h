@@ -35,7 +35,7 @@ inline std::string text_kastrel_help()
            "  --list-keys       list every key name and its keystroke pair\n"
            "  --locate          begin each message with its file, line and column\n"
            "  --no-clobber, -n  never replace an existing file\n"
-           "  --quiet, -q       print no skipped reports (but the one --strict ends on), notes\n"
+           "  --quiet, -q       leave out notes, lints and the reports a run goes on after\n"
            "  --strict          end the run at the first skipped character or key name\n"
            "  --version, -V     show the version\n";
 }

@@ -14,24 +14,13 @@ import { execFileSync } from "node:child_process";
 import { existsSync, mkdtempSync, readFileSync, readdirSync, rmSync, statSync, writeFileSync }
     from "node:fs";
 import { tmpdir } from "node:os";
-import { delimiter, join } from "node:path";
+import { join } from "node:path";
 import test from "node:test";
 import { pathToFileURL } from "node:url";
 
-import puppeteer from "puppeteer-core";
+import { allow_downloads, launch_browser } from "./browser.mjs";
 import { ROOT, setting } from "./settings.mjs";
 
-
-function chromium_path()
-{
-    if (process.env.CHROMIUM)
-        return process.env.CHROMIUM;
-    for (const folder of (process.env.PATH || "").split(delimiter))
-        for (const name of ["chromium", "chromium-browser"])
-            if (folder && existsSync(join(folder, name)))
-                return join(folder, name);
-    throw new Error("no chromium on the PATH: install it or set CHROMIUM");
-}
 
 const KASTREL = setting("--kastrel", "KASTREL", join(ROOT, "build/kastrel/kastrel"));
 const MIRVANE = setting("--mirvane", "MIRVANE", join(ROOT, "build/mirvane/mirvane"));
@@ -141,17 +130,7 @@ async function select_code_page(page, value)
 
 test("the page compiles, downloads and opens files as the native programs do", async () => {
     assert.ok(existsSync(PAGE), `the page is built: ${PAGE}`);
-    const args = ["--headless", "--disable-gpu", "--disable-quic", "--no-first-run",
-                  "--disable-background-networking", "--disable-component-update",
-                  "--disable-sync"];
-    if (process.getuid?.() === 0)
-        args.push("--no-sandbox");
-    const browser = await puppeteer.launch({
-        executablePath: chromium_path(),
-        headless: true,
-        userDataDir: mkdtempSync(join(scratch, "profile-")),
-        args,
-    });
+    const browser = await launch_browser(scratch);
     try {
         const page = await browser.newPage();
         await page.setViewport({ width: 1280, height: 960 });
@@ -164,8 +143,7 @@ test("the page compiles, downloads and opens files as the native programs do", a
         });
         page.on("pageerror", (error) => problems.push(`page error: ${error.message}`));
         const downloads = mkdtempSync(join(scratch, "downloads-"));
-        const session = await page.createCDPSession();
-        await session.send("Browser.setDownloadBehavior", { behavior: "allow", downloadPath: downloads });
+        await allow_downloads(page, downloads);
 
         await page.goto(PAGE_URL);
         await page.waitForSelector("body[data-ready=true]", { timeout: 10000 });
@@ -267,20 +245,32 @@ test("the page compiles, downloads and opens files as the native programs do", a
             assert.ok(text.includes(`{${macro.key}}="${macro.title}",\n${macro.body}\r\n\r\n`),
                       `${macro.key} as mirvane renders it`);
 
-        // A file dropped on the source pane: this one is no system macro file, so the editor
-        // keeps its text and the message is mirvane's.
-        writeFileSync(join(scratch, "NOTES.MAC"), "Notes, not macros\n");
-        const refusal = run_native(MIRVANE, ["NOTES.MAC", "NOTES.TXT"], "NOTES.TXT");
-        assert.equal(refusal.status, 1);
-        await page.evaluate(() => {
+        // Files dropped on the source pane open as what they are: one without the signature
+        // is a source whatever its name; one with it that is cut short is refused as mirvane
+        // refuses it, and the editor keeps its text.
+        const drop = (name, bytes) => page.evaluate((name, bytes) => {
             const data = new DataTransfer();
-            data.items.add(new File(["Notes, not macros\n"], "NOTES.MAC"));
+            data.items.add(new File([new Uint8Array(bytes)], name));
             const target = document.getElementById("drop-target");
             for (const type of ["dragenter", "dragover", "drop"])
                 target.dispatchEvent(new DragEvent(type, { dataTransfer: data, bubbles: true,
                                                            cancelable: true }));
-        });
-        await page.waitForFunction(() => document.getElementById("status").textContent.includes("NOTES.MAC"),
+        }, name, [...bytes]);
+        await drop("NOTES.MAC", Buffer.from("Notes, not macros\n"));
+        await page.waitForFunction(() => document.getElementById("source").value === "Notes, not macros\n",
+                                   { timeout: 5000 });
+        assert.match(await page.$eval("#status", (e) => e.textContent), /^Opened NOTES\.MAC .* as a source/);
+        await page.keyboard.down("Control");
+        await page.keyboard.press("z");
+        await page.keyboard.up("Control");
+        await page.waitForFunction((text) => document.getElementById("source").value === text,
+                                   { timeout: 5000 }, editorText);
+        const cut = twobyte.output.subarray(0, 40);
+        writeFileSync(join(scratch, "CUT.MAC"), cut);
+        const refusal = run_native(MIRVANE, ["CUT.MAC", "CUT.TXT"], "CUT.TXT");
+        assert.equal(refusal.status, 1);
+        await drop("CUT.MAC", cut);
+        await page.waitForFunction(() => document.getElementById("status").textContent.includes("CUT.MAC"),
                                    { timeout: 5000 });
         const status = await page.$eval("#status", (e) => e.textContent);
         assert.ok(status.includes(refusal.stdout.toString("latin1").trim()), status);
