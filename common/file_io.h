@@ -47,8 +47,9 @@ bool open_input(const std::string& name, InputFile& in);
 // more is true when the input goes on past what was read.
 bool read_input(InputFile& in, std::size_t limit, ByteBuffer& bytes, bool& more);
 
-// Reads the rest of the input without keeping it, counting its bytes; false on a read error.
-bool count_rest_of_input(InputFile& in, std::uint64_t& count);
+// Reads the rest of the input without keeping it, counting its bytes, at most limit of them;
+// more is true when the input goes on past them. False on a read error.
+bool count_rest_of_input(InputFile& in, std::uint64_t limit, std::uint64_t& count, bool& more);
 
 void close_input(InputFile& in);
 

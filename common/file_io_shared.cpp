@@ -68,17 +68,23 @@ bool read_input(InputFile& in, std::size_t limit, ByteBuffer& bytes, bool& more)
     return true;
 }
 
-bool count_rest_of_input(InputFile& in, std::uint64_t& count)
+bool count_rest_of_input(InputFile& in, std::uint64_t limit, std::uint64_t& count, bool& more)
 {
     constexpr std::size_t CHUNK = 1 << 16;
     std::unique_ptr<unsigned char[]> chunk(new unsigned char[CHUNK]);
     count = 0;
-    for (;;) {
-        std::size_t got = std::fread(chunk.get(), 1, CHUNK, in.stream);
+    more = false;
+    while (count < limit) {
+        const std::size_t want =
+            limit - count < CHUNK ? static_cast<std::size_t>(limit - count) : CHUNK;
+        const std::size_t got = std::fread(chunk.get(), 1, want, in.stream);
         count += got;
-        if (got < CHUNK)
+        if (got < want)
             return !std::ferror(in.stream);
     }
+    // At the limit: one more byte says whether the input goes on.
+    more = std::fread(chunk.get(), 1, 1, in.stream) == 1;
+    return !std::ferror(in.stream);
 }
 
 void close_input(InputFile& in)
