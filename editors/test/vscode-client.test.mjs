@@ -1,7 +1,8 @@
 // The VS Code extension's client code, loaded in node with a stub of the vscode module and of
 // vscode-languageclient's LanguageClient: it gives macro sources among .txt files the language
-// kastrel, sets files.encoding for the language from kastrel.codePage, and starts kastrel-lsp
-// with the configured settings; and the detection rule on a table of texts.
+// kastrel, sets files.encoding for the language from kastrel.codePage and reads a source
+// opened in another encoding again, and starts kastrel-lsp with the configured settings; and
+// the detection rule on a table of texts.
 import assert from "node:assert/strict";
 import Module from "node:module";
 import { test } from "node:test";
@@ -12,7 +13,7 @@ const { isMacroSource } = require("../vscode/detection.js");
 
 // A stub vscode with the settings given, recording what the extension asks of it.
 function makeWorld(config, documents) {
-    const world = { config: { ...config }, encodingUpdates: [], languageSets: [], clients: [], listeners: {} };
+    const world = { config: { ...config }, encodingUpdates: [], languageSets: [], reopened: [], clients: [], listeners: {} };
     const configuration = section => ({
         get: (key, fallback) => {
             const full = `${section}.${key}`;
@@ -35,6 +36,12 @@ function makeWorld(config, documents) {
         },
         workspace: {
             textDocuments: documents,
+            openTextDocument: async (uri, options) => {
+                world.reopened.push([uri, options.encoding]);
+                const document = documents.find(d => d.uri === uri);
+                if (document) document.encoding = options.encoding;
+                return document;
+            },
             getConfiguration: (section, scope) => {
                 if (section === "files") assert.deepEqual(scope, { languageId: "kastrel" });
                 return configuration(section);
@@ -72,7 +79,8 @@ function loadExtension(world) {
     }
 }
 
-const doc = (fileName, text, languageId = "plaintext") => ({ fileName, languageId, getText: () => text });
+const doc = (fileName, text, languageId = "plaintext", more = {}) =>
+    ({ fileName, uri: `file://${fileName}`, languageId, getText: () => text, ...more });
 const context = () => ({ subscriptions: [] });
 
 test("detection rule", () => {
@@ -121,6 +129,27 @@ test("activation: detects .txt macro sources, sets Latin-1 without a code page, 
     await world.listeners.open(doc("/w/later.txt", "\n;x"));
     await world.listeners.open(doc("/w/plain.txt", "x;"));
     assert.deepEqual(world.languageSets.slice(2), [["/w/later.txt", "kastrel"]]);
+    assert.deepEqual(world.reopened, [], "this VS Code tells no document's encoding");
+});
+
+test("a source read in another encoding is read again, unless it holds changes", async () => {
+    const documents = [
+        doc("/w/macros.txt", "; macros", "plaintext", { encoding: "utf8", isDirty: false }),
+        doc("/w/edited.txt", "; macros", "plaintext", { encoding: "utf8", isDirty: true }),
+        doc("/w/right.txt", "; macros", "plaintext", { encoding: "iso88591", isDirty: false }),
+        doc("/w/named.kmac", "x", "kastrel", { encoding: "utf8", isDirty: false }),
+        doc("/w/letter.txt", "Dear Jo,", "plaintext", { encoding: "utf8", isDirty: false }),
+    ];
+    const world = makeWorld({}, documents);
+    const extension = loadExtension(world);
+    await extension.activate(context());
+    assert.deepEqual(world.reopened, [["file:///w/macros.txt", "iso88591"], ["file:///w/named.kmac", "iso88591"]]);
+
+    // With a code page the open sources are read again as UTF-8.
+    world.config["kastrel.codePage"] = "437";
+    await world.listeners.config({ affectsConfiguration: section => section === "kastrel" });
+    assert.deepEqual(world.reopened.slice(2),
+                     [["file:///w/macros.txt", "utf8"], ["file:///w/right.txt", "utf8"], ["file:///w/named.kmac", "utf8"]]);
 });
 
 test("settings: a code page means UTF-8, and every setting reaches the server", async () => {

@@ -24,13 +24,23 @@ function settings() {
     };
 }
 
+// A source that was read in another encoding than its settings ask for (a .txt file opens
+// before it is known to be a source) is read again, where this VS Code can, unless it holds
+// changes: read as UTF-8, a file of bytes would lose every byte that is no UTF-8.
+async function reread(document, codePage) {
+    const wanted = encodingFor(codePage);
+    if (typeof document.encoding !== "string" || document.encoding === wanted || document.isDirty) return document;
+    return vscode.workspace.openTextDocument(document.uri, { encoding: wanted });
+}
+
 // A manifest's firstLine cannot win over Plain Text's own claim on .txt, so the rule is
 // applied here to every plain-text .txt document that opens.
 async function detect(document) {
-    if (document.languageId !== "plaintext" || !/\.txt$/i.test(document.fileName)) return;
-    if (isMacroSource(document.getText(new vscode.Range(0, 0, 200, 0)))) {
-        await vscode.languages.setTextDocumentLanguage(document, LANGUAGE);
-    }
+    if (document.languageId === LANGUAGE) return reread(document, settings().codePage);
+    if (document.languageId !== "plaintext" || !/\.txt$/i.test(document.fileName)) return document;
+    if (!isMacroSource(document.getText(new vscode.Range(0, 0, 200, 0)))) return document;
+    const source = await vscode.languages.setTextDocumentLanguage(document, LANGUAGE);
+    return reread(source, settings().codePage);
 }
 
 async function applyEncoding(codePage) {
@@ -64,7 +74,12 @@ async function activate(context) {
         if (!event.affectsConfiguration("kastrel")) return;
         const previous = current;
         current = settings();
-        if (current.codePage !== previous.codePage) await applyEncoding(current.codePage);
+        if (current.codePage !== previous.codePage) {
+            await applyEncoding(current.codePage);
+            for (const document of vscode.workspace.textDocuments) {
+                if (document.languageId === LANGUAGE) await reread(document, current.codePage);
+            }
+        }
         // A new program needs a new client; the other settings reach the running server.
         if (current.serverPath !== previous.serverPath && client) {
             await client.stop();
