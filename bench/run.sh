@@ -18,6 +18,8 @@
 #     --jobs N       workloads counted at once (default half the processors)
 #     --list         the workloads, one a line
 #     --list-options the option sets, one a line
+#     --reference    also count the reference build (KASTREL_REFERENCE=ON, in DIR-reference):
+#                    its instructions per byte beside each row of kastrel and mirvane
 # Packages: valgrind, time, cmake, g++.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -29,6 +31,7 @@ only_options=
 list_options=0
 markdown=0
 list=0
+reference=0
 jobs=$(($(nproc) / 2))
 [ "$jobs" -ge 1 ] || jobs=1
 cmake_args=()
@@ -50,6 +53,7 @@ while [ $# -gt 0 ]; do
     --build) [ $# -ge 2 ] || usage; build=$(realpath -m "$2"); shift 2 ;;
     --jobs) [ $# -ge 2 ] || usage; jobs=$2; shift 2 ;;
     --list) list=1; shift ;;
+    --reference) reference=1; shift ;;
     --) shift; cmake_args=("$@"); break ;;
     *) usage ;;
     esac
@@ -90,7 +94,19 @@ if ! { cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DKASTREL_BENCHMA
     rm -f "$log"
     die "the build failed"
 fi
+if [ "$reference" = 1 ]; then
+    say "building $build-reference"
+    if ! { cmake -S "$root" -B "$build-reference" -DCMAKE_BUILD_TYPE=Release \
+        -DKASTREL_REFERENCE=ON -DKASTREL_TESTS=OFF "${cmake_args[@]}" &&
+        cmake --build "$build-reference" -j --target kastrel mirvane; } >"$log" 2>&1; then
+        cat "$log" >&2
+        rm -f "$log"
+        die "the reference build failed"
+    fi
+fi
 rm -f "$log"
+kastrel_reference=$build-reference/kastrel/kastrel
+mirvane_reference=$build-reference/mirvane/mirvane
 kastrel=$build/kastrel/kastrel
 mirvane=$build/mirvane/mirvane
 make_source=$build/bench/make_source
@@ -205,8 +221,10 @@ peak_kib() {  # the file GNU time wrote: a line on a non-zero status, then %M
 
 # One row of the table, as the table is built from it: tab-separated fields.
 #   workload program size-label bytes instructions peak-KiB limit-KiB kind reported allowance
+#   reference
 # (reported: 1 when the run prints reports; allowance: what a UTF-8 source under --code-page
-# may add to the instructions per byte)
+# may add to the instructions per byte; reference: the instructions of the reference build,
+# with --reference)
 put_row() {
     local IFS=$'\t'
     echo "$*" >"$work/results/$id"
@@ -271,19 +289,24 @@ measure_kastrel() {  # ID WORKLOAD SIZE-LABEL SOURCE EXPECTED-REPORTS KIND SET P
     fi
     rm -f "$printed" "$out"
     say "$what: $bytes bytes, $expected reports; counting"
-    local instructions
+    local instructions reference_count=
     if [ "$input" = pipe ]; then
         instructions=$(count_piped "$source" "$kastrel" "${args[@]}")
+        [ "$reference" = 0 ] ||
+            reference_count=$(count_piped "$source" "$kastrel_reference" "${args[@]}")
     else
         [ "$check" = 1 ] || args[${#args[@]} - 1]=$out.counted
         instructions=$(count_instructions "$kastrel" "${args[@]}")
+        [ "$reference" = 0 ] ||
+            reference_count=$(count_instructions "$kastrel_reference" "${args[@]}")
     fi
     rm -f "$out.counted"
     [ -n "$instructions" ] || fail "valgrind gave no count for $what"
     local shown="${options[*]}"
     [ "$input" = file ] || shown="${shown:+$shown }- (a pipe)"
     put_row "$workload${shown:+ $shown}" kastrel "$label" "$bytes" "$instructions" "$peak" \
-        $(((2 * bytes + 4 * 1048576) / 1024)) "$kind" "$(( expected > 0 ))" "$allowance"
+        $(((2 * bytes + 4 * 1048576) / 1024)) "$kind" "$(( expected > 0 ))" "$allowance" \
+        "$reference_count"
     say "$what: done"
 }
 
@@ -313,10 +336,13 @@ measure_mirvane() {  # ID WORKLOAD FILE
         [ "$(stat -c %s "$text.MAC")" != "$LARGEST_FILE" ]; then
         fail "the text mirvane wrote for $workload does not compile back to the same file"
     fi
-    local instructions
+    local instructions reference_count=
     instructions=$(count_instructions "$mirvane" "$file" "$text.counted")
     [ -n "$instructions" ] || fail "valgrind gave no count for mirvane on $workload"
-    put_row "$workload" mirvane "" "$(stat -c %s "$file")" "$instructions" "$peak" 4096 fixed 0 0
+    [ "$reference" = 0 ] ||
+        reference_count=$(count_instructions "$mirvane_reference" "$file" "$text.counted")
+    put_row "$workload" mirvane "" "$(stat -c %s "$file")" "$instructions" "$peak" 4096 fixed 0 0 \
+        "$reference_count"
     say "mirvane $workload: done"
 }
 
@@ -397,7 +423,7 @@ done_rows=$(find "$work/results" -type f | wc -l)
 # the same kind, and the targets each row has.
 find "$work/results" -type f -printf '%f\n' | sort -n |
     while read -r n; do cat "$work/results/$n"; done |
-    LC_ALL=C awk -F '\t' -v markdown="$markdown" '
+    LC_ALL=C awk -F '\t' -v markdown="$markdown" -v reference="$reference" '
     function group(n,    s, out) {
         s = sprintf("%.0f", n); out = ""
         for (; length(s) > 3; s = substr(s, 1, length(s) - 3))
@@ -411,13 +437,14 @@ find "$work/results" -type f -printf '%f\n' | sort -n |
         rows++
         name[rows] = $1; prog[rows] = $2; label[rows] = $3; bytes[rows] = $4
         count[rows] = $5; peak[rows] = $6; limit[rows] = $7; kind[rows] = $8
-        reported[rows] = $9; allowance[rows] = $10
+        reported[rows] = $9; allowance[rows] = $10; referenced[rows] = $11
         perbyte[rows] = $5 / $4
         if ($2 == "cp") cp = $5
         if ($3 != "" && (!($1 in smallest) || $4 < bytes[smallest[$1]])) smallest[$1] = rows
     }
     END {
-        header = "Workload|Size|Bytes|Instructions|Per byte|x cp|Change|Peak MiB|Limit MiB|Targets"
+        header = "Workload|Size|Bytes|Instructions|Per byte|" \
+            (reference ? "Reference per byte|" : "") "x cp|Change|Peak MiB|Limit MiB|Targets"
         for (r = 1; r <= rows; r++) {
             w = name[r]
             sub(/^mirvane-/, "", w)
@@ -441,13 +468,15 @@ find "$work/results" -type f -printf '%f\n' | sort -n |
                     mark(c <= 10 && c >= -10))
             }
             if (limit[r] != "") targets = add(targets, "memory: " mark(peak[r] <= limit[r]))
+            referenceCell = !reference ? "" \
+                : (referenced[r] == "" ? "" : sprintf("%.2f", referenced[r] / bytes[r])) "|"
             line[r] = w "|" label[r] "|" group(bytes[r]) "|" group(count[r]) "|" \
-                sprintf("%.2f", perbyte[r]) "|" ratio "|" change "|" mib(peak[r]) "|" \
-                mib(limit[r]) "|" targets
+                sprintf("%.2f", perbyte[r]) "|" referenceCell ratio "|" change "|" \
+                mib(peak[r]) "|" mib(limit[r]) "|" targets
         }
         if (markdown) {
             print "| " md(header) " |"
-            print "|---|---|---:|---:|---:|---:|---:|---:|---:|---|"
+            print "|---|---|---:|---:|---:|" (reference ? "---:|" : "") "---:|---:|---:|---:|---|"
             for (r = 1; r <= rows; r++) print "| " md(line[r]) " |"
             exit
         }

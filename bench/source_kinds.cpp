@@ -35,6 +35,8 @@ const SourceKind source_kinds[SOURCE_KIND_COUNT] = {
     {"cr-lines", false, ANY_CODE_PAGE, "typed text whose lines end in a carriage return alone"},
     {"utf8-latin", false, "437,850", "UTF-8 text of accented Latin letters"},
     {"utf8-japanese", false, "932", "UTF-8 Japanese text: kana and ideographs"},
+    {"key-copies", false, ANY_CODE_PAGE,
+     "the source of the largest file of named keys, copied over and over"},
 };
 
 SourceKindId find_source_kind(const std::string& name)
@@ -862,6 +864,7 @@ GeneratedSource make_kind_source(SourceKindId kind, std::size_t size)
         end_line(w);
         write_header(w, 1, "Untypeable");
     }
+    const std::string keyCopy = kind == KIND_KEY_COPIES ? largest_keys_source().text : "";
     for (std::size_t definition = 0; w.text.size() < size; ++definition) {
         switch (kind) {
         case KIND_TYPED:
@@ -926,6 +929,10 @@ GeneratedSource make_kind_source(SourceKindId kind, std::size_t size)
             break;
         case KIND_UTF8_JAPANESE:
             write_utf8_japanese(w, random, definition);
+            break;
+        case KIND_KEY_COPIES:
+            // Every copy defines the ten macros again, each replacing the one before.
+            w.text += keyCopy;
             break;
         case SOURCE_KIND_COUNT:
             return GeneratedSource{};

@@ -33,6 +33,7 @@ enum SourceKindId {
     KIND_CR_LINES,
     KIND_UTF8_LATIN,
     KIND_UTF8_JAPANESE,
+    KIND_KEY_COPIES,
     SOURCE_KIND_COUNT,
 };
 

@@ -284,18 +284,16 @@ bool note_attributes(OutputFile& out)
         if (!carried_over(name))
             continue;
         std::string value;
-        const bool list = name == ACCESS_LIST;
         if (attribute_value(out.target, name, value))
             out.attributes.emplace_back(name, value);
-        else if (list)
+        else if (name == ACCESS_LIST)
             return false;
-        out.mustKeep = out.mustKeep || list;
     }
     return true;
 }
 
-// Gives the temporary the noted attributes, the access list last, since a change of mode
-// would change its mask; false when the access list cannot be set.
+// Gives the temporary the noted attributes; called after its mode is set, since a change of
+// mode would change the access list's mask. False when the access list cannot be set.
 bool give_attributes(const OutputFile& out)
 {
     bool ok = true;

@@ -1,8 +1,10 @@
 // The built programs under faults: closed standard descriptors, hard-linked and FIFO outputs, a
 // reader that goes away, limits on memory and stack, signals, planted and observed temporaries,
-// outputs that no rename can replace, and inputs far longer than they need be. Each row runs in
-// a fresh folder and is checked byte for byte: standard output, standard error, how the run
-// ended, and every entry left in the folder.
+// outputs that no rename can replace, read-only outputs, renames made to fail, attributes and
+// access lists, paths near the longest, standard output by another name, answers that cannot
+// be written, and inputs far longer than they need be. Each row runs in a fresh folder and is
+// checked byte for byte: standard output, standard error, how the run ended, and every entry
+// left in the folder.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -67,12 +69,13 @@ enum Program { KASTREL, MIRVANE };
 // What a row needs beyond an ordinary user's rights and build.
 enum Need {
     NOTHING,
-    ROOT,           // to give files to another user and run as that user
-    MOUNT,          // root, and a mount namespace of its own for bind mounts
-    FILE_FLAGS,     // root, and a file system that keeps immutable and append-only flags
-    NO_SANITIZER,   // a memory limit, which a sanitizer's reservations defeat
-    FAILING_CALLS,  // system calls made to fail under a tracer
-    ATTRIBUTES,     // a file system that keeps user attributes and access lists
+    ROOT,                // to give files to another user and run as that user
+    MOUNT,               // root, and a mount namespace of its own for bind mounts
+    FILE_FLAGS,          // root, and a file system that keeps immutable and append-only flags
+    NO_SANITIZER,        // a memory limit, which a sanitizer's reservations defeat
+    FAILING_CALLS,       // system calls made to fail under a tracer
+    ATTRIBUTES,          // a file system that keeps user attributes and access lists
+    ATTRIBUTES_AS_ROOT,  // and root, to give a file to another user
 };
 
 // An entry's state after the run; a negative value is not checked.
@@ -477,6 +480,15 @@ void output_with_attributes(const std::string& folder)
     const std::string path = folder + "/out.MAC";
     set_attribute(path, "user.origin", std::string("kept\0\x01", 6));
     set_attribute(path, ACCESS_LIST, access_list_for_nobody());
+}
+
+// Root's output with the attributes and an access list that lets nobody write it, in a folder
+// of nobody's.
+void roots_output_nobody_may_write(const std::string& folder)
+{
+    give_to_runner(folder);
+    chown_entry(folder + "/out.MAC", 0);
+    output_with_attributes(folder);
 }
 
 // Folders nested so deep that the output's path (relative to the run's folder) is a little
@@ -1090,6 +1102,18 @@ std::vector<FaultCase> fault_cases()
         c.keptAttributes = {"user.origin", ACCESS_LIST};
     }
 
+    {
+        FaultCase& c = add("UserTheAccessListLetsWriteKeepsItsRights", KASTREL);
+        c.need = ATTRIBUTES_AS_ROOT;
+        c.before = {{"a.txt", TWO_MACRO_SOURCE}, {"out.MAC", OLD}};
+        c.arrange = roots_output_nobody_may_write;
+        c.args = {"a.txt", "out.MAC"};
+        c.options = as_nobody();
+        c.after = {{"a.txt", TWO_MACRO_SOURCE}, {"out.MAC", TWO_MACRO_FILE}};
+        c.states = {{"out.MAC", S_IFREG | 0664, 1, NOBODY, 0}};
+        c.keptAttributes = {"user.origin", ACCESS_LIST};
+    }
+
     // Paths the temporary would make too long, and a working folder that has gone.
     {
         FaultCase& c = add("OutputPathNearTheLongestIsWritten", KASTREL);
@@ -1189,7 +1213,8 @@ std::vector<FaultCase> fault_cases()
 // Why the row cannot run here, or nullptr.
 const char* missing(Need need)
 {
-    if ((need == ROOT || need == MOUNT || need == FILE_FLAGS) && !AS_ROOT)
+    if ((need == ROOT || need == MOUNT || need == FILE_FLAGS || need == ATTRIBUTES_AS_ROOT) &&
+        !AS_ROOT)
         return "needs root, to give files to another user, to mount, or to lock a file";
     if (need == MOUNT) {
         const TempFolder folder;
@@ -1210,7 +1235,7 @@ const char* missing(Need need)
         return "a sanitizer reserves more address space than the limit allows";
     if (need == FAILING_CALLS && !system_calls_can_fail())
         return "needs x86-64, where a tracer can make a system call fail";
-    if (need == ATTRIBUTES) {
+    if (need == ATTRIBUTES || need == ATTRIBUTES_AS_ROOT) {
         const TempFolder folder;
         write_file(folder.file("probe"), "");
         const std::string list = access_list_for_nobody();

@@ -88,6 +88,8 @@ TEST(KastrelShellRuns, GlobsNamesAndExistingOutputs)
         {"one byte S is no macro file", {{"sign.txt", SIGN}, {"sign.MAC", "S"}},
          "exec \"$0\" sign.txt", TEXT_NOT_MACRO_OUTPUT, "", 1,
          {{"sign.txt", SIGN}, {"sign.MAC", "S"}}},
+        {"one folder as input and output: the same", sign,
+         "mkdir d.x && \"$0\" d.x d.x; s=$?; rmdir d.x; exit $s", TEXT_SAME_FILE, "", 1, sign},
         {"the same file comes before -n", {{"m.MAC", SIGN}}, "exec \"$0\" -n m.MAC",
          TEXT_SAME_FILE, "", 1, {{"m.MAC", SIGN}}},
         {"a missing folder comes before -n", sign, "exec \"$0\" -n sign.txt d/x.MAC",
