@@ -5,14 +5,20 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <utility>
 #include <vector>
 
-// Bytes read from a file. They are not cleared before the read fills them.
+// Bytes read from a file, in a block from std::malloc, which a read of unknown length grows in
+// place. They are not cleared before the read fills them.
+struct FreeBytes {
+    void operator()(unsigned char* bytes) const { std::free(bytes); }
+};
+
 struct ByteBuffer {
-    std::unique_ptr<unsigned char[]> bytes;
+    std::unique_ptr<unsigned char[], FreeBytes> bytes;
     std::size_t size = 0;
 
     const unsigned char* data() const { return bytes.get(); }
@@ -47,8 +53,9 @@ bool open_input(const std::string& name, InputFile& in);
 // more is true when the input goes on past what was read.
 bool read_input(InputFile& in, std::size_t limit, ByteBuffer& bytes, bool& more);
 
-// Reads the rest of the input without keeping it, counting its bytes; false on a read error.
-bool count_rest_of_input(InputFile& in, std::uint64_t& count);
+// Reads the rest of the input without keeping it, counting its bytes, at most limit of them;
+// more is true when the input goes on past them. False on a read error.
+bool count_rest_of_input(InputFile& in, std::uint64_t limit, std::uint64_t& count, bool& more);
 
 void close_input(InputFile& in);
 

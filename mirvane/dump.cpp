@@ -1,7 +1,8 @@
-// The annotated listing: header, directory, titles and body items, line by line.
+// The annotated listing: header, directory, titles and body items, line by line, each written
+// straight into the text's block.
 #include "dump.h"
 
-#include <cstdio>
+#include <cstring>
 
 #include "file_image.h"
 #include "key_names.h"
@@ -12,98 +13,191 @@ namespace {
 
 constexpr std::size_t BYTES_PER_LINE = 16;
 constexpr std::size_t BYTES_COLUMN = BYTES_PER_LINE * 3;  // "XX " for each byte
+constexpr std::size_t OFFSET_DIGITS = 6;
+
+// The longest line: the offset, 16 bytes in hex, the longest meaning and the line feed. The
+// longest meanings: a title of 255 bytes, each shown as \xNN, with "Fn+F10 title" and its
+// quotes; a chain call's text and its name, each byte shown so, with "calls Fn+F10 of" and how
+// far it runs past its body.
+constexpr std::size_t SHOWN_PER_BYTE = 4;  // "\xNN"; UTF-8 takes at most 3
+constexpr std::size_t TITLE_MEANING = 16 + SHOWN_PER_BYTE * LONGEST_TITLE_ENTRY;
+constexpr std::size_t CHAIN_MEANING =
+    SHOWN_PER_BYTE * (ITEM_TEXT_LIMIT + MAX_CHAIN_NAME_COPY) + 24 + 40;
+constexpr std::size_t LINE_ROOM = OFFSET_DIGITS + 2 + BYTES_COLUMN + 1 +
+                                  (TITLE_MEANING > CHAIN_MEANING ? TITLE_MEANING : CHAIN_MEANING) +
+                                  1;
+static_assert(LINE_ROOM <= TEXT_BLOCK_SIZE, "a line fits a block");
 
 const char* const MODIFIER_NAMES[] = {"", "Shift", "Ctrl", "Alt"};
+constexpr char HEX_DIGITS[] = "0123456789ABCDEF";
 
-void append_offset(std::string& line, std::size_t offset)
+// A line as it is written: at points into the text's block, with room for LINE_ROOM bytes.
+struct Line {
+    char* start;
+    char* at;
+};
+
+Line begin_line(TextOut& out)
 {
-    char text[24];
-    std::snprintf(text, sizeof text, "%06zX  ", offset);
-    line += text;
+    char* start = text_room(out, LINE_ROOM);
+    return Line{start, start};
 }
 
-// One listing line: offset, up to 16 bytes in hex, meaning; longer runs of bytes go on in
-// lines of their own under it.
-void dump_line(TextOut& out, const FileImage& file, std::size_t offset, std::size_t count,
-               const std::string& meaning)
+// The line ends without the spaces before its end.
+void end_line(TextOut& out, Line& line)
 {
-    std::size_t done = 0;
+    while (line.at > line.start && line.at[-1] == ' ')
+        --line.at;
+    *line.at++ = '\n';
+    out.used += static_cast<std::size_t>(line.at - line.start);
+}
+
+void put_text(Line& line, const char* text, std::size_t length)
+{
+    std::memcpy(line.at, text, length);
+    line.at += length;
+}
+
+void put_text(Line& line, const char* text)
+{
+    put_text(line, text, std::strlen(text));
+}
+
+void put_hex_byte(Line& line, unsigned char b)
+{
+    line.at[0] = HEX_DIGITS[b >> 4];
+    line.at[1] = HEX_DIGITS[b & 0x0F];
+    line.at += 2;
+}
+
+// At least six hexadecimal digits, then two spaces.
+void put_offset(Line& line, std::size_t offset)
+{
+    if (offset >> (4 * OFFSET_DIGITS) == 0) {  // every offset of a file the renderer reads
+        for (std::size_t i = OFFSET_DIGITS; i-- > 0;)
+            line.at[OFFSET_DIGITS - 1 - i] = HEX_DIGITS[(offset >> (4 * i)) & 0x0F];
+        line.at[OFFSET_DIGITS] = ' ';
+        line.at[OFFSET_DIGITS + 1] = ' ';
+        line.at += OFFSET_DIGITS + 2;
+        return;
+    }
+    std::size_t digits = OFFSET_DIGITS;
+    while (digits < 2 * sizeof offset && (offset >> (4 * digits)) != 0)
+        ++digits;
+    for (std::size_t i = digits; i-- > 0;)
+        *line.at++ = HEX_DIGITS[(offset >> (4 * i)) & 0x0F];
+    put_text(line, "  ", 2);
+}
+
+void put_number(Line& line, std::uint64_t n)
+{
+    char digits[24];
+    std::size_t count = 0;
     do {
-        std::string line;
-        append_offset(line, offset + done);
-        std::size_t piece = count - done < BYTES_PER_LINE ? count - done : BYTES_PER_LINE;
-        for (std::size_t i = 0; i < piece; ++i) {
-            char hex[4];
-            std::snprintf(hex, sizeof hex, "%02X ", file.bytes[offset + done + i]);
-            line += hex;
-        }
-        if (done == 0 && !meaning.empty()) {
-            line.append(BYTES_COLUMN - 3 * piece, ' ');
-            line += ' ';
-            line += meaning;
-        }
-        while (!line.empty() && line.back() == ' ')
-            line.pop_back();
-        line += '\n';
-        append_bytes(out, line.data(), line.size());
-        done += piece;
-    } while (done < count);
+        digits[count++] = static_cast<char>('0' + n % 10);
+        n /= 10;
+    } while (n != 0);
+    while (count > 0)
+        *line.at++ = digits[--count];
 }
 
-// Bytes of the file as characters: as they are, or from the code page in UTF-8, where a byte
-// without a character is shown as the replacement character. Control bytes (line ends in a
-// title among them) are shown as \xNN and a backslash as \\, so that every item keeps to its
-// line.
-std::string shown(const unsigned char* bytes, std::size_t count, const CodePage* codePage)
+void put_bytes_count(Line& line, std::uint64_t n)
 {
-    std::string text;
+    put_number(line, n);
+    put_text(line, n == 1 ? " byte" : " bytes");
+}
+
+void put_slot_name(Line& line, std::size_t slot)
+{
+    put_text(line, "Fn+F", 4);
+    put_number(line, slot);
+}
+
+void put_escaped(Line& line, unsigned char b)
+{
+    put_text(line, "\\x", 2);
+    put_hex_byte(line, b);
+}
+
+// Bytes of the file as characters that print: 0x20 to 0x7E as they are, but a backslash as
+// \\; without a code page every other byte as \xNN, with one its characters in UTF-8, control
+// bytes as \xNN and a byte without a character as the replacement character. So every item
+// keeps to its line and the listing is text.
+void put_shown(Line& line, const unsigned char* bytes, std::size_t count, const CodePage* codePage)
+{
     std::size_t i = 0;
     while (i < count) {
         const unsigned char b = bytes[i];
-        if (b < 0x20 || b == 0x7F) {
-            char escape[8];
-            std::snprintf(escape, sizeof escape, "\\x%02X", b);
-            text += escape;
-            ++i;
-            continue;
-        }
         if (b == '\\') {
-            text += "\\\\";
+            put_text(line, "\\\\", 2);
             ++i;
-            continue;
-        }
-        if (codePage == nullptr) {
-            text += static_cast<char>(b);
+        } else if (b >= 0x20 && b < 0x7F) {
+            *line.at++ = static_cast<char>(b);
             ++i;
-            continue;
+        } else if (codePage == nullptr || b < 0x20 || b == 0x7F) {
+            put_escaped(line, b);
+            ++i;
+        } else {
+            std::uint32_t codePoint = 0;
+            const std::size_t used = decode_code_page(*codePage, bytes + i, count - i, codePoint);
+            line.at += utf8_form(used == 0 ? 0xFFFD : codePoint, line.at);
+            i += used == 0 ? 1 : used;
         }
-        std::uint32_t codePoint = 0;
-        std::size_t used = decode_code_page(*codePage, bytes + i, count - i, codePoint);
-        append_utf8(text, used == 0 ? 0xFFFD : codePoint);
-        i += used == 0 ? 1 : used;
     }
-    return text;
 }
 
-std::string number_text(std::size_t n)
+// The first line of a part: the offset, up to 16 of its bytes in hex, and the meaning's
+// column; the caller writes the meaning and ends the line.
+Line begin_part(TextOut& out, const FileImage& file, std::size_t offset, std::size_t count)
 {
-    return std::to_string(n);
+    Line line = begin_line(out);
+    put_offset(line, offset);
+    // The column in one piece of spaces, then the bytes over it.
+    static const char blanks[BYTES_COLUMN + 1] = {
+        ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ',
+        ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ',
+        ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' '};
+    std::memcpy(line.at, blanks, sizeof blanks);
+    const std::size_t piece = count < BYTES_PER_LINE ? count : BYTES_PER_LINE;
+    for (std::size_t i = 0; i < piece; ++i) {
+        const unsigned char b = file.bytes[offset + i];
+        line.at[3 * i] = HEX_DIGITS[b >> 4];
+        line.at[3 * i + 1] = HEX_DIGITS[b & 0x0F];
+    }
+    line.at += sizeof blanks;
+    return line;
 }
 
-std::string bytes_text(std::size_t n)
+// After the first line of a part: its bytes from the 17th on, 16 a line.
+void end_part(TextOut& out, Line& line, const FileImage& file, std::size_t offset,
+              std::size_t count)
 {
-    return number_text(n) + (n == 1 ? " byte" : " bytes");
+    end_line(out, line);
+    for (std::size_t done = BYTES_PER_LINE; done < count; done += BYTES_PER_LINE) {
+        Line more = begin_line(out);
+        put_offset(more, offset + done);
+        const std::size_t piece = count - done < BYTES_PER_LINE ? count - done : BYTES_PER_LINE;
+        for (std::size_t i = 0; i < piece; ++i) {
+            put_hex_byte(more, file.bytes[offset + done + i]);
+            *more.at++ = ' ';
+        }
+        end_line(out, more);
+    }
 }
 
-std::string slot_name(std::size_t slot)
+// A part whose meaning is one fixed text.
+void dump_part(TextOut& out, const FileImage& file, std::size_t offset, std::size_t count,
+               const char* meaning)
 {
-    return "Fn+F" + number_text(slot);
+    Line line = begin_part(out, file, offset, count);
+    put_text(line, meaning);
+    end_part(out, line, file, offset, count);
 }
 
 // What a typed character means: the character, or for the two bytes of a double-byte
 // character of the code page, the character on the first and a note on the second.
-std::string typed_meaning(const FileImage& file, std::size_t pos, std::size_t end,
-                          const CodePage* codePage, bool& secondByteNext)
+void put_typed(Line& line, const FileImage& file, std::size_t pos, std::size_t end,
+               const CodePage* codePage, bool& secondByteNext)
 {
     const unsigned char w = file.bytes[pos];
     if (codePage != nullptr && has_double_byte_characters(*codePage) && pos + 2 < end &&
@@ -113,53 +207,65 @@ std::string typed_meaning(const FileImage& file, std::size_t pos, std::size_t en
         std::uint32_t codePoint = 0;
         if (read_body_item(file, pos + 2, next) && next.kind == ITEM_PLAIN &&
             decode_code_page(*codePage, pair, 2, codePoint) == 2) {
-            std::string text;
-            append_utf8(text, codePoint);
+            line.at += utf8_form(codePoint, line.at);
+            put_text(line, "  typed, first byte");
             secondByteNext = true;
-            return text + "  typed, first byte";
+            return;
         }
     }
     std::uint32_t codePoint = 0;
     if (codePage != nullptr && decode_code_page(*codePage, &w, 1, codePoint) != 1) {
-        char text[64];
-        std::snprintf(text, sizeof text, "byte 0x%02X, no character in code page %d", w,
-                      code_page_number(*codePage));
-        return text;
+        put_text(line, "byte 0x");
+        put_hex_byte(line, w);
+        put_text(line, ", no character in code page ");
+        put_number(line, static_cast<std::uint64_t>(code_page_number(*codePage)));
+        return;
     }
-    return shown(&w, 1, codePage) + "  typed";
+    put_shown(line, &w, 1, codePage);
+    put_text(line, "  typed");
 }
 
-std::string item_meaning(const FileImage& file, std::size_t pos, const BodyItem& item,
-                         Modifier modifier, const CodePage* codePage)
+void put_item_meaning(Line& line, const FileImage& file, std::size_t pos, const BodyItem& item,
+                      Modifier modifier, const CodePage* codePage)
 {
     switch (item.kind) {
     case ITEM_BRACKET_OPEN:
-        return std::string(MODIFIER_NAMES[item.bracket]) + " bracket opens";
+        put_text(line, MODIFIER_NAMES[item.bracket]);
+        put_text(line, " bracket opens");
+        return;
     case ITEM_BRACKET_CLOSE:
-        return std::string(MODIFIER_NAMES[item.bracket]) + " bracket closes";
+        put_text(line, MODIFIER_NAMES[item.bracket]);
+        put_text(line, " bracket closes");
+        return;
     case ITEM_ALT_TAP:
-        return "{Alt}  the Alt key tapped alone";
-    case ITEM_KEY:
-        return written_key_names.row[item.row].text;
+        put_text(line, "{Alt}  the Alt key tapped alone");
+        return;
+    case ITEM_KEY: {
+        const WrittenName& name = written_key_names.row[item.row];
+        put_text(line, name.text, name.length);
+        return;
+    }
     case ITEM_NO_KEY:
-        return "no key has this pair: nothing is written";
+        put_text(line, "no key has this pair: nothing is written");
+        return;
     case ITEM_SPACE:
-        return modifier == MODIFIER_SHIFT ? "{Shift+Space}" : "a space";
+        put_text(line, modifier == MODIFIER_SHIFT ? "{Shift+Space}" : "a space");
+        return;
     case ITEM_CHAIN:
     case ITEM_PLAIN:
         break;
     }
     // A chain call: the text the renderer writes for it, and the macro it calls.
-    TextOut sample;
-    Modifier unused = modifier;
-    std::size_t at = pos;
-    render_body(file, at, item.length, sample, unused);
-    const std::string& written = finish_text(sample);
-    const unsigned char* text = reinterpret_cast<const unsigned char*>(written.data());
-    std::string callee = slot_name(item.chainKey);
-    if (item.nameLength > 0)
-        callee += " of " + shown(file.bytes + pos + 3, item.nameLength, codePage);
-    return shown(text, written.size(), codePage) + "  calls " + callee;
+    char written[ITEM_TEXT_LIMIT];
+    const char* writtenEnd = write_item_text(file, pos, item, modifier, written);
+    put_shown(line, reinterpret_cast<const unsigned char*>(written),
+              static_cast<std::size_t>(writtenEnd - written), codePage);
+    put_text(line, "  calls ");
+    put_slot_name(line, item.chainKey);
+    if (item.nameLength > 0) {
+        put_text(line, " of ");
+        put_shown(line, file.bytes + pos + 3, item.nameLength, codePage);
+    }
 }
 
 // The body of one slot, item by item; false when an item runs past the end of the file.
@@ -170,19 +276,24 @@ bool dump_body(TextOut& out, const FileImage& file, std::size_t& pos, std::size_
     bool secondByte = false;
     BodyItem item;
     while (pos < end) {
+        if (text_only_passed(out))
+            return render_body(file, pos, end - pos, out, modifier);
         if (!read_body_item(file, pos, item))
             return false;
-        std::string meaning;
+        Line line = begin_part(out, file, pos, item.length);
         bool secondByteNext = false;
         if (item.kind == ITEM_PLAIN && secondByte)
-            meaning = "typed, second byte";
+            put_text(line, "typed, second byte");
         else if (item.kind == ITEM_PLAIN)
-            meaning = typed_meaning(file, pos, end, codePage, secondByteNext);
+            put_typed(line, file, pos, end, codePage, secondByteNext);
         else
-            meaning = item_meaning(file, pos, item, modifier, codePage);
-        if (pos + item.length > end)
-            meaning += " (runs " + bytes_text(pos + item.length - end) + " past the body)";
-        dump_line(out, file, pos, item.length, meaning);
+            put_item_meaning(line, file, pos, item, modifier, codePage);
+        if (pos + item.length > end) {
+            put_text(line, " (runs ");
+            put_bytes_count(line, pos + item.length - end);
+            put_text(line, " past the body)");
+        }
+        end_part(out, line, file, pos, item.length);
         secondByte = secondByteNext;
         modifier = modifier_after(item, modifier);
         pos += item.length;
@@ -190,21 +301,44 @@ bool dump_body(TextOut& out, const FileImage& file, std::size_t& pos, std::size_
     return true;
 }
 
-bool dump_slots(TextOut& out, const FileImage& file, std::uint64_t fileSize,
-                const CodePage* codePage)
+// The last line: where the data ends and what follows it.
+void dump_end(TextOut& out, std::size_t pos, std::uint64_t fileSize, bool moreFollows)
 {
-    dump_line(out, file, 0, 2, "signature SM");
-    dump_line(out, file, 2, 2, "header bytes, not examined");
+    Line line = begin_line(out);
+    put_offset(line, pos);
+    put_text(line, "end of the data: ");
+    const std::uint64_t after = fileSize > pos ? fileSize - pos : 0;
+    if (moreFollows) {
+        put_text(line, "more than ");
+        put_number(line, after);
+        put_text(line, " bytes follow, not read");
+    } else if (after == 0) {
+        put_text(line, "nothing follows");
+    } else {
+        put_number(line, after);
+        put_text(line, after == 1 ? " more byte not read" : " more bytes not read");
+    }
+    end_line(out, line);
+}
+
+bool dump_slots(const FileImage& file, TextOut& out, const RenderOptions& options, RenderResult&)
+{
+    dump_part(out, file, 0, 2, "signature SM");
+    dump_part(out, file, 2, 2, "header bytes, not examined");
     for (std::size_t slot = 1; slot <= MACRO_SLOT_COUNT; ++slot) {
         const DirectoryEntry entry = read_entry(file, slot);
-        std::string meaning = slot_name(slot) + ": ";
-        if (entry.titleLength == 0 && entry.bodyLength == 0)
-            meaning += "empty";
-        else
-            meaning +=
-                "title " + bytes_text(entry.titleLength) + ", body " + bytes_text(entry.bodyLength);
-        dump_line(out, file, DIRECTORY_OFFSET + DIRECTORY_ENTRY_SIZE * (slot - 1),
-                  DIRECTORY_ENTRY_SIZE, meaning);
+        const std::size_t at = DIRECTORY_OFFSET + DIRECTORY_ENTRY_SIZE * (slot - 1);
+        Line line = begin_part(out, file, at, DIRECTORY_ENTRY_SIZE);
+        put_slot_name(line, slot);
+        if (entry.titleLength == 0 && entry.bodyLength == 0) {
+            put_text(line, ": empty");
+        } else {
+            put_text(line, ": title ");
+            put_bytes_count(line, entry.titleLength);
+            put_text(line, ", body ");
+            put_bytes_count(line, entry.bodyLength);
+        }
+        end_part(out, line, file, at, DIRECTORY_ENTRY_SIZE);
     }
     std::size_t pos = DATA_OFFSET;
     Modifier modifier = MODIFIER_NONE;
@@ -214,22 +348,25 @@ bool dump_slots(TextOut& out, const FileImage& file, std::uint64_t fileSize,
             continue;
         if (!has_bytes(file, pos, entry.titleLength + entry.bodyLength))
             return false;
-        dump_line(out, file, pos, entry.titleLength,
-                  slot_name(slot) + " title \"" +
-                      shown(file.bytes + pos, entry.titleLength, codePage) + "\"");
+        if (text_only_passed(out)) {
+            // The listing is only checked from here on, and only an item past the end of the
+            // file can fail it: the renderer passes over the rest as it would.
+            pos += entry.titleLength;
+            if (!render_body(file, pos, entry.bodyLength, out, modifier))
+                return false;
+            continue;
+        }
+        Line line = begin_part(out, file, pos, entry.titleLength);
+        put_slot_name(line, slot);
+        put_text(line, " title \"");
+        put_shown(line, file.bytes + pos, entry.titleLength, options.codePage);
+        put_text(line, "\"");
+        end_part(out, line, file, pos, entry.titleLength);
         pos += entry.titleLength;
-        if (!dump_body(out, file, pos, entry.bodyLength, modifier, codePage))
+        if (!dump_body(out, file, pos, entry.bodyLength, modifier, options.codePage))
             return false;
     }
-    std::string line;
-    append_offset(line, pos);
-    const std::uint64_t after = fileSize > pos ? fileSize - pos : 0;
-    if (after == 0)
-        line += "end of the data: nothing follows\n";
-    else
-        line += "end of the data: " + std::to_string(after) + " more byte" +
-                (after == 1 ? "" : "s") + " not read\n";
-    append_bytes(out, line.data(), line.size());
+    dump_end(out, pos, options.fileSize, options.moreFollows);
     return true;
 }
 
@@ -238,22 +375,7 @@ bool dump_slots(TextOut& out, const FileImage& file, std::uint64_t fileSize,
 RenderResult dump_file(const unsigned char* bytes, std::size_t size, std::uint64_t fileSize,
                        const std::string& inputName, const RenderOptions& options)
 {
-    RenderResult result;
-    const FileImage file{bytes, size};
-    if (!header_fits(file, inputName, options.locate, result.printed))
-        return result;
-    TextOut out;
-    out.keepLimit = options.keepLimit;
-    out.stream = options.textStream;
-    const bool complete = dump_slots(out, file, fileSize, options.codePage);
-    finish_text(out);
-    if (!complete) {
-        print_refusal(result.printed, TRUNCATED_FILE, inputName, options.locate);
-        return result;
-    }
-    result.ok = true;
-    result.textKept = !out.overLimit;
-    result.writeFailed = out.writeFailed;
-    result.text = std::move(out.kept);
-    return result;
+    RenderOptions listing = options;
+    listing.fileSize = fileSize;
+    return make_file_text(bytes, size, inputName, listing, dump_slots, TEXT_AS_MADE);
 }

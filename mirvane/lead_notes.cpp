@@ -2,6 +2,7 @@
 #include "lead_notes.h"
 
 #include "key_names.h"
+#include "reference_build.h"
 #include "render_body.h"
 
 namespace {
@@ -197,11 +198,9 @@ std::vector<std::size_t> keys_losing(const FileImage& file, WalkBody walk_body)
 
 std::vector<std::size_t> keys_losing_first_bytes(const FileImage& file)
 {
-#if KASTREL_REFERENCE
-    return keys_losing(file, walk_body_reference);
-#else
+    if (REFERENCE_PATHS_ONLY)
+        return keys_losing(file, walk_body_reference);
     return keys_losing(file, walk_body_fast);
-#endif
 }
 
 std::vector<std::size_t> keys_losing_first_bytes_reference(const FileImage& file)

@@ -55,6 +55,9 @@ const ProgramText MIRVANE = {MIRVANE_USAGE, MIRVANE_HELP_USAGE, MIRVANE_VERSION,
 // the output.
 constexpr std::size_t KEPT_TEXT_LIMIT = 1 << 20;
 
+// The most bytes past LOAD_LIMIT that the listing counts of an input that is no regular file.
+constexpr std::uint64_t COUNTED_PAST_LIMIT = 1 << 20;
+
 struct Names {
     std::string input;
     std::string output;
@@ -114,15 +117,18 @@ int run(int argc, char** argv)
     if (step != FILES_READY)
         return fail_file_step(channel, step, names.input, names.output);
     // Nothing past LOAD_LIMIT is ever read into memory. The listing counts the bytes after
-    // the data, so the rest of an input that is no regular file is read and counted.
+    // the data, so the rest of an input that is no regular file is read and counted, up to
+    // COUNTED_PAST_LIMIT, once the signature has shown a macro file.
     const bool dump = option_given(line, OPTION_DUMP);
     ByteBuffer file;
     bool more = false;
     bool read = read_input(input, LOAD_LIMIT, file, more);
     std::uint64_t fileSize = input.regular ? input.size : file.size;
-    if (read && dump && more && !input.regular) {
+    bool moreFollows = false;
+    if (read && dump && more && !input.regular &&
+        check_header(FileImage{file.data(), file.size}) == LOAD_OK) {
         std::uint64_t rest = 0;
-        read = count_rest_of_input(input, rest);
+        read = count_rest_of_input(input, COUNTED_PAST_LIMIT - 1, rest, moreFollows);
         fileSize += 1 + rest;  // the byte that showed there was more, and the rest
     }
     close_input(input);
@@ -133,6 +139,7 @@ int run(int argc, char** argv)
     RenderOptions options;
     options.codePage = line.codePage;
     options.keepLimit = KEPT_TEXT_LIMIT;
+    options.moreFollows = moreFollows;
     options.locate = channel.locate;
     RenderResult result = make_text(file, loaded, fileSize, names.input, dump, options);
     if (!result.ok)

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "key_names.h"
+#include "reference_build.h"
 
 namespace {
 
@@ -364,9 +365,7 @@ bool render_body_fast(const FileImage& file, std::size_t& pos, std::size_t bodyL
 bool render_body(const FileImage& file, std::size_t& pos, std::size_t bodyLength, TextOut& out,
                  Modifier& modifier)
 {
-#if KASTREL_REFERENCE
-    return render_body_reference(file, pos, bodyLength, out, modifier);
-#else
+    if (REFERENCE_PATHS_ONLY)
+        return render_body_reference(file, pos, bodyLength, out, modifier);
     return render_body_fast(file, pos, bodyLength, out, modifier);
-#endif
 }

@@ -39,8 +39,10 @@ std::string text_of(TextOut& part, const CodePage* codePage)
 
 // The walk over the slots; false when an item needs bytes past the end of the file. With
 // macros, each title and body is also rendered on its own into it.
-bool render_slots(const FileImage& file, TextOut& out, std::vector<RenderedMacro>* macros)
+bool render_slots(const FileImage& file, TextOut& out, const RenderOptions& options,
+                  RenderResult& result)
 {
+    std::vector<RenderedMacro>* macros = options.eachMacro ? &result.macros : nullptr;
     std::size_t pos = DATA_OFFSET;
     Modifier modifier = MODIFIER_NONE;  // never reset between macros
     for (std::size_t slot = 1; slot <= MACRO_SLOT_COUNT; ++slot) {
@@ -124,8 +126,9 @@ void print_no_character(std::string& printed, unsigned char byte, const CodePage
     printed += message;
 }
 
-RenderResult render_file(const unsigned char* bytes, std::size_t size, const std::string& inputName,
-                         const RenderOptions& options)
+RenderResult make_file_text(const unsigned char* bytes, std::size_t size,
+                            const std::string& inputName, const RenderOptions& options,
+                            WriteSlots write_slots, TextConversion conversion)
 {
     RenderResult result;
     const FileImage file{bytes, size};
@@ -133,10 +136,10 @@ RenderResult render_file(const unsigned char* bytes, std::size_t size, const std
         return result;
 
     TextOut out;
-    out.codePage = options.codePage;
+    out.codePage = conversion == TEXT_IN_CODE_PAGE ? options.codePage : nullptr;
     out.keepLimit = options.keepLimit;
     out.stream = options.textStream;
-    const bool complete = render_slots(file, out, options.eachMacro ? &result.macros : nullptr);
+    const bool complete = write_slots(file, out, options, result);
     finish_text(out);
     if (!complete) {
         print_refusal(result.printed, TRUNCATED_FILE, inputName, options.locate);
@@ -152,4 +155,10 @@ RenderResult render_file(const unsigned char* bytes, std::size_t size, const std
     result.writeFailed = out.writeFailed;
     result.text = std::move(out.kept);
     return result;
+}
+
+RenderResult render_file(const unsigned char* bytes, std::size_t size, const std::string& inputName,
+                         const RenderOptions& options)
+{
+    return make_file_text(bytes, size, inputName, options, render_slots, TEXT_IN_CODE_PAGE);
 }

@@ -2,12 +2,14 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <cstdio>
 #include <string>
 #include <vector>
 
 #include "code_page.h"
 #include "file_image.h"
+#include "text_out.h"
 
 struct RenderOptions {
     const CodePage* codePage = nullptr;  // set: the text is converted from it to UTF-8
@@ -15,6 +17,9 @@ struct RenderOptions {
     std::FILE* textStream = nullptr;     // set: the text goes here, block by block
     bool eachMacro = false;              // set: RenderResult::macros holds each macro too
     bool locate = false;                 // messages begin "NAME: error: "
+    // The listing: the size of the whole input, and whether it goes on past that uncounted.
+    std::uint64_t fileSize = 0;
+    bool moreFollows = false;
 };
 
 // One non-empty macro of a file as the renderer writes it, title and body apart.
@@ -61,3 +66,20 @@ bool header_fits(const FileImage& file, const std::string& inputName, bool locat
 // "byte 0xNN has no character in code page CP"; located, after "NAME: error: ".
 void print_no_character(std::string& printed, unsigned char byte, const CodePage& codePage,
                         const std::string& inputName, bool locate);
+
+// What writes the text of a file whose header fits: the text of its slots, or the listing.
+// False when an item needs bytes past the end of the file.
+using WriteSlots = bool (*)(const FileImage& file, TextOut& out, const RenderOptions& options,
+                            RenderResult& result);
+
+enum TextConversion {
+    TEXT_IN_CODE_PAGE,  // the text is in the file's code page: converted with options.codePage
+    TEXT_AS_MADE,       // the text is made as it is written
+};
+
+// The run over one file that the text and the listing share: the header refused or passed,
+// the text written, then the refusals that only the whole text shows (an item past the end of
+// the file, a byte without a character) and what was made of it.
+RenderResult make_file_text(const unsigned char* bytes, std::size_t size,
+                            const std::string& inputName, const RenderOptions& options,
+                            WriteSlots write_slots, TextConversion conversion);

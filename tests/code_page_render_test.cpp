@@ -315,12 +315,12 @@ TEST(CodePageRender, DumpShowsCharactersInUtf8)
           listing_line("000027", "0D 1C", "{Enter}"),
           listing_line("000029", "77 77 02 FD 00",
                        "{<\xEF\xBF\xBD>Fn+F2}  calls Fn+F2 of \xEF\xBF\xBD")}},
-        {"no code page: bytes as they are",
+        {"no code page: bytes above 0x7E as \\xNN",
          "",
          macro_file({{1, "\x93", typed("\x93\xFA")}}),
-         {listing_line("000022", "93", "Fn+F1 title \"\x93\""),
-          listing_line("000023", "93 00", "\x93  typed"),
-          listing_line("000025", "FA 00", "\xFA  typed")}},
+         {listing_line("000022", "93", "Fn+F1 title \"\\x93\""),
+          listing_line("000023", "93 00", "\\x93  typed"),
+          listing_line("000025", "FA 00", "\\xFA  typed")}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);

@@ -246,9 +246,9 @@ TEST(Dump, CodePagesShowCharactersInUtf8)
          NO_INPUT, singleHead + line(0x22, "82", "Fn+F1 title \"\xC3\xA9\"") +
          line(0x23, "82 FF", "\xC3\xA9  typed") + end_line(0x25, "nothing follows"), "", 0,
          {{"s.MAC", single}}},
-        {"without a code page: the bytes as they are", {{"s.MAC", single}}, {"--dump", "s", "-"},
-         NO_INPUT, singleHead + line(0x22, "82", "Fn+F1 title \"\x82\"") +
-         line(0x23, "82 FF", "\x82  typed") + end_line(0x25, "nothing follows"), "", 0,
+        {"without a code page: bytes above 0x7E as \\xNN", {{"s.MAC", single}},
+         {"--dump", "s", "-"}, NO_INPUT, singleHead + line(0x22, "82", "Fn+F1 title \"\\x82\"") +
+         line(0x23, "82 FF", "\\x82  typed") + end_line(0x25, "nothing follows"), "", 0,
          {{"s.MAC", single}}},
         {"932: two bytes of one character", {{"d.MAC", dbcs}}, {"--dump", "--code-page=932", "d",
          "-"}, NO_INPUT, dbcsDump, "", 0, {{"d.MAC", dbcs}}},
@@ -276,3 +276,92 @@ TEST(Dump, ALongListingIsWrittenWhole)
 }
 
 }  // namespace
+
+// The listing holds only bytes 0x20 to 0x7E and line feeds without a code page: every other
+// byte of a title, a typed character or a chain file name is shown as \xNN, a backslash as \\.
+TEST(Dump, OnlyPrintableAsciiWithoutACodePage)
+{
+    const std::string title = std::string("a\x01\x7F\x80\\\xFF", 6);
+    const std::string body = hex_bytes("7E 00  80 00  FF 00  5C 00  77 77 02 E9 0A 00");
+    const std::string file = macro_file({{1, title, body}});
+    const std::string listing =
+        head("0B 0E", {"06 0E 00  title 6 bytes, body 14 bytes"}) +
+        line(0x22, "61 01 7F 80 5C FF", "Fn+F1 title \"a\\x01\\x7F\\x80\\\\\\xFF\"") +
+        line(0x28, "7E 00", "~  typed") + line(0x2A, "80 00", "\\x80  typed") +
+        line(0x2C, "FF 00", "\\xFF  typed") + line(0x2E, "5C 00", "\\\\  typed") +
+        line(0x30, "77 77 02 E9 0A 00", "{<\\xE9\\x0A>Fn+F2}  calls Fn+F2 of \\xE9\\x0A") +
+        end_line(0x36, "nothing follows");
+    expect_mirvane({{"escaped",
+                     {{"e.MAC", file}},
+                     {"--dump", "e", "-"},
+                     NO_INPUT,
+                     listing,
+                     "",
+                     0,
+                     {{"e.MAC", file}}}});
+    // Every byte value in every place.
+    std::string all;
+    for (int b = 0; b < 256; ++b)
+        all += static_cast<char>(b);
+    std::string pairs;
+    for (int b = 0x80; b < 256; ++b)
+        pairs += std::string{static_cast<char>(b), '\0'};
+    const std::string every = macro_file(
+        {{1, all.substr(0, 255), pairs},
+         {2, all.substr(255), hex_bytes("77 77 01") + all.substr(1, 40) + std::string(1, '\0')}});
+    RunOptions options;
+    options.stdinBytes = every;
+    const TempFolder folder;
+    const RunResult run = run_program(mirvane_path(), {"--dump", "-"}, folder.path, options);
+    EXPECT_EQ(run.status, 0) << run.err;
+    for (std::size_t i = 0; i < run.out.size(); ++i) {
+        const unsigned char b = static_cast<unsigned char>(run.out[i]);
+        ASSERT_TRUE(b == '\n' || (b >= 0x20 && b <= 0x7E)) << "byte " << int(b) << " at " << i;
+    }
+}
+
+// Past the bytes the renderer reads, an input that is no regular file is counted for at most
+// 1 MiB more; the signature is checked first, so an input that is no macro file is refused
+// without reading on.
+TEST(Dump, CountingStopsAMebibytePastTheReadingLimit)
+{
+    const std::size_t readingLimit = 658364;
+    const std::size_t counted = readingLimit + (1u << 20);
+    const std::string allEmpty = hex_bytes("53 4D 0B 0E") + std::string(30, '\0');
+    const std::string exact = allEmpty + std::string(counted - allEmpty.size(), '\0');
+    const std::string over = exact + std::string(5, '\0');
+    const std::string emptyHead = head("0B 0E", {});
+    const std::string followers = std::to_string(counted - 0x22);
+    // clang-format off
+    expect_mirvane({
+        {"all of it counted", {}, {"--dump", "-"}, exact,
+         emptyHead + end_line(0x22, followers + " more bytes not read"), "", 0, {}},
+        {"more than is counted", {}, {"--dump", "-"}, over,
+         emptyHead + end_line(0x22, "more than " + followers + " bytes follow, not read"), "", 0,
+         {}},
+        {"a regular file is never read on: its size is known", {{"m.MAC", over}},
+         {"--dump", "m", "-"}, NO_INPUT,
+         emptyHead + end_line(0x22, std::to_string(over.size() - 0x22) + " more bytes not read"),
+         "", 0, {{"m.MAC", over}}},
+        {"no signature: refused before reading on", {}, {"--dump", "-"},
+         std::string(3 << 20, '\0'), "", text_not_macro_file("-"), 1, {}},
+    });
+    // clang-format on
+    const ShellCase endless = {"an endless input without the signature",
+                               {},
+                               "exec \"$0\" --dump - - < /dev/zero",
+                               "",
+                               text_not_macro_file("-"),
+                               1,
+                               {}};
+    expect_shell(mirvane_path(), endless);
+    const ShellCase endlessMacro = {
+        "an endless macro file",
+        {},
+        "{ printf 'SM\\013\\016'; exec cat /dev/zero; } | \"$0\" --dump - - | tail -n 1",
+        end_line(0x22, "more than " + followers + " bytes follow, not read"),
+        "",
+        0,
+        {}};
+    expect_shell(mirvane_path(), endlessMacro);
+}

@@ -1,8 +1,10 @@
 // The built programs under faults: closed standard descriptors, hard-linked and FIFO outputs, a
 // reader that goes away, limits on memory and stack, signals, planted and observed temporaries,
-// outputs that no rename can replace, and inputs far longer than they need be. Each row runs in
-// a fresh folder and is checked byte for byte: standard output, standard error, how the run
-// ended, and every entry left in the folder.
+// outputs that no rename can replace, read-only outputs, renames made to fail, attributes and
+// access lists, paths near the longest, standard output by another name, answers that cannot
+// be written, and inputs far longer than they need be. Each row runs in a fresh folder and is
+// checked byte for byte: standard output, standard error, how the run ended, and every entry
+// left in the folder.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
