@@ -49,10 +49,7 @@ std::size_t decode_code_page(const CodePage& cp, const unsigned char* text, std:
 
 std::size_t encode_code_page(const CodePage& cp, std::uint32_t codePoint, unsigned char out[2])
 {
-    if (codePoint > 0xFFFF)
-        return 0;
-    const std::uint16_t bytes =
-        cp.encodeBytes[cp.encodeBlock[codePoint >> 8] * 256u + (codePoint & 0xFF)];
+    const std::uint16_t bytes = code_page_bytes(cp, codePoint);
     if (bytes == NO_BYTES)
         return 0;
     if (bytes < 0x100) {

@@ -27,3 +27,12 @@ struct CodePage {
 extern const CodePage code_page_437;
 extern const CodePage code_page_850;
 extern const CodePage code_page_932;
+
+// The bytes of codePoint in the page: a single byte (below 0x100), a lead byte times 256 plus a
+// trail byte, or NO_BYTES.
+inline std::uint16_t code_page_bytes(const CodePage& cp, std::uint32_t codePoint)
+{
+    if (codePoint > 0xFFFF)
+        return NO_BYTES;
+    return cp.encodeBytes[cp.encodeBlock[codePoint >> 8] * 256u + (codePoint & 0xFF)];
+}

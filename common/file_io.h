@@ -5,14 +5,20 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <utility>
 #include <vector>
 
-// Bytes read from a file. They are not cleared before the read fills them.
+// Bytes read from a file, in a block from std::malloc, which a read of unknown length grows in
+// place. They are not cleared before the read fills them.
+struct FreeBytes {
+    void operator()(unsigned char* bytes) const { std::free(bytes); }
+};
+
 struct ByteBuffer {
-    std::unique_ptr<unsigned char[]> bytes;
+    std::unique_ptr<unsigned char[], FreeBytes> bytes;
     std::size_t size = 0;
 
     const unsigned char* data() const { return bytes.get(); }

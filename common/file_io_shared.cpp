@@ -3,8 +3,10 @@
 // stream, the order of the steps that end or discard an output, and putting bytes in place
 // through the system's own begin of an output.
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <new>
 #include <vector>
 
 #include "file_io.h"
@@ -15,56 +17,63 @@ bool write_output(OutputFile& out, const unsigned char* data, std::size_t size)
     return size == 0 || std::fwrite(data, 1, size, out.stream) == size;
 }
 
+namespace {
+
+// The block of bytes at its new capacity; what it held stays. A large block is moved by the
+// system's pages, not copied, so growing it costs no second copy of what arrived.
+void resize_block(ByteBuffer& bytes, std::size_t capacity)
+{
+    void* block = std::realloc(bytes.bytes.get(), capacity == 0 ? 1 : capacity);
+    if (block == nullptr)
+        throw std::bad_alloc();
+    bytes.bytes.release();
+    bytes.bytes.reset(static_cast<unsigned char*>(block));
+}
+
+}  // namespace
+
 bool read_input(InputFile& in, std::size_t limit, ByteBuffer& bytes, bool& more)
 {
-    // A regular file is read straight into place; anything else (or a file that grew) in
-    // chunks put together at the end, so that no buffer is ever much larger than what arrived.
+    // A regular file is read straight into place; anything else (or a file that grew) into a
+    // block that doubles as bytes arrive and is cut to what arrived at the end, so that no more
+    // than what arrived is ever held twice.
     more = false;
     bytes = ByteBuffer();
-    std::size_t known = 0;
+    std::size_t capacity = 0;
     if (in.regular && in.size > 0) {
-        known = in.size < limit ? static_cast<std::size_t>(in.size) : limit;
-        bytes.bytes.reset(new unsigned char[known]);
-        bytes.size = std::fread(bytes.bytes.get(), 1, known, in.stream);
-        if (bytes.size < known)
+        capacity = in.size < limit ? static_cast<std::size_t>(in.size) : limit;
+        resize_block(bytes, capacity);
+        bytes.size = std::fread(bytes.bytes.get(), 1, capacity, in.stream);
+        if (bytes.size < capacity)
             return !std::ferror(in.stream);
     }
-    constexpr std::size_t CHUNK = 1 << 16;
-    std::vector<std::unique_ptr<unsigned char[]>> chunks;
-    std::size_t total = bytes.size;
-    std::size_t lastChunk = 0;  // bytes in the last chunk
+    constexpr std::size_t FIRST_GROWTH = 1 << 16;
+    const std::size_t known = capacity;
     for (;;) {
         int next = std::fgetc(in.stream);  // one byte first: most inputs end here
         if (next == EOF)
             break;
-        if (total == limit) {
+        if (bytes.size == limit) {
             more = true;
             break;
         }
-        std::size_t piece = limit - total < CHUNK ? limit - total : CHUNK;
-        std::unique_ptr<unsigned char[]> chunk(new unsigned char[CHUNK]);
-        chunk[0] = static_cast<unsigned char>(next);
-        lastChunk = 1 + std::fread(chunk.get() + 1, 1, piece - 1, in.stream);
-        total += lastChunk;
-        chunks.push_back(std::move(chunk));
-        if (lastChunk < piece)
+        if (bytes.size == capacity) {
+            const std::size_t room = limit - capacity;
+            const std::size_t growth = capacity < FIRST_GROWTH ? FIRST_GROWTH : capacity;
+            capacity += growth < room ? growth : room;
+            resize_block(bytes, capacity);
+        }
+        bytes.bytes[bytes.size++] = static_cast<unsigned char>(next);
+        const std::size_t want = capacity - bytes.size;
+        const std::size_t got = std::fread(bytes.bytes.get() + bytes.size, 1, want, in.stream);
+        bytes.size += got;
+        if (got < want)
             break;
     }
     if (std::ferror(in.stream))
         return false;
-    if (!chunks.empty()) {
-        ByteBuffer whole;
-        whole.bytes.reset(new unsigned char[total]);
-        if (bytes.size > 0)
-            std::memcpy(whole.bytes.get(), bytes.data(), bytes.size);
-        whole.size = bytes.size;
-        for (std::size_t i = 0; i < chunks.size(); ++i) {
-            std::size_t count = i + 1 < chunks.size() ? CHUNK : lastChunk;
-            std::memcpy(whole.bytes.get() + whole.size, chunks[i].get(), count);
-            whole.size += count;
-        }
-        bytes = std::move(whole);
-    }
+    if (capacity > known && capacity > bytes.size)
+        resize_block(bytes, bytes.size);
     return true;
 }
 

@@ -111,11 +111,48 @@ std::size_t next_line_in_run(const unsigned char* source, std::size_t size, std:
     return next < size && begins_line_run(byte_classes.of[source[next]]) ? next : 0;
 }
 
-// Byte by byte, following every brace; the source may be the output here.
+// Exactly the bytes of the word that are the brace b: the high bit of each.
+constexpr std::uint64_t brace_marks(std::uint64_t word, unsigned char b)
+{
+    return zero_bytes(word ^ (WORD_ONES * b));
+}
+
+// The brace state after a word whose braces are marked: the later of its last '{' and its
+// last '}' (a mark's place is the high bit of its byte), or as it was without either.
+inline bool inside_after(std::uint64_t opens, std::uint64_t closes, bool inside)
+{
+    if ((opens | closes) == 0)
+        return inside;
+    if (opens == 0 || closes == 0)
+        return opens != 0;
+    return __builtin_clzll(opens) < __builtin_clzll(closes);
+}
+
+static_assert(byte_classes.of[0x7B] == OPEN_BRACE && byte_classes.of[0x7D] == CLOSE_BRACE &&
+                  BRACE_FLOOR == 0x7B && brace_bound(false) == 0x7D,
+              "'{' and '}' are the only braces");
+
+// Byte by byte, following every brace; the source may be the output here. A word with no
+// byte below STOP_BELOW goes over whole (it is read before its place is written, and its
+// place never lies past it), its braces settled from its last one.
 std::size_t copy_bytes(Output& out, unsigned char* at, const unsigned char* source,
                        std::size_t size, std::size_t pos, bool& insideBraces)
 {
     for (; pos < size; ++pos) {
+        if (least_significant_first()) {
+            while (size - pos >= 8) {
+                const std::uint64_t word = load_word(source + pos);
+                if (bytes_below(word, STOP_BELOW) != 0)
+                    break;
+                std::memcpy(at, &word, 8);
+                insideBraces =
+                    inside_after(brace_marks(word, '{'), brace_marks(word, '}'), insideBraces);
+                pos += 8;
+                at += 8;
+            }
+            if (pos == size)
+                break;
+        }
         const unsigned char c = source[pos];
         const ByteClass k = byte_classes.of[c];
         if (k == LINE_BREAK || k == QUOTE)

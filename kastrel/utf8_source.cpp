@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "code_page_tables.h"
 #include "kastrel_messages.h"
 #include "prepass_walk.h"
 #include "word_scan.h"
@@ -38,6 +39,28 @@ bool in_comment(CommentState& state, const unsigned char* source, std::size_t po
 // character toward the comment's limit.
 constexpr unsigned char COMMENT_STAND_IN = '?';
 
+// The character that text[0..size) begins with, as decode_utf8 gives it: the forms of two and
+// three bytes, which text in these code pages is made of, decoded here, every other by
+// decode_utf8.
+inline std::size_t decode_character(const unsigned char* text, std::size_t size,
+                                    std::uint32_t& codePoint)
+{
+    const unsigned lead = text[0];
+    if (lead >= 0xE0 && lead <= 0xEF && size >= 3 && (text[1] & 0xC0) == 0x80 &&
+        (text[2] & 0xC0) == 0x80) {
+        const std::uint32_t value =
+            (lead & 0x0Fu) << 12 | (text[1] & 0x3Fu) << 6 | (text[2] & 0x3Fu);
+        if (value >= 0x800 && (value < 0xD800 || value > 0xDFFF)) {
+            codePoint = value;
+            return 3;
+        }
+    } else if (lead >= 0xC2 && lead <= 0xDF && size >= 2 && (text[1] & 0xC0) == 0x80) {
+        codePoint = (lead & 0x1Fu) << 6 | (text[1] & 0x3Fu);
+        return 2;
+    }
+    return decode_utf8(text, size, codePoint);
+}
+
 }  // namespace
 
 bool looks_like_utf8(const unsigned char* source, std::size_t size)
@@ -60,7 +83,7 @@ bool looks_like_utf8(const unsigned char* source, std::size_t size)
         if (pos == size)
             break;
         std::uint32_t codePoint = 0;
-        const std::size_t length = decode_utf8(source + pos, size - pos, codePoint);
+        const std::size_t length = decode_character(source + pos, size - pos, codePoint);
         if (length == 0)
             return false;
         multiByte = true;
@@ -98,10 +121,24 @@ bool convert_source(const unsigned char* source, std::size_t size, const CodePag
             continue;
         }
         std::uint32_t codePoint = 0;
-        std::size_t length = decode_utf8(source + pos, size - pos, codePoint);
+        std::size_t length = decode_character(source + pos, size - pos, codePoint);
         if (length == 0) {
             print_diagnostic(diagnostics, IN_READ, pos, MSG_NOT_UTF8);
             return false;
+        }
+        // Most characters are in the page: their bytes straight from its table.
+        const std::uint16_t inPage = code_page_bytes(codePage, codePoint);
+        if (inPage != NO_BYTES) {
+            unsigned char* const into = converted.data();
+            if (inPage < 0x100) {
+                into[out++] = static_cast<unsigned char>(inPage);
+            } else {
+                into[out] = static_cast<unsigned char>(inPage >> 8);
+                into[out + 1] = static_cast<unsigned char>(inPage & 0xFF);
+                out += 2;
+            }
+            pos += length;
+            continue;
         }
         unsigned char bytes[2];
         std::size_t count = encode_code_page(codePage, codePoint, bytes);

@@ -37,6 +37,13 @@ constexpr std::uint64_t bytes_equal(std::uint64_t word, unsigned char b)
     return bytes_below(word ^ (WORD_ONES * b), 1);
 }
 
+// The high bit of exactly the bytes of the word that are 0: no mark is wrong.
+constexpr std::uint64_t zero_bytes(std::uint64_t word)
+{
+    const std::uint64_t low = ~WORD_HIGHS;
+    return ~(((word & low) + low) | word | low);
+}
+
 // Where the first marked byte stands in memory, 0 to 7; marks must not be 0.
 inline std::size_t first_marked(std::uint64_t marks)
 {
