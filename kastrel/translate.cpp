@@ -611,19 +611,63 @@ static_assert(LONGEST_KEY_NAME < 2 * 8, "every name of the table and its '}' lie
 
 // The commonest stretch of a body in one go: key tokens with, right after their '{', a name of
 // the key-name table (chain calls without a chain file name among them), their '}' within
-// LONGEST_KEY_NAME characters and no '=' after it, Alt taps, and plain characters between
+// LONGEST_KEY_NAME characters and no '=' after it, definition headers that quick_header
+// takes, Alt taps, and plain characters between
 // them (with a row, and no double-byte lead), while the body has room for them, up to
 // KEYS_READ bytes before the end of the text. Names that are not in the table are reported on
 // the spot when the report is a plain line. Stops at anything else (and at once on a machine
 // that keeps the most significant byte of a word first), and returns where it stopped; textPos
 // when nothing was taken. Needs no pending lead.
+// A definition header taken in the key run, as start_definition takes it: its token at pos of
+// close + 1 bytes with no chain file name, the body before it within 510 bytes (length), a
+// slot digit where header_slot finds one, and no title or one that closes within the word
+// after its quote. Gives where the translation goes on, with the new slot current and length
+// 0; or 0, with nothing changed, for any other header, which is the long way's.
+[[gnu::noinline]] std::size_t quick_header(const unsigned char* text, std::size_t end,
+                                           std::size_t pos, std::size_t close, TranslationState& st,
+                                           MacroSlot slots[MACRO_SLOT_COUNT], std::size_t& length)
+{
+    const unsigned char* const p = text + pos;
+    const std::size_t keyLength = close + 1;
+    if (p[1] == '<' || length > MAX_BODY_LENGTH)
+        return 0;
+    const int slot = keyLength > 6 && p[6] == '0' ? LAST_SLOT : keyLength > 5 ? p[5] - '1' : -1;
+    if (slot < 0 || slot > LAST_SLOT)
+        return 0;
+    std::size_t next = pos + keyLength + 1;  // after the '='
+    std::size_t titleLength = 0;
+    const bool titled = next < end && text[next] == '"';
+    if (titled) {
+        if (end - (next + 1) < 8)
+            return 0;
+        const std::uint64_t quotes = bytes_equal(load_word(text + next + 1), '"');
+        if (quotes == 0)
+            return 0;
+        titleLength = first_marked(quotes);
+    }
+    slots[st.currentSlot].bodyLength = length;
+    st.currentSlot = slot;
+    st.headerPos = pos;
+    st.body = slots[slot].body;
+    length = 0;
+    if (titled) {
+        static_assert(sizeof slots[0].title >= 8, "a word fits the title area");
+        std::memcpy(slots[slot].title, text + next + 1, 8);
+        slots[slot].titleLength = titleLength;
+        next += titleLength + 2;
+        if (next < end && text[next] == ',')
+            ++next;
+    }
+    return next;
+}
+
 std::size_t type_keys(const unsigned char* text, std::size_t end, TranslationState& st,
-                      Diagnostics& diagnostics)
+                      MacroSlot slots[MACRO_SLOT_COUNT], Diagnostics& diagnostics)
 {
     std::size_t pos = st.textPos;
     if (st.currentSlot == NO_SLOT || st.bodyTooLong || !least_significant_first())
         return pos;
-    unsigned char* const body = st.body;
+    unsigned char* body = st.body;
     std::size_t length = st.bodyLength;
     Modifier last = st.lastModifier;
     const std::size_t lastStart = end >= KEYS_READ ? end - KEYS_READ : 0;
@@ -651,8 +695,17 @@ std::size_t type_keys(const unsigned char* text, std::size_t end, TranslationSta
                 break;
             close = 8 + first_marked(marks);
         }
-        if (close >= LONGEST_KEY_NAME || p[close + 1] == '=')
+        if (close >= LONGEST_KEY_NAME)
             break;
+        if (p[close + 1] == '=') {
+            const std::size_t next = quick_header(text, end, pos, close, st, slots, length);
+            if (next == 0)
+                break;
+            body = st.body;
+            last = MODIFIER_NONE;
+            pos = next;
+            continue;
+        }
         const std::uint64_t written[2] = {head & token_masks.of[close][0],
                                           tail & token_masks.of[close][1]};
         if (close == 4 && ((written[0] ^ ALT_TAP_WORD) & ALT_TAP_KEPT) == 0) {
@@ -705,7 +758,7 @@ bool translate_text_fast(const unsigned char* text, std::size_t end,
     st.reportsGoOn = !diagnostics.strict;
     while (st.textPos < end) {
         if (!st.leadPending) {
-            st.textPos = type_keys(text, end, st, diagnostics);
+            st.textPos = type_keys(text, end, st, slots, diagnostics);
             if (st.textPos == end)
                 break;
         }
