@@ -2,6 +2,7 @@
 #include <cstdio>
 #include <new>
 #include <string>
+#include <utility>
 
 #include "message_reader.h"
 #include "server.h"
@@ -68,7 +69,7 @@ int serve()
             else if (outcome == READ_TOO_LONG)
                 report_unreadable(state, "kastrel-lsp: a message over 256 MiB was skipped");
             else
-                handle_message(state, body);
+                handle_message(state, std::move(body));
             send_outbox(state);
             if (state.exited)
                 break;

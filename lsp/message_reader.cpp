@@ -5,6 +5,8 @@
 
 namespace {
 
+constexpr std::size_t KEPT_ROOM = 1 << 16;  // what the buffer may keep between messages
+
 char lowered(char c)
 {
     return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
@@ -47,10 +49,15 @@ bool content_length(const char* block, std::size_t size, std::size_t& length)
     return found;
 }
 
-// Drops what was taken once it is most of the buffer.
+// Drops what was taken once it is most of the buffer; the room of a large message goes back
+// once it has been taken whole.
 void compact(MessageReader& reader)
 {
-    if (reader.taken > 0 && reader.taken * 2 >= reader.pending.size()) {
+    if (reader.taken > 0 && reader.pending.capacity() > KEPT_ROOM &&
+        reader.taken * 2 >= reader.pending.size()) {
+        std::string(reader.pending, reader.taken).swap(reader.pending);
+        reader.taken = 0;
+    } else if (reader.taken > 0 && reader.taken * 2 >= reader.pending.size()) {
         reader.pending.erase(0, reader.taken);
         reader.taken = 0;
     }
@@ -118,13 +125,24 @@ ReadOutcome next_message(MessageReader& reader, std::string& body)
         }
         reader.inBody = true;
         reader.bodyLength = length;
+        // Room for the whole message at once: a large one is then held once, not in a buffer
+        // grown by doubling.
+        reader.pending.reserve(reader.taken + length);
         return next_message(reader, body);
     }
     if (size < reader.bodyLength)
         return READ_MORE;
+    reader.inBody = false;
+    if (size == reader.bodyLength && reader.bodyLength > KEPT_ROOM) {
+        // A large message that ends what has arrived: its bytes become the body in place.
+        reader.pending.erase(0, reader.taken);
+        body.swap(reader.pending);
+        std::string().swap(reader.pending);
+        reader.taken = 0;
+        return READ_MESSAGE;
+    }
     body.assign(data, reader.bodyLength);
     reader.taken += reader.bodyLength;
-    reader.inBody = false;
     compact(reader);
     return READ_MESSAGE;
 }

@@ -278,31 +278,36 @@ void publish_all(ServerState& state)
 
 // ---- Documents ------------------------------------------------------------------------------
 
-void did_open(ServerState& state, const json& params)
+// The text of a message, taken out of it: a document is held once.
+std::string take_text(json& text)
+{
+    return std::move(text.get_ref<std::string&>());
+}
+
+void did_open(ServerState& state, json& params)
 {
     const json& item = member(params, "textDocument");
-    const json& text = member(item, "text");
-    if (!text.is_string())
+    if (!member(item, "text").is_string())
         throw RequestFault{INVALID_PARAMS, "textDocument.text is missing"};
     const std::string uri = uri_of(params);
     OpenDocument& doc = state.documents[uri];
-    doc.text = text.get<std::string>();
+    doc.text = take_text(params["textDocument"]["text"]);
+    doc.text.shrink_to_fit();
     const json& version = member(item, "version");
     doc.version = version.is_number_integer() ? version.get<long long>() : 0;
     reindex(state, doc);
     publish(state, uri, doc);
 }
 
-void did_change(ServerState& state, const json& params)
+void did_change(ServerState& state, json& params)
 {
     OpenDocument& doc = document_of(state, params);
-    const json& changes = member(params, "contentChanges");
-    if (!changes.is_array())
+    if (!member(params, "contentChanges").is_array())
         throw RequestFault{INVALID_PARAMS, "contentChanges is missing"};
-    for (const json& change : changes) {
-        const json& text = member(change, "text");
-        if (!text.is_string())
+    for (json& change : params["contentChanges"]) {
+        if (!member(change, "text").is_string())
             continue;
+        json& text = change["text"];
         const json& range = member(change, "range");
         if (range.is_object()) {
             std::size_t start = offset_from(doc, member(range, "start"));
@@ -311,7 +316,8 @@ void did_change(ServerState& state, const json& params)
                 std::swap(start, end);
             doc.text.replace(start, end - start, text.get_ref<const std::string&>());
         } else {
-            doc.text = text.get<std::string>();
+            doc.text = take_text(text);
+            doc.text.shrink_to_fit();
         }
         reindex(state, doc);
     }
@@ -540,7 +546,7 @@ json answer(ServerState& state, const std::string& method, const json& id, const
     throw RequestFault{METHOD_NOT_FOUND, "method not found: " + method};
 }
 
-void hear_notification(ServerState& state, const std::string& method, const json& params)
+void hear_notification(ServerState& state, const std::string& method, json& params)
 {
     if (method == "exit") {
         state.exited = true;
@@ -587,7 +593,7 @@ void hear_response(ServerState& state, const json& message)
     }
 }
 
-void handle_parsed(ServerState& state, const json& message)
+void handle_parsed(ServerState& state, json& message)
 {
     if (!message.is_object()) {
         respond_error(state, nullptr, INVALID_REQUEST, "a message must be a JSON object");
@@ -611,7 +617,8 @@ void handle_parsed(ServerState& state, const json& message)
         return;
     }
     const std::string method = message["method"].get<std::string>();
-    const json& params = member(message, "params");
+    json none;
+    json& params = message.contains("params") ? message["params"] : none;
     if (!hasId) {
         try {
             hear_notification(state, method, params);
@@ -635,7 +642,7 @@ void handle_parsed(ServerState& state, const json& message)
 
 }  // namespace
 
-void handle_message(ServerState& state, const std::string& body)
+void handle_message(ServerState& state, std::string body)
 {
     json message;
     try {
@@ -644,6 +651,7 @@ void handle_message(ServerState& state, const std::string& body)
         respond_error(state, nullptr, PARSE_ERROR, "the message is not JSON");
         return;
     }
+    std::string().swap(body);
     try {
         handle_parsed(state, message);
     } catch (const std::bad_alloc&) {

@@ -29,8 +29,9 @@ struct ServerState {
     std::string outbox;                             // framed messages to send, in order
 };
 
-// Handles one message body as read; never throws.
-void handle_message(ServerState& state, const std::string& body);
+// Handles one message body as read (given up as soon as it is parsed, so that a large one is
+// not held twice); never throws but std::bad_alloc.
+void handle_message(ServerState& state, std::string body);
 
 // Tells the client a message could not be read (framing faults): a log message.
 void report_unreadable(ServerState& state, const char* what);

@@ -1114,6 +1114,27 @@ std::vector<FaultCase> fault_cases()
         c.keptAttributes = {"user.origin", ACCESS_LIST};
     }
 
+    {
+        FaultCase& c = add("AttributesThatCannotBeListedRefuseBeforeTheCompile", KASTREL);
+        c.need = FAILING_CALLS;
+        c.before = {{"src.txt", UNTYPEABLE_SOURCE}, {"out.MAC", OLD}};
+        c.args = {"src.txt", "out.MAC"};
+        c.options.failSystemCalls = {SYS_listxattr};
+        c.out = TEXT_CANNOT_CREATE;
+        c.status = 1;
+        c.after = c.before;
+    }
+    {
+        FaultCase& c = add("FileSystemWithoutAttributesIsWrittenAsEver", KASTREL);
+        c.need = FAILING_CALLS;
+        c.before = {{"src.txt", UNTYPEABLE_SOURCE}, {"out.MAC", OLD}};
+        c.args = {"src.txt", "out.MAC"};
+        c.options.failSystemCalls = {SYS_listxattr};
+        c.options.failErrno = ENOTSUP;
+        c.out = UNTYPEABLE_REPORT;
+        c.after = untypeableDone;
+    }
+
     // Paths the temporary would make too long, and a working folder that has gone.
     {
         FaultCase& c = add("OutputPathNearTheLongestIsWritten", KASTREL);
@@ -1174,6 +1195,8 @@ std::vector<FaultCase> fault_cases()
         {"KastrelForcedOnA32KibStack", KASTREL, with_largest_source, {"--force", "big.txt"}},
         {"KastrelNoClobberOnA32KibStack", KASTREL, with_largest_source, {"-n", "big.txt", "new"}},
         {"KastrelFromStdinToStdoutOnA32KibStack", KASTREL, with_largest_source_on_stdin, {"-"}},
+        {"KastrelLintsOnA32KibStack", KASTREL, with_largest_source, {"--lint", "big.txt"}},
+        {"KastrelQuietOnA32KibStack", KASTREL, with_largest_source, {"-q", "big.txt"}},
         {"KastrelListsKeysOnA32KibStack", KASTREL, nullptr, {"--list-keys"}},
         {"KastrelHelpOnA32KibStack", KASTREL, nullptr, {"--help"}},
         {"KastrelVersionOnA32KibStack", KASTREL, nullptr, {"--version"}},
@@ -1193,6 +1216,10 @@ std::vector<FaultCase> fault_cases()
          with_largest_file_on_stdin,
          {"--dump", "-"}},
         {"MirvaneRendersStdinToStdoutOnA32KibStack", MIRVANE, with_largest_file_on_stdin, {"-"}},
+        {"MirvaneLocatesQuietlyOnA32KibStack",
+         MIRVANE,
+         with_largest_file,
+         {"--locate", "-q", "huge.MAC"}},
         {"MirvaneHelpOnA32KibStack", MIRVANE, nullptr, {"--help"}},
         {"MirvaneVersionOnA32KibStack", MIRVANE, nullptr, {"--version"}},
         {"MirvaneUsageOnA32KibStack", MIRVANE, nullptr, {"--frobnicate"}, 2},
