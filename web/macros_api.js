@@ -13,6 +13,17 @@
 //   m.keys()                                -> [{ name, pair }]
 //   m.memoryBytes()                         -> the module's memory now (it never shrinks)
 //
+// The language service, on a text as a string (with a code page it is the source in UTF-8,
+// without one each character U+0000 to U+00FF is one byte); every place is an index into the
+// string, as its characters are counted in JavaScript:
+//   m.analyze(text, { codePage, strict })   -> { diagnostics: [{ start, end, severity, code,
+//                                                 message, lint, related, fixes }],
+//                                               tokens: [{ start, end, kind, modifiers }],
+//                                               outline: [{ slot, name, title, titleBytes,
+//                                                 bodyBytes, keystrokes, header, whole }] }
+//   m.hover(text, at, { codePage, strict }) -> { text, start, end }
+//   m.complete(text, at, { ... })           -> [{ label, detail, newText, start, end, kind }]
+//
 // Bytes go in and come out as Uint8Array; printed and the diagnostics' texts are the
 // programs' bytes, one character per byte (Latin-1). A compile keeps its first 1,000
 // diagnostics and at most 1 MiB of their texts; past that printed ends in "... N more
@@ -66,6 +77,48 @@ function as_bytes(value, what)
         return new Uint8Array(value.buffer, value.byteOffset, value.byteLength);
     throw new TypeError(`${what} must be a Uint8Array`);
 }
+
+// Where each UTF-8 byte offset of a text falls in the string: its index there.
+function index_map(text, bytes)
+{
+    if (bytes.length === text.length)
+        return (offset) => offset;
+    const map = new Uint32Array(bytes.length + 1);
+    let at = 0;
+    for (let i = 0; i < text.length; ++i) {
+        const code = text.codePointAt(i);
+        const length = code < 0x80 ? 1 : code < 0x800 ? 2 : code < 0x10000 ? 3 : 4;
+        for (let k = 0; k < length; ++k)
+            map[at + k] = i;
+        at += length;
+        if (code >= 0x10000)
+            ++i;
+    }
+    map[at] = text.length;
+    return (offset) => map[Math.min(offset, at)];
+}
+
+// Reads a record of the service: numbers of four bytes, texts as their length and UTF-8.
+function record_reader(bytes)
+{
+    const view = new DataView(bytes.buffer, bytes.byteOffset, bytes.byteLength);
+    let at = 0;
+    const number = () => {
+        const value = view.getUint32(at, true);
+        at += 4;
+        return value;
+    };
+    const text = () => {
+        const length = number();
+        const value = UTF8_DECODER.decode(bytes.subarray(at, at + length));
+        at += length;
+        return value;
+    };
+    const list = (read) => Array.from({ length: number() }, read);
+    return { number, text, list };
+}
+
+const UTF8_DECODER = new TextDecoder("utf-8");
 
 function make_api(core)
 {
@@ -231,7 +284,103 @@ function make_api(core)
         return core.HEAPU8.buffer.byteLength;
     }
 
-    return Object.freeze({ compile, render, dump, slots, keys, memoryBytes });
+    // Runs one call of the service on text and reads its record; null when there was no
+    // memory for it.
+    function service_call(text, options, start, read)
+    {
+        if (typeof text !== "string")
+            throw new TypeError("text must be a string");
+        const codePage = code_page_number(options);
+        const strict = options !== undefined && options !== null && options.strict ? 1 : 0;
+        const bytes = NAME_ENCODER.encode(text);
+        const at = put(bytes);
+        if (at === 0)
+            return null;
+        try {
+            const record = start(at, bytes.length, codePage, strict, bytes) >>> 0;
+            if (record === 0)
+                return null;
+            try {
+                const place = index_map(text, bytes);
+                return read(record_reader(take(core._macros_record_bytes(record),
+                                               core._macros_record_size(record))), place, bytes);
+            } finally {
+                core._macros_record_free(record);
+            }
+        } finally {
+            core._free(at);
+        }
+    }
+
+    function read_diagnostic(r, place)
+    {
+        const start = place(r.number());
+        const end = place(r.number());
+        const severity = r.number();
+        const lint = r.number() === 1;
+        const code = r.text();
+        const message = r.text();
+        const hasRelated = r.number() === 1;
+        const related = { start: place(r.number()), end: place(r.number()), message: r.text() };
+        const fixes = r.list(() => ({ title: r.text(), start: place(r.number()),
+                                      end: place(r.number()), newText: r.text() }));
+        return { start, end, severity, code, message, lint,
+                 related: hasRelated ? related : null, fixes };
+    }
+
+    function read_macro(r, place)
+    {
+        return {
+            slot: r.number(), name: r.text(), title: r.text(), titleBytes: r.number(),
+            bodyBytes: r.number(), keystrokes: r.number(), bodyKnown: r.number() === 1,
+            header: { start: place(r.number()), end: place(r.number()) },
+            whole: { start: place(r.number()), end: place(r.number()) },
+            detail: r.text(),
+        };
+    }
+
+    function analyze(text, options)
+    {
+        return service_call(text, options, core._macros_analyze, (r, place) => {
+            const diagnostics = r.list(() => read_diagnostic(r, place));
+            const names = r.list(() => r.text());
+            const tokens = r.list(() => ({ start: place(r.number()), end: place(r.number()),
+                                           kind: names[r.number()], modifiers: r.number() }));
+            const outline = r.list(() => read_macro(r, place));
+            return { diagnostics, tokens, outline };
+        });
+    }
+
+    // The UTF-8 offset of a string index.
+    const byte_offset = (text, at) => NAME_ENCODER.encode(text.slice(0, at)).length;
+
+    function hover(text, at, options)
+    {
+        const offset = byte_offset(text, at);
+        return service_call(text, options,
+                            (p, size, codePage, strict) => core._macros_hover(p, size, codePage,
+                                                                              strict, offset),
+                            (r, place) => ({ text: r.text(), start: place(r.number()),
+                                             end: place(r.number()) }));
+    }
+
+    const COMPLETION_KINDS = ["key name", "modifier", "chain", "header"];
+
+    function complete(text, at, options)
+    {
+        const offset = byte_offset(text, at);
+        return service_call(text, options,
+                            (p, size, codePage, strict) => core._macros_complete(p, size, codePage,
+                                                                                 strict, offset),
+                            (r, place) => r.list(() => ({
+                                label: r.text(), detail: r.text(), newText: r.text(),
+                                start: place(r.number()), end: place(r.number()),
+                                kind: COMPLETION_KINDS[r.number()] ?? "other",
+                            })));
+    }
+
+    return Object.freeze({ compile, render, dump, slots, keys, memoryBytes, analyze, hover,
+                           complete });
 }
 
 // The module's memory: it grows as a run needs, up to memoryLimit bytes when that is given

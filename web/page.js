@@ -54,6 +54,11 @@ const ui = {
     gutter: element("gutter"),
     gutterLines: element("gutter-lines"),
     backdrop: element("backdrop"),
+    highlight: element("highlight"),
+    editor: element("editor"),
+    facts: element("facts"),
+    completions: element("completions"),
+    outline: element("outline"),
     firstDiagnostic: element("first-diagnostic"),
     diagnosticCount: element("diagnostic-count"),
     diagnostics: element("diagnostics"),
@@ -83,6 +88,12 @@ const state = {
     autosaved: true,   // false: the text is too large for the storage, or the storage refused
     saveNote: "",      // why the text is not autosaved
     hint: "",          // how an opened source would read better
+    tokens: [],        // the language service's token classes of the text
+    outline: [],       // and its macros
+    lintCount: 0,
+    completions: [],   // the completions shown, and the one chosen
+    chosen: 0,
+    factsTimer: 0,
 };
 
 // The text and its window: head and tail are the text before and after the text field's,
@@ -397,11 +408,49 @@ function draw_backdrop(from, to)
     ui.backdrop.style.top = `${(from - 1) * doc.lineHeight}px`;
 }
 
+// The text of the lines drawn in the colours of its token classes, over the marks and under
+// the text field, whose own text is then transparent.
+function draw_highlight(from, to)
+{
+    const text = ui.source.value;
+    const starts = doc.windowStarts;
+    const base = doc.head.length;
+    const begin = starts[from - first_window_line()];
+    const last = to - first_window_line();
+    const end = last + 1 < starts.length ? starts[last + 1] : text.length;
+    const on = state.tokens.length > 0;
+    ui.editor.classList.toggle("highlighted", on);
+    if (!on) {
+        ui.highlight.replaceChildren();
+        return;
+    }
+    const nodes = [];
+    let at = begin;
+    for (const token of state.tokens) {
+        if (token.end - base <= at || token.start - base >= end)
+            continue;
+        const start = Math.max(token.start - base, at);
+        const stop = Math.min(token.end - base, end);
+        if (start > at)
+            nodes.push(document.createTextNode(text.slice(at, start)));
+        const span = document.createElement("span");
+        span.className = `token-${token.kind}`;
+        span.textContent = text.slice(start, stop);
+        nodes.push(span);
+        at = stop;
+    }
+    nodes.push(document.createTextNode(text.slice(at, end) + " "));
+    ui.highlight.replaceChildren(...nodes);
+    ui.highlight.style.top = `${(from - 1) * doc.lineHeight}px`;
+}
+
 function draw_view()
 {
     const { from, to } = drawn_lines();
     draw_gutter(from, to);
     draw_backdrop(from, to);
+    draw_highlight(from, to);
+    show_current_macro();
 }
 
 // What an edit of the window changed: the first offset and, before and after, the end.
@@ -431,6 +480,11 @@ function move_entries(edit, before, after)
         if (e.start < oldEnd)
             return e;
         return { ...e, start: e.start + shift, end: e.end + shift, line: e.line + lines };
+    });
+    state.tokens = state.tokens.filter((t) => t.end <= start || t.start >= oldEnd).map((t) => {
+        if (t.start < oldEnd)
+            return t;
+        return { ...t, start: t.start + shift, end: t.end + shift };
     });
 }
 
@@ -524,7 +578,7 @@ function show_diagnostics(ok, more)
         const item = document.createElement("li");
         const button = document.createElement("button");
         button.type = "button";
-        button.className = entry.kind;
+        button.className = entry.kind + (entry.lint ? " lint" : "");
         button.dataset.index = String(index);
         const place = document.createElement("span");
         place.className = "place";
@@ -536,9 +590,10 @@ function show_diagnostics(ok, more)
         item.append(button);
         return item;
     }));
-    const count = state.entries.length + more;
-    const moreText = more > 0 ? ` (the first ${plural(state.entries.length, "is", "are")} listed)`
-                              : "";
+    const reported = state.entries.length - state.lintCount;
+    const count = reported + more;
+    const moreText = (more > 0 ? ` (the first ${plural(reported, "is", "are")} listed)` : "") +
+                     (state.lintCount > 0 ? ` and ${plural(state.lintCount, "lint", "lints")}` : "");
     if (!ok)
         ui.diagnosticCount.textContent = count === 0
             ? "The source cannot be compiled."
@@ -549,13 +604,13 @@ function show_diagnostics(ok, more)
     else
         ui.diagnosticCount.textContent = `${plural(count, "diagnostic", "diagnostics")}${moreText}; ` +
                                          "the run goes on and the file is made.";
-    const first = state.entries[0];
+    const first = state.entries.find((e) => !e.lint);
     ui.firstDiagnostic.hidden = first === undefined;
     if (first !== undefined) {
         const button = document.createElement("button");
         button.type = "button";
         button.className = first.kind;
-        button.dataset.index = "0";
+        button.dataset.index = String(state.entries.indexOf(first));
         button.textContent = `${place_of(first)}: ${first.message}`;
         ui.firstDiagnostic.replaceChildren(button);
     }
@@ -634,7 +689,187 @@ function show_dump()
         ui.dump.textContent = "No compiled file to list.";
         return;
     }
-    ui.dump.textContent = result.ok ? text_of_bytes(result.text) : readable(result.printed);
+    if (!result.ok) {
+        ui.dump.textContent = readable(result.printed);
+        return;
+    }
+    show_dump_text(text_of_bytes(result.text), !ui.dumpOpened.checked || !state.opened);
+}
+
+// The dump's lines, each macro's (from its title to the next) in a group of its own; in the
+// compiled file's dump the title line is a button to the macro's header in the source.
+function show_dump_text(text, linked)
+{
+    const nodes = [];
+    let group = null;
+    for (const line of text.split(/(?<=\n)/)) {
+        const title = / (Fn\+F(\d+)) title "/.exec(line);
+        if (title) {
+            group = document.createElement("span");
+            group.className = "dump-macro";
+            group.dataset.slot = String(Number(title[2]) - 1);
+            if (linked) {
+                const button = document.createElement("button");
+                button.type = "button";
+                button.className = "dump-link";
+                button.textContent = line.replace(/\n$/, "");
+                group.append(button, line.endsWith("\n") ? "\n" : "");
+            } else {
+                group.append(line);
+            }
+            nodes.push(group);
+        } else if (group !== null && !/^[0-9A-F]{6}  .* (Fn\+F\d+: |signature)/.test(line)) {
+            group.append(line);
+        } else {
+            group = null;
+            nodes.push(document.createTextNode(line));
+        }
+    }
+    ui.dump.replaceChildren(...nodes);
+    show_current_macro();
+}
+
+// The macro that holds the caret: highlighted in the outline and in the dump.
+function show_current_macro()
+{
+    const caret = doc.head.length + ui.source.selectionStart;
+    let current = null;
+    for (const macro of state.outline)
+        if (macro.header.start <= caret && (current === null || macro.header.start > current.header.start))
+            current = macro;
+    const slot = current === null ? "" : String(current.slot);
+    for (const node of ui.dump.querySelectorAll(".dump-macro"))
+        node.classList.toggle("current", node.dataset.slot === slot);
+    for (const node of ui.outline.querySelectorAll("button"))
+        node.classList.toggle("current", node.dataset.slot === slot);
+}
+
+// The outline: each macro with its title and its budgets, a button to its header.
+function show_outline()
+{
+    ui.outline.replaceChildren(...state.outline.map((macro) => {
+        const item = document.createElement("li");
+        const button = document.createElement("button");
+        button.type = "button";
+        button.dataset.slot = String(macro.slot);
+        const name = document.createElement("span");
+        name.className = "outline-name";
+        name.textContent = macro.name;
+        const title = document.createElement("span");
+        title.className = "outline-title";
+        title.textContent = macro.title;
+        const budget = document.createElement("span");
+        budget.className = "outline-budget";
+        budget.textContent = `title ${macro.titleBytes}/55, keystrokes ` +
+                             `${macro.bodyKnown ? macro.keystrokes : "?"}/255`;
+        button.append(name, " ", title, " ", budget);
+        item.append(button);
+        return item;
+    }));
+}
+
+// Selects the header of the macro in a slot.
+function go_to_macro(slot)
+{
+    const macro = state.outline.find((m) => m.slot === slot);
+    if (!macro)
+        return;
+    const text = whole_text();
+    go_to_entry({ start: macro.header.start, end: macro.header.end,
+                  line: count_lines(text, 0, macro.header.start) + 1 });
+}
+
+// What the service says of the element at the caret, a moment after the caret stops.
+function show_caret_facts()
+{
+    clearTimeout(state.factsTimer);
+    state.factsTimer = setTimeout(() => {
+        const caret = doc.head.length + ui.source.selectionStart;
+        const facts = whole_length() <= LIVE_COMPILE_LIMIT
+            ? state.macros.hover(whole_text(), caret, { codePage: code_page(),
+                                                         strict: ui.strict.checked })
+            : null;
+        ui.facts.textContent = facts && facts.text !== "" ? facts.text : "";
+    }, 120);
+    show_current_macro();
+}
+
+// Completions after a '{' or at the start of a line, from the service, narrowed to what is
+// typed; shown under the caret.
+function show_completions()
+{
+    if (whole_length() > LIVE_COMPILE_LIMIT) {
+        close_completions();
+        return;
+    }
+    const text = whole_text();
+    const caret = doc.head.length + ui.source.selectionStart;
+    const lineStart = text.lastIndexOf("\n", caret - 1) + 1;
+    const before = text.slice(lineStart, caret);
+    const brace = before.lastIndexOf("{");
+    if (text.length > LIVE_COMPILE_LIMIT || ui.source.selectionStart !== ui.source.selectionEnd ||
+        brace < 0 || before.indexOf("}", brace) >= 0) {
+        close_completions();
+        return;
+    }
+    const all = state.macros.complete(text, caret, { codePage: code_page(),
+                                                     strict: ui.strict.checked }) ?? [];
+    const typed = before.slice(brace).toLowerCase().replace(/\s+/g, "");
+    const shown = all.filter((c) => c.label.toLowerCase().replace(/\s+/g, "").startsWith(typed))
+                     .slice(0, 60);
+    if (shown.length === 0) {
+        close_completions();
+        return;
+    }
+    state.completions = shown;
+    state.chosen = 0;
+    ui.completions.replaceChildren(...shown.map((completion, index) => {
+        const item = document.createElement("li");
+        item.id = `completion-${index}`;
+        item.setAttribute("role", "option");
+        item.dataset.index = String(index);
+        const label = document.createElement("span");
+        label.textContent = completion.label;
+        const detail = document.createElement("span");
+        detail.className = "pair";
+        detail.textContent = completion.detail;
+        item.append(label, " ", detail);
+        return item;
+    }));
+    const line = count_lines(ui.source.value, 0, ui.source.selectionStart) + doc.headLines;
+    const column = columns_of(text, lineStart, lineStart + brace);
+    ui.completions.style.top = `${doc.padTop + (line + 1) * doc.lineHeight}px`;
+    ui.completions.style.left = `${doc.padLeft + column * doc.charWidth}px`;
+    ui.completions.hidden = false;
+    choose_completion(0);
+}
+
+function choose_completion(index)
+{
+    state.chosen = (index + state.completions.length) % state.completions.length;
+    for (const item of ui.completions.children)
+        item.setAttribute("aria-selected", String(Number(item.dataset.index) === state.chosen));
+    ui.source.setAttribute("aria-activedescendant", `completion-${state.chosen}`);
+    ui.completions.children[state.chosen].scrollIntoView({ block: "nearest" });
+}
+
+function close_completions()
+{
+    state.completions = [];
+    ui.completions.hidden = true;
+    ui.completions.replaceChildren();
+    ui.source.removeAttribute("aria-activedescendant");
+}
+
+function accept_completion(index)
+{
+    const completion = state.completions[index];
+    close_completions();
+    if (!completion)
+        return;
+    const base = doc.head.length;
+    const caret = ui.source.selectionStart;
+    replace_text(completion.newText, completion.start - base, Math.max(completion.end - base, caret));
 }
 
 // The Compile and Download buttons and the status line, as the text and the last compile are.
@@ -666,13 +901,14 @@ function show_compile_state()
                 "so it is compiled when you press Compile (Ctrl+Enter).");
         return;
     }
+    const reports = state.entries.filter((e) => !e.lint);
     if (result === null || !result.ok) {
-        const first = state.entries[0];
+        const first = reports[0];
         say(first ? `Not compiled: ${place_of(first)}: ${first.message}`
                   : "Not compiled: the source cannot be compiled.", true);
-    } else if (state.entries.length > 0) {
-        say(`Compiled with ${plural(state.entries.length + result.moreReports, "report", "reports")}: ` +
-            `${place_of(state.entries[0])}: ${state.entries[0].message}`);
+    } else if (reports.length > 0) {
+        say(`Compiled with ${plural(reports.length + result.moreReports, "report", "reports")}: ` +
+            `${place_of(reports[0])}: ${reports[0].message}`);
     } else {
         say(live ? "Ready: the source is compiled as you type."
                  : "Compiled. Above this size the source is compiled when you press Compile.");
@@ -722,11 +958,43 @@ function compile_now()
         });
     }
     state.compiledVersion = state.version;
+    analyze(text);
     show_diagnostics(state.compiled !== null && state.compiled.ok, more);
     draw_view();
     show_macros();
     show_dump();
+    show_outline();
     show_compile_state();
+    show_caret_facts();
+}
+
+// The language service on a text of live size: its lints join the diagnostics, its tokens
+// colour the text, its outline lists the macros. Larger texts get none of it.
+function analyze(text)
+{
+    state.tokens = [];
+    state.outline = [];
+    state.lintCount = 0;
+    if (text.length > LIVE_COMPILE_LIMIT)
+        return;
+    const analysis = state.macros.analyze(text, { codePage: code_page(), strict: ui.strict.checked });
+    if (analysis === null)
+        return;
+    state.tokens = analysis.tokens;
+    state.outline = analysis.outline;
+    const starts = line_starts(text);
+    const lints = analysis.diagnostics.filter((d) => d.lint).map((d) => {
+        const line = line_of(starts, d.start);
+        const from = starts[line - 1];
+        const column = (code_page() ? UTF8_ENCODER.encode(text.slice(from, d.start)).length
+                                    : d.start - from) + 1;
+        return { line, column, kind: "info", lint: true, start: d.start,
+                 end: Math.max(d.end, d.start), message: `${d.message} [${d.code}]`,
+                 fixes: d.fixes };
+    });
+    state.lintCount = lints.length;
+    state.entries = [...state.entries, ...lints].sort((a, b) => a.start - b.start ||
+                                                              (a.lint === true) - (b.lint === true));
 }
 
 // Puts text into the editor as one edit, so that the browser's undo takes it back; a text
@@ -1130,9 +1398,58 @@ function connect_editing()
         });
 }
 
+function connect_service()
+{
+    ui.source.addEventListener("input", (event) => {
+        if (event.inputType === "insertText" || event.inputType === "deleteContentBackward" ||
+            state.completions.length > 0)
+            show_completions();
+    });
+    ui.source.addEventListener("keydown", (event) => {
+        if (state.completions.length === 0)
+            return;
+        if (event.key === "ArrowDown" || event.key === "ArrowUp") {
+            event.preventDefault();
+            choose_completion(state.chosen + (event.key === "ArrowDown" ? 1 : -1));
+        } else if (event.key === "Enter" || event.key === "Tab") {
+            event.preventDefault();
+            accept_completion(state.chosen);
+        } else if (event.key === "Escape") {
+            event.preventDefault();
+            close_completions();
+        }
+    });
+    ui.source.addEventListener("blur", () => setTimeout(() => {
+        if (document.activeElement !== ui.source)
+            close_completions();
+    }, 150));
+    ui.completions.addEventListener("mousedown", (event) => {
+        const item = event.target.closest("li");
+        if (item) {
+            event.preventDefault();
+            accept_completion(Number(item.dataset.index));
+        }
+    });
+    document.addEventListener("selectionchange", () => {
+        if (document.activeElement === ui.source)
+            show_caret_facts();
+    });
+    ui.outline.addEventListener("click", (event) => {
+        const button = event.target.closest("button");
+        if (button)
+            go_to_macro(Number(button.dataset.slot));
+    });
+    ui.dump.addEventListener("click", (event) => {
+        const button = event.target.closest(".dump-link");
+        if (button)
+            go_to_macro(Number(button.closest(".dump-macro").dataset.slot));
+    });
+}
+
 function connect()
 {
     ui.source.addEventListener("input", on_input);
+    connect_service();
     ui.scroller.addEventListener("scroll", follow_view);
     new ResizeObserver(() => { measure_window(); draw_view(); }).observe(ui.scroller);
     connect_editing();

@@ -86,6 +86,8 @@ for [s:name, s:lines, s:want] in [
       \ ['f1.txt', ['{F1}=x'], 'text'],
       \ ['far.txt', map(range(3000), '""') + [';x'], 'text'],
       \ ['named.kmac', ['anything'], 'kastrel'],
+      \ ['Mixed.tXt', ['{Fn+F1}=x'], 'kastrel'],
+      \ ['NAMED.KMAC', ['anything'], 'kastrel'],
       \ ]
   let s:found = s:Detected(s:name, s:lines)
   call s:Check(s:found ==# s:want, printf('%s: filetype %s, not %s', s:name, string(s:found), s:want))

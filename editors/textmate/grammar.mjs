@@ -4,7 +4,9 @@
 //
 // The grammar is line-based, as TextMate grammars are. What it follows of the language:
 // - a ';' opens a comment at the start of a line, or after a tab or NUL, with spaces, tabs or
-//   NULs between; anywhere else it is typed text. The comment runs to the line's end;
+//   NULs between; anywhere else it is typed text. The comment runs to the line's end, and
+//   from its 80th character after the ';' on it ends the run (a carriage return before the
+//   line feed counts too, which an editor does not show: there the server tells);
 // - a '"' starts a quoted stretch, wherever it stands outside a comment, and the stretch runs
 //   to the next '"', over lines: after a header's '=' it is the title, elsewhere typed text;
 // - spaces, tabs and NULs inside braces are dropped, so `{ Shift + F3 }` is `{SHIFT+F3}`;
@@ -31,6 +33,13 @@ const CONTROL = "\\x01-\\x08\\x0B\\x0C\\x0E-\\x1F";
 const LEAD = "[\\x{80}-\\x{9F}]";
 // Second bytes that no key types; with their lead they are skipped.
 const BAD_TRAIL = `[${CONTROL}{}\\x{F0}-\\x{F2}]`;
+// A comment: its ';', up to 79 characters after it, and from the 80th on what ends the run.
+const COMMENT = "((;)(?:.{0,79})(.*))";
+const commentCaptures = {
+    1: { name: "comment.line.semicolon.kastrel" },
+    2: { name: "punctuation.definition.comment.kastrel" },
+    3: { name: "invalid.illegal.comment-too-long.kastrel" },
+};
 // A ';' after a tab or NUL (spaces between) opens a comment, even inside braces.
 const TAB_THEN_COMMENT = "[\\t\\x00](?=[ \\t\\x00]*;)";
 
@@ -102,19 +111,13 @@ export function buildGrammar(keyNames) {
         repository: {
             comment: {
                 comment: "A ';' at a line's start or after a tab or NUL, spaces between.",
-                match: "(?:^|(?<=[\\t\\x00]))[ \\t\\x00]*((;).*)$",
-                captures: {
-                    1: { name: "comment.line.semicolon.kastrel" },
-                    2: { name: "punctuation.definition.comment.kastrel" },
-                },
+                match: `(?:^|(?<=[\\t\\x00]))[ \\t\\x00]*${COMMENT}$`,
+                captures: commentCaptures,
             },
             "tab-comment": {
                 comment: "Inside braces a tab or NUL still lets a ';' open a comment.",
-                match: "(?<=[\\t\\x00])[ \\t\\x00]*((;).*)$",
-                captures: {
-                    1: { name: "comment.line.semicolon.kastrel" },
-                    2: { name: "punctuation.definition.comment.kastrel" },
-                },
+                match: `(?<=[\\t\\x00])[ \\t\\x00]*${COMMENT}$`,
+                captures: commentCaptures,
             },
             header: {
                 comment: "A header: after its '=' a quote, even after tabs, line ends or comments, opens the title.",

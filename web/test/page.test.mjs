@@ -68,7 +68,7 @@ function kastrel(sourceText, flags = [])
 // What the page lists: the place and the message of each diagnostic.
 function shown_diagnostics(page)
 {
-    return page.$$eval("#diagnostics button", (buttons) => buttons.map((button) => ({
+    return page.$$eval("#diagnostics button:not(.lint)", (buttons) => buttons.map((button) => ({
         place: button.querySelector(".place").textContent,
         message: button.querySelector(".message").textContent,
         kind: button.className,
@@ -85,7 +85,8 @@ async function expect_diagnostics(page, diagnostics, ok)
 {
     const wanted = expected_list(diagnostics);
     await page.waitForFunction((places) => {
-        const shown = [...document.querySelectorAll("#diagnostics .place")].map((e) => e.textContent);
+        const shown = [...document.querySelectorAll("#diagnostics button:not(.lint) .place")]
+                          .map((e) => e.textContent);
         return JSON.stringify(shown) === JSON.stringify(places);
     }, { timeout: 5000 }, wanted.map((d) => d.place)).catch(() => {});
     const shown = await shown_diagnostics(page);
@@ -174,7 +175,8 @@ test("the page compiles, downloads and opens files as the native programs do", a
 
         // A diagnostic button selects its place in the editor.
         const last = compiled.diagnostics[compiled.diagnostics.length - 1];
-        await page.click(`#diagnostics li:last-child button`);
+        const reports = await page.$$("#diagnostics button:not(.lint)");
+        await reports[reports.length - 1].click();
         const selected = await page.evaluate(() => ({
             focused: document.activeElement.id,
             start: document.getElementById("source").selectionStart,

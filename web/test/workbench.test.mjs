@@ -274,7 +274,7 @@ test("after an error the status, the Download button and the table say what hold
             await page.keyboard.type('\n{Fn+F8}="');
             await page.waitForFunction(() => document.getElementById("status").textContent.startsWith("Not compiled"));
             const status = await text_of(page, "#status");
-            const first = await page.$eval("#diagnostics li:first-child button", (b) => b.textContent);
+            const first = await page.$eval("#diagnostics button:not(.lint)", (b) => b.textContent);
             assert.equal(status, `Not compiled: ${first.replace(/^(Line \d+, col \d+) /, "$1: ")}`);
             assert.match(await text_of(page, "#download"), /^Download \.MAC \(off: error on line \d+\)$/);
             assert.equal(await page.$eval("#download", (b) => b.disabled), true);
@@ -520,6 +520,57 @@ test("the content policy lets only the page's own script and style run", async (
         assert.deepEqual(ran.injected, []);
         assert.ok(ran.blocked.some((d) => d.startsWith("script-src")), ran.blocked.join(" "));
         assert.notEqual(ran.color, "rgb(1, 2, 3)");
+    } finally {
+        await close_page(page);
+    }
+});
+
+test("the language service: colours, lints, facts at the caret, completions, outline, dump links", async () => {
+    const page = await open_page();
+    try {
+        const source = '{Fn+F1}="Home",{Shift+Home}x ;y\n{Fn+F2}="Two", {HELP}\n';
+        await type_text(page, source);
+        await compile(page);
+        // Token classes colour the text; the text field's own text is then transparent.
+        const colours = await page.$$eval("#highlight span", (spans) => spans.map((s) => [s.className, s.textContent]));
+        for (const wanted of [["token-function", "{Fn+F1}"], ["token-string", '"Home"'],
+                              ["token-enumMember", "{Shift+Home}"], ["token-unknownKey", "{HELP}"]])
+            assert.ok(colours.some(([c, t]) => c === wanted[0] && t === wanted[1]), JSON.stringify(wanted));
+        assert.equal(await page.$eval("#editor", (e) => e.classList.contains("highlighted")), true);
+        // The lints are in the list with their codes, beside kastrel's reports.
+        const listed = await page.$$eval("#diagnostics button.lint .message", (m) => m.map((e) => e.textContent));
+        for (const code of ["typed-semicolon", "leading-space", "unknown-key"])
+            assert.ok(listed.some((text) => text.endsWith(`[${code}]`)), `${code} in ${listed.join(" | ")}`);
+        // Facts at the caret: a key name's pair and bracket.
+        await page.$eval("#source", (e, at) => { e.focus(); e.setSelectionRange(at, at); },
+                         source.indexOf("{Shift+Home}") + 2);
+        await page.waitForFunction(() => document.getElementById("facts").textContent !== "");
+        const facts = await text_of(page, "#facts");
+        assert.match(facts, /37 47/);
+        assert.match(facts, /Shift/);
+        // The outline: each macro with its budgets, the caret's one marked, and the dump's
+        // group of the same macro.
+        const outline = await page.$$eval("#outline button", (b) => b.map((e) => [e.textContent, e.className]));
+        assert.equal(outline.length, 2);
+        assert.match(outline[0][0], /^Fn\+F1 Home title 4\/55, keystrokes \d+\/255$/);
+        assert.equal(outline[0][1], "current");
+        assert.equal(await page.$eval(".dump-macro.current", (e) => e.dataset.slot), "0");
+        // A dump title goes to its macro's header in the source.
+        await page.click('.dump-macro[data-slot="1"] .dump-link');
+        const selected = await page.$eval("#source", (e) => e.value.slice(e.selectionStart, e.selectionEnd));
+        assert.equal(selected, "{Fn+F2}");
+        assert.equal(await page.$eval(".dump-macro.current", (e) => e.dataset.slot), "1");
+        // Completions after '{', narrowed as one types; Enter takes the one chosen.
+        await page.keyboard.press("End");
+        await page.keyboard.type("{ente");
+        await page.waitForFunction(() => !document.getElementById("completions").hidden);
+        const offered = await page.$$eval("#completions li", (items) => items.map((i) => i.textContent));
+        assert.ok(offered.length > 0 && offered[0].startsWith("{Enter}"), offered.join(" | "));
+        await page.keyboard.press("Enter");
+        const text = await page.$eval("#source", (e) => e.value);
+        assert.equal(text, source.replace("{HELP}\n", "{HELP}{Enter}\n"));
+        assert.equal(await page.$eval("#completions", (e) => e.hidden), true);
+        assert.deepEqual(page.problems, []);
     } finally {
         await close_page(page);
     }

@@ -9,5 +9,5 @@ function! s:IsMacroSource() abort
   return substitute(l:start, '^\%ufeff', '', '') =~? '^[ \t\r\n]*\%(;\|{[ \t]*f[ \t]*n[ \t]*+[ \t]*f\)'
 endfunction
 
-autocmd BufNewFile,BufRead *.kmac,*.KMAC set filetype=kastrel
-autocmd BufRead *.txt,*.TXT,*.Txt if s:IsMacroSource() | set filetype=kastrel | endif
+autocmd BufNewFile,BufRead *.[kK][mM][aA][cC] set filetype=kastrel
+autocmd BufRead *.[tT][xX][tT] if s:IsMacroSource() | set filetype=kastrel | endif

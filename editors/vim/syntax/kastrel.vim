@@ -1,7 +1,8 @@
 " Vim syntax file for the palmtop's keyboard macro sources, compiled by kastrel.
 " The rules are those of the compiler, line by line:
 " - a ';' opens a comment at the start of a line or after a tab, with spaces or tabs between;
-"   anywhere else it is typed text;
+"   anywhere else it is typed text; from the 80th character after the ';' on, a comment ends
+"   the run;
 " - a '"' starts a quoted stretch that runs to the next '"', over lines: after a header's '='
 "   the title, elsewhere typed text in which no comment opens;
 " - spaces and tabs inside braces are dropped: { Shift + F3 } is {SHIFT+F3};
@@ -110,17 +111,20 @@ syn match kastrelAssign /=/ contained
 syn match kastrelBadSlot /[^{}=\t]\%([^}]*[^}\t ]\)\=/ contained
 syn match kastrelSlot /[^{}=\t]\%([^}]*[^}\t ]\)\=/ contained
 syn match kastrelHeaderGap /\t\+/ contained nextgroup=kastrelTitle,kastrelHeaderGap,kastrelHeaderComment skipnl
-syn match kastrelHeaderComment /^\t*\zs;.*/ contained nextgroup=kastrelTitle,kastrelHeaderGap,kastrelHeaderComment skipnl
+syn match kastrelHeaderComment /^\t*\zs;.*/ contained contains=kastrelCommentOver nextgroup=kastrelTitle,kastrelHeaderGap,kastrelHeaderComment skipnl
 syn region kastrelTitle start=/"/ end=/"/ contained nextgroup=kastrelTitleComma
 syn match kastrelTitleComma /\t*,/ contained
 
-" Comments, last: at a line's start they win over everything else.
-syn match kastrelComment /\%(\%(^\|\t\)[ \t]*\)\@<=;.*/
-syn match kastrelTabComment /\%(\t[ \t]*\)\@<=;.*/ contained
+" Comments, last: at a line's start they win over everything else. From the 80th character
+" after the ';' on, a comment ends the run.
+syn match kastrelComment /\%(\%(^\|\t\)[ \t]*\)\@<=;.*/ contains=kastrelCommentOver
+syn match kastrelTabComment /\%(\t[ \t]*\)\@<=;.*/ contained contains=kastrelCommentOver
+syn match kastrelCommentOver /\%(\%(^\|\t\)[ \t]*;.\{79}\)\@<=.\+/ contained
 
 hi def link kastrelComment Comment
 hi def link kastrelTabComment Comment
 hi def link kastrelHeaderComment Comment
+hi def link kastrelCommentOver Error
 hi def link kastrelHeaderBrace Delimiter
 hi def link kastrelAssign Operator
 hi def link kastrelSlot Function
