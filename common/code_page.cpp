@@ -1,7 +1,7 @@
 // Lookups in the code-page tables, and UTF-8 decoding and encoding by hand.
 #include "code_page.h"
 
-#include "code_page_tables.h"
+#include "code_page_layout.h"
 
 const CodePage* find_code_page(const std::string& value)
 {

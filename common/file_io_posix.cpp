@@ -259,15 +259,18 @@ bool attribute_value(const std::string& path, const std::string& name, std::stri
 }
 
 // The former file's user attributes and its access list, which the new file gets. False when
-// it has an access list beyond its mode bits that cannot be read: the new file would then give
-// other rights than the former one. Other attributes that cannot be read are left.
+// it has an access list beyond its mode bits that cannot be read, or its attributes cannot be
+// listed on a file system that has them: the new file could then give other rights than the
+// former one. Other attributes that cannot be read are left.
 bool note_attributes(OutputFile& out)
 {
     std::string names;
     for (int attempt = 0; attempt < 4; ++attempt) {
         const ssize_t size = listxattr(out.target.c_str(), nullptr, 0);
-        if (size <= 0)
-            return true;  // none, or a file system without them
+        if (size < 0)
+            return errno == ENOTSUP || errno == ENOSYS;  // a file system without them
+        if (size == 0)
+            return true;
         names.assign(static_cast<std::size_t>(size), '\0');
         const ssize_t got = listxattr(out.target.c_str(), &names[0], names.size());
         if (got >= 0) {
@@ -275,7 +278,7 @@ bool note_attributes(OutputFile& out)
             break;
         }
         if (errno != ERANGE)
-            return true;
+            return false;  // whether an access list is there cannot be known
         names.clear();
     }
     for (std::size_t at = 0; at < names.size();) {

@@ -5,7 +5,8 @@
 #include <cstdio>
 #include <cstring>
 
-#include "code_page_tables.h"
+#include "code_page.h"
+#include "code_page_layout.h"
 #include "kastrel_messages.h"
 #include "prepass_walk.h"
 #include "word_scan.h"

@@ -114,7 +114,7 @@ BodyEnd walk_body_reference(const FileImage& file, std::size_t& pos, std::size_t
 }
 
 // The same over runs of whole pairs through the table of pair rules, as the renderer's fast
-// loop takes them: chain calls through the item reader, and a chain call ends its run.
+// loop takes them; a chain call of odd length ends its run.
 BodyEnd walk_body_fast(const FileImage& file, std::size_t& pos, std::size_t bodyLength,
                        Modifier& modifier)
 {
@@ -148,17 +148,16 @@ BodyEnd walk_body_fast(const FileImage& file, std::size_t& pos, std::size_t body
                     after_written(state, '{', false);  // "{Alt}"
                 modifier = tap ? MODIFIER_NONE : MODIFIER_ALT;
                 p += tap ? 2 : 0;  // the Alt close pair
-            } else {
+            } else {               // a chain call
                 const std::size_t here = pos + static_cast<std::size_t>(p - run);
-                if (!read_body_item(file, here, item)) {
+                if (!read_chain_call(file, here, item)) {
                     pos = here;
                     return body_end(state);
                 }
-                after_item(state, item, modifier);
-                modifier = modifier_after(item, modifier);
+                after_written(state, '{', false);
                 p += item.length;
-                if (item.kind == ITEM_CHAIN)
-                    stop = p;  // the next pair may start at an odd place
+                if (item.length % 2 != 0)
+                    stop = p;  // the next pair starts at an odd place
                 continue;
             }
             p += 2;

@@ -37,30 +37,6 @@ constexpr PairRule rule_of_pair(unsigned char w, unsigned char c)
     return PAIR_PLAIN;
 }
 
-// A chain call after its 77 77: the number, a name of up to 40 bytes ended by a 0, and the
-// terminator, the byte after the name whatever its value.
-bool read_chain(const FileImage& file, std::size_t pos, BodyItem& item)
-{
-    std::size_t at = pos + 2;
-    if (!peek_byte(file, at, item.chainKey))
-        return false;
-    ++at;
-    unsigned char b = 0;
-    item.nameLength = 0;
-    while (item.nameLength < MAX_CHAIN_NAME_COPY) {
-        if (!peek_byte(file, at, b))
-            return false;
-        if (b == CHAIN_END)
-            break;
-        ++item.nameLength;
-        ++at;
-    }
-    if (!has_bytes(file, at, 1))
-        return false;
-    item.length = at + 1 - pos;
-    return true;
-}
-
 char* write_chain(const FileImage& file, std::size_t pos, const BodyItem& item, char* at)
 {
     *at++ = '{';
@@ -142,6 +118,28 @@ bool is_alt_tap(const FileImage& file, std::size_t pos)
     return take_pair(file, next, w, c) && w == MOD_ALT && c == BRACKET_CLOSE;
 }
 
+bool read_chain_call(const FileImage& file, std::size_t pos, BodyItem& item)
+{
+    std::size_t at = pos + 2;
+    if (!peek_byte(file, at, item.chainKey))
+        return false;
+    ++at;
+    unsigned char b = 0;
+    item.nameLength = 0;
+    while (item.nameLength < MAX_CHAIN_NAME_COPY) {
+        if (!peek_byte(file, at, b))
+            return false;
+        if (b == CHAIN_END)
+            break;
+        ++item.nameLength;
+        ++at;
+    }
+    if (!has_bytes(file, at, 1))
+        return false;
+    item.length = at + 1 - pos;
+    return true;
+}
+
 bool read_body_item(const FileImage& file, std::size_t pos, BodyItem& item)
 {
     std::size_t at = pos;
@@ -176,7 +174,7 @@ bool read_body_item(const FileImage& file, std::size_t pos, BodyItem& item)
         return true;
     case PAIR_CHAIN:
         item.kind = ITEM_CHAIN;
-        return read_chain(file, pos, item);
+        return read_chain_call(file, pos, item);
     case PAIR_SPACE:
         item.kind = ITEM_SPACE;
         return true;
@@ -263,14 +261,24 @@ bool pass_body(const FileImage& file, std::size_t& pos, std::size_t end, Modifie
                 continue;
             }
             const std::size_t here = pos + static_cast<std::size_t>(p - run);
-            if (!read_body_item(file, here, item)) {
+            if (rule == PAIR_OPEN || rule == PAIR_CLOSE) {
+                modifier = rule == PAIR_OPEN ? modifier_of_byte(p[0]) : MODIFIER_NONE;
+                p += 2;
+                continue;
+            }
+            if (rule == PAIR_ALT_OPEN) {
+                const bool tap = is_alt_tap(file, here);
+                modifier = tap ? MODIFIER_NONE : MODIFIER_ALT;
+                p += tap ? 4 : 2;
+                continue;
+            }
+            if (!read_chain_call(file, here, item)) {
                 pos = here;
                 return false;
             }
-            modifier = modifier_after(item, modifier);
             p += item.length;
-            if (item.kind == ITEM_CHAIN)
-                stop = p;  // the next pair may start at an odd place
+            if (item.length % 2 != 0)
+                stop = p;  // the next pair starts at an odd place
         }
         pos += static_cast<std::size_t>(p - run);
     }
@@ -281,7 +289,7 @@ bool pass_body(const FileImage& file, std::size_t& pos, std::size_t end, Modifie
 
 // Runs of whole pairs, as many as lie in the body and the file and fit the block; each pair
 // through its rule in the table, the Alt tap and chain calls through the item reader's own
-// steps, which may take the run past its last pair. A chain call ends its run.
+// steps, which may take the run past its last pair. A chain call of odd length ends its run.
 bool render_body_fast(const FileImage& file, std::size_t& pos, std::size_t bodyLength, TextOut& out,
                       Modifier& modifier)
 {
@@ -343,14 +351,15 @@ bool render_body_fast(const FileImage& file, std::size_t& pos, std::size_t bodyL
             case PAIR_CHAIN: {
                 const std::size_t here = pos + static_cast<std::size_t>(p - run);
                 BodyItem item;
-                if (!read_body_item(file, here, item)) {
+                if (!read_chain_call(file, here, item)) {
                     pos = here;
                     out.used = static_cast<std::size_t>(at - out.block.get());
                     return false;
                 }
-                at = write_item_text(file, here, item, modifier, at);
+                at = write_chain(file, here, item, at);
                 p += item.length - 2;
-                stop = p;  // the run ends: the next pair may start at an odd place
+                if (item.length % 2 != 0)
+                    stop = p;  // the run ends: the next pair starts at an odd place
                 break;
             }
             }

@@ -71,6 +71,11 @@ struct BodyItem {
 // pair. Past the end of the file there is none.
 bool is_alt_tap(const FileImage& file, std::size_t pos);
 
+// A chain call at pos, 77 77 there: the number, a name of up to 40 bytes ended by a 0, and the
+// terminator, the byte after the name whatever its value. Sets the item's chainKey,
+// nameLength and length; false when it runs past the end of the file.
+bool read_chain_call(const FileImage& file, std::size_t pos, BodyItem& item);
+
 // The item that starts at pos; false when it needs bytes past the end of the file.
 bool read_body_item(const FileImage& file, std::size_t pos, BodyItem& item);
 

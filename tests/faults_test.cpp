@@ -1114,6 +1114,27 @@ std::vector<FaultCase> fault_cases()
         c.keptAttributes = {"user.origin", ACCESS_LIST};
     }
 
+    {
+        FaultCase& c = add("AttributesThatCannotBeListedRefuseBeforeTheCompile", KASTREL);
+        c.need = FAILING_CALLS;
+        c.before = {{"src.txt", UNTYPEABLE_SOURCE}, {"out.MAC", OLD}};
+        c.args = {"src.txt", "out.MAC"};
+        c.options.failSystemCalls = {SYS_listxattr};
+        c.out = TEXT_CANNOT_CREATE;
+        c.status = 1;
+        c.after = c.before;
+    }
+    {
+        FaultCase& c = add("FileSystemWithoutAttributesIsWrittenAsEver", KASTREL);
+        c.need = FAILING_CALLS;
+        c.before = {{"src.txt", UNTYPEABLE_SOURCE}, {"out.MAC", OLD}};
+        c.args = {"src.txt", "out.MAC"};
+        c.options.failSystemCalls = {SYS_listxattr};
+        c.options.failErrno = ENOTSUP;
+        c.out = UNTYPEABLE_REPORT;
+        c.after = untypeableDone;
+    }
+
     // Paths the temporary would make too long, and a working folder that has gone.
     {
         FaultCase& c = add("OutputPathNearTheLongestIsWritten", KASTREL);

@@ -4,6 +4,7 @@
 
 #include <dirent.h>
 
+#include <cstdint>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -129,6 +130,74 @@ TEST(ServiceDiagnostics, SameAsTheCompilerOnTrickySources)
     for (const std::string& source : sources)
         for (const char* cp : CODE_PAGES)
             expect_same_as_compiler(source, cp ? find_code_page(cp) : nullptr, "[" + source + "]");
+}
+
+// Sources made of the pieces the language is made of, any byte among them, in every order.
+std::string generated_source(std::uint32_t& seed)
+{
+    static const char* const PIECES[] = {
+        "{Fn+F1}=",
+        "{fn+f2}=\"T\",",
+        "{Fn+F10}=\"\",",
+        "{FN+F0}=",
+        "{Fn+F20}=",
+        "{Shift+Up}",
+        "{SHIFT + DOWN}",
+        "{Ctrl+A}",
+        "{ALT}",
+        "{Alt+x}",
+        "{Enter}",
+        "{HELP}",
+        "{Entr}",
+        "{<N.MAC>Fn+F3}",
+        "{<A B>Fn+F1}",
+        "{<",
+        ">",
+        "{",
+        "}",
+        "\"",
+        "\"q\nr\"",
+        ";",
+        "\n;c\n",
+        "\r\n",
+        "\t",
+        " ",
+        "  ",
+        "abc",
+        "x;y",
+        "=",
+        ",",
+        "\n",
+        "\r",
+        "{ALT+F}{ALT+G}",
+    };
+    const std::size_t count = sizeof PIECES / sizeof PIECES[0];
+    auto next = [&seed]() {
+        seed = seed * 1103515245u + 12345u;
+        return seed >> 8;
+    };
+    std::string source = next() % 4 == 0 ? "" : "{Fn+F1}=";
+    const std::size_t pieces = next() % 24;
+    for (std::size_t i = 0; i < pieces; ++i) {
+        if (next() % 5 == 0)
+            source += static_cast<char>(next() % 256);  // any byte: leads, controls, NUL
+        else
+            source += PIECES[next() % count];
+    }
+    return source;
+}
+
+TEST(ServiceDiagnostics, SameAsTheCompilerOnGeneratedSources)
+{
+    std::uint32_t seed = 26;
+    for (int i = 0; i < 1500; ++i) {
+        const std::string source = generated_source(seed);
+        for (const char* cp : CODE_PAGES)
+            expect_same_as_compiler(source, cp ? find_code_page(cp) : nullptr,
+                                    "generated #" + std::to_string(i));
+        if (HasFailure())
+            return;
+    }
 }
 
 TEST(ServiceDiagnostics, StrictEndsAtTheFirstSkippedReport)

@@ -4,9 +4,12 @@
 //
 // The grammar is line-based, as TextMate grammars are. What it follows of the language:
 // - a ';' opens a comment at the start of a line, or after a tab or NUL, with spaces, tabs or
-//   NULs between; anywhere else it is typed text. The comment runs to the line's end;
+//   NULs between; anywhere else it is typed text. The comment runs to the line's end, and
+//   from its 80th character after the ';' on it ends the run (a carriage return before the
+//   line feed counts too, which an editor does not show: there the server tells);
 // - a '"' starts a quoted stretch, wherever it stands outside a comment, and the stretch runs
 //   to the next '"', over lines: after a header's '=' it is the title, elsewhere typed text;
+//   its 56th character ends the run (marked where the stretch starts on the same line);
 // - spaces, tabs and NULs inside braces are dropped, so `{ Shift + F3 }` is `{SHIFT+F3}`;
 // - a header is a brace group directly followed by '=' (tabs and NULs between are dropped).
 //   Its slot is the digit that stands fifth after the '{' (1 to 9), or 10 when the sixth is
@@ -31,6 +34,13 @@ const CONTROL = "\\x01-\\x08\\x0B\\x0C\\x0E-\\x1F";
 const LEAD = "[\\x{80}-\\x{9F}]";
 // Second bytes that no key types; with their lead they are skipped.
 const BAD_TRAIL = `[${CONTROL}{}\\x{F0}-\\x{F2}]`;
+// A comment: its ';', up to 79 characters after it, and from the 80th on what ends the run.
+const COMMENT = "((;)(?:.{0,79})(.*))";
+const commentCaptures = {
+    1: { name: "comment.line.semicolon.kastrel" },
+    2: { name: "punctuation.definition.comment.kastrel" },
+    3: { name: "invalid.illegal.comment-too-long.kastrel" },
+};
 // A ';' after a tab or NUL (spaces between) opens a comment, even inside braces.
 const TAB_THEN_COMMENT = "[\\t\\x00](?=[ \\t\\x00]*;)";
 
@@ -102,19 +112,13 @@ export function buildGrammar(keyNames) {
         repository: {
             comment: {
                 comment: "A ';' at a line's start or after a tab or NUL, spaces between.",
-                match: "(?:^|(?<=[\\t\\x00]))[ \\t\\x00]*((;).*)$",
-                captures: {
-                    1: { name: "comment.line.semicolon.kastrel" },
-                    2: { name: "punctuation.definition.comment.kastrel" },
-                },
+                match: `(?:^|(?<=[\\t\\x00]))[ \\t\\x00]*${COMMENT}$`,
+                captures: commentCaptures,
             },
             "tab-comment": {
                 comment: "Inside braces a tab or NUL still lets a ';' open a comment.",
-                match: "(?<=[\\t\\x00])[ \\t\\x00]*((;).*)$",
-                captures: {
-                    1: { name: "comment.line.semicolon.kastrel" },
-                    2: { name: "punctuation.definition.comment.kastrel" },
-                },
+                match: `(?<=[\\t\\x00])[ \\t\\x00]*${COMMENT}$`,
+                captures: commentCaptures,
             },
             header: {
                 comment: "A header: after its '=' a quote, even after tabs, line ends or comments, opens the title.",
@@ -134,6 +138,12 @@ export function buildGrammar(keyNames) {
                 beginCaptures: { 0: { name: "punctuation.definition.string.begin.kastrel" } },
                 end: "\"",
                 endCaptures: { 0: { name: "punctuation.definition.string.end.kastrel" } },
+                patterns: [{ include: "#too-long" }],
+            },
+            "too-long": {
+                comment: "Any quoted stretch of 56 characters or more ends the run (checked on one line).",
+                match: `(?<="[^"]{55})[^"]+`,
+                name: "invalid.illegal.title-too-long.kastrel",
             },
             body: {
                 patterns: [
@@ -159,6 +169,7 @@ export function buildGrammar(keyNames) {
                 begin: "\"",
                 end: "\"",
                 patterns: [
+                    { include: "#too-long" },
                     { include: "#double-byte" },
                     { include: "#chain-call" },
                     { include: "#key" },

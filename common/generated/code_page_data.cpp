@@ -1,8 +1,8 @@
 // Code pages 437, 850 and 932 as glibc's iconv converts them. Generated: do not edit.
-// Made by tools/make_code_page_tables.py; to regenerate, run from the repository root:
-//     python3 tools/make_code_page_tables.py common/code_page_tables.cpp
+// Made by tools/make_code_page_data.py; to regenerate, run from the repository root:
+//     python3 tools/make_code_page_data.py common/generated/code_page_data.cpp
 // clang-format off
-#include "code_page_tables.h"
+#include "code_page_layout.h"
 
 namespace {
 

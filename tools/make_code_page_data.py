@@ -1,10 +1,10 @@
 #!/usr/bin/env python3
-"""Write common/code_page_tables.cpp: the tables of code pages 437, 850 and 932, read from iconv.
+"""Write common/generated/code_page_data.cpp: the tables of code pages 437, 850 and 932, read from iconv.
 
 Regenerate, from the repository root, on a machine with glibc and its gconv modules (on Debian
 they come with libc6):
 
-    python3 tools/make_code_page_tables.py common/code_page_tables.cpp
+    python3 tools/make_code_page_data.py common/generated/code_page_data.cpp
 
 The tables hold what glibc's iconv(3) does, in each direction on its own:
 - decoding: iconv from CP437, CP850 or CP932 to UTF-32LE, for every single byte and, for 932,
@@ -23,7 +23,7 @@ import errno
 import sys
 
 ICONV_FAILED = ctypes.c_size_t(-1).value
-NONE = 0xFFFF  # NO_CHARACTER and NO_BYTES in code_page_tables.h
+NONE = 0xFFFF  # NO_CHARACTER and NO_BYTES in common/code_page_layout.h
 PAGES = (437, 850, 932)
 ROW_WIDTH = 8  # table entries per line of output
 
@@ -227,13 +227,13 @@ def write_page(page, single, rows, encoded):
 
 def main():
     if len(sys.argv) != 2:
-        sys.exit("usage: make_code_page_tables.py OUTPUT.cpp")
+        sys.exit("usage: make_code_page_data.py OUTPUT.cpp")
     text = [
         "// Code pages 437, 850 and 932 as glibc's iconv converts them. Generated: do not edit.",
-        "// Made by tools/make_code_page_tables.py; to regenerate, run from the repository root:",
-        "//     python3 tools/make_code_page_tables.py common/code_page_tables.cpp",
+        "// Made by tools/make_code_page_data.py; to regenerate, run from the repository root:",
+        "//     python3 tools/make_code_page_data.py common/generated/code_page_data.cpp",
         "// clang-format off",
-        '#include "code_page_tables.h"',
+        '#include "code_page_layout.h"',
         "",
         "namespace {",
         "",

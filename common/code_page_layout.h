@@ -1,9 +1,8 @@
-// The layout of a code page's tables, shared by the lookups and the generated tables.
+// The layout of a code page's tables, shared by the lookups in code_page.cpp and the data in
+// generated/code_page_data.cpp; it names nothing of either.
 #pragma once
 
 #include <cstdint>
-
-#include "code_page.h"
 
 constexpr std::uint16_t NO_CHARACTER = 0xFFFF;  // in a decode table: these bytes are none
 constexpr std::uint16_t NO_BYTES = 0xFFFF;      // in an encode table: the page cannot hold it
