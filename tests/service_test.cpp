@@ -395,6 +395,22 @@ TEST(ServiceLints, SettingsTurnThemOff)
     EXPECT_EQ(find_lint("no-such-lint"), LINT_COUNT);
 }
 
+TEST(ServiceDiagnostics, EveryCharacterWithoutAByteIsAnError)
+{
+    const std::string text = "{Fn+F1}=\xE2\x82\xAC x \xF0\x9F\x98\x80}";
+    const auto got = document_diagnostics(text, ServiceSettings());
+    ASSERT_EQ(got.size(), 2u);  // the source has no bytes, so it is not compiled
+    EXPECT_EQ(got[0].message, "character U+20AC cannot be typed without a code page");
+    EXPECT_EQ(got[0].range.start, 8u);
+    EXPECT_EQ(got[0].range.end, 11u);
+    EXPECT_EQ(got[1].message, "character U+1F600 cannot be typed without a code page");
+    EXPECT_EQ(got[1].range.start, 14u);
+    EXPECT_EQ(got[1].range.end, 18u);
+    const auto many = document_diagnostics(repeat("\xE2\x82\xAC", 1200), ServiceSettings());
+    ASSERT_EQ(many.size(), MAX_DIAGNOSTICS + 1);
+    EXPECT_EQ(many.back().message, "200 more");
+}
+
 TEST(ServiceDiagnostics, AThousandThenHowManyMore)
 {
     const std::string text = "{Fn+F1}=" + repeat("}", 1500);
