@@ -254,6 +254,10 @@ std::uintptr_t run_row(RunState state)
     return reinterpret_cast<std::uintptr_t>(&run_rows[state]);
 }
 
+// A line of one byte goes through the table with the lines after it: there a line costs the
+// word copy more than its bytes would cost the table.
+constexpr std::size_t SHORT_LINE = 2;
+
 // A title at s, its opening quote, copied to at a word at a time while whole words can be
 // read from the source (the bytes past the title are written over later, and at never runs
 // ahead of s in a buffer of its own). Gives the bytes it took, both quotes included, or 0 when
@@ -357,13 +361,14 @@ struct TableStretch {
             if (s > lastWord)
                 break;
             // On a new line: the table goes on when the first byte below STOP_BELOW in the next
-            // word is no line break or quote, where the word copy would copy the bytes before
-            // it and hand the run straight back.
+            // word is no quote, and no line break but one that ends a line of one byte, where
+            // the word copy would copy the bytes before it and hand the run straight back.
             const std::uint64_t stops = bytes_below(load_word(s), STOP_BELOW);
             if (stops == 0)
                 break;
-            const ByteClass k = byte_classes.of[s[first_marked(stops)]];
-            if (k == LINE_BREAK || k == QUOTE)
+            const std::size_t first = first_marked(stops);
+            const ByteClass k = byte_classes.of[s[first]];
+            if (k == QUOTE || (k == LINE_BREAK && first >= SHORT_LINE))
                 break;
             row -= (RESUMED_OUTSIDE - IN_LINE_OUTSIDE) * sizeof(RunRow);
         }
@@ -378,9 +383,6 @@ struct TableStretch {
         return {end, false, false};  // a new line for the word copy
     return {copy_bytes(out, at, source, size, end, insideBraces), true, false};
 }
-
-// A line of one byte goes through the table with the lines after it.
-constexpr std::size_t SHORT_LINE = 2;
 
 // Once a line has begun, everything up to its line break or the next quote goes over as it
 // is but the spaces inside braces, which are dropped (and the line breaks before a line that
@@ -458,8 +460,7 @@ std::size_t copy_line(Output& out, const unsigned char* source, std::size_t size
                 pos = known = braceEnd = pos + title;
                 continue;
             }
-            // A line break after a line of one byte goes to the table with the lines after it:
-            // there a line costs the word copy more than its bytes would cost the table.
+            // A line break after a line of one byte goes to the table with the lines after it.
             if (k == LINE_BREAK && pos - lineFrom >= SHORT_LINE) {
                 const std::size_t next = next_line_in_run(source, size, pos);
                 if (next == 0) {

@@ -9,6 +9,7 @@
 //   line feed counts too, which an editor does not show: there the server tells);
 // - a '"' starts a quoted stretch, wherever it stands outside a comment, and the stretch runs
 //   to the next '"', over lines: after a header's '=' it is the title, elsewhere typed text;
+//   its 56th character ends the run (marked where the stretch starts on the same line);
 // - spaces, tabs and NULs inside braces are dropped, so `{ Shift + F3 }` is `{SHIFT+F3}`;
 // - a header is a brace group directly followed by '=' (tabs and NULs between are dropped).
 //   Its slot is the digit that stands fifth after the '{' (1 to 9), or 10 when the sixth is
@@ -137,6 +138,12 @@ export function buildGrammar(keyNames) {
                 beginCaptures: { 0: { name: "punctuation.definition.string.begin.kastrel" } },
                 end: "\"",
                 endCaptures: { 0: { name: "punctuation.definition.string.end.kastrel" } },
+                patterns: [{ include: "#too-long" }],
+            },
+            "too-long": {
+                comment: "Any quoted stretch of 56 characters or more ends the run (checked on one line).",
+                match: `(?<="[^"]{55})[^"]+`,
+                name: "invalid.illegal.title-too-long.kastrel",
             },
             body: {
                 patterns: [
@@ -162,6 +169,7 @@ export function buildGrammar(keyNames) {
                 begin: "\"",
                 end: "\"",
                 patterns: [
+                    { include: "#too-long" },
                     { include: "#double-byte" },
                     { include: "#chain-call" },
                     { include: "#key" },

@@ -4,7 +4,8 @@
 "   anywhere else it is typed text; from the 80th character after the ';' on, a comment ends
 "   the run;
 " - a '"' starts a quoted stretch that runs to the next '"', over lines: after a header's '='
-"   the title, elsewhere typed text in which no comment opens;
+"   the title, elsewhere typed text in which no comment opens; its 56th character ends the
+"   run;
 " - spaces and tabs inside braces are dropped: { Shift + F3 } is {SHIFT+F3};
 " - a header is a brace group directly followed by '='; its slot is the digit fifth after the
 "   '{' (1 to 9), or 10 when the sixth is '0';
@@ -83,7 +84,7 @@ syn match kastrelDoubleByte /[\u0080-\u009f][^"\t]/
 syn match kastrelUntypeable /[\u0080-\u009f][\x01-\x08\x0b\x0c\x0e-\x1f{}\u00f0-\u00f2]/
 
 " A quoted stretch outside a header: typed, and no comment opens in it.
-syn region kastrelQuoted start=/"/ end=/"/ contains=kastrelDoubleByte,kastrelUntypeable,kastrelKey,kastrelUnknownKey,kastrelChain
+syn region kastrelQuoted start=/"/ end=/"/ contains=kastrelTitleOver,kastrelDoubleByte,kastrelUntypeable,kastrelKey,kastrelUnknownKey,kastrelChain
 
 " Brace groups: over lines (the server tells what they name), unknown on one line, keys.
 syn region kastrelKey matchgroup=kastrelKeyBrace start=/{/ end=/}/ contains=kastrelTabComment,kastrelQuoted
@@ -112,7 +113,9 @@ syn match kastrelBadSlot /[^{}=\t]\%([^}]*[^}\t ]\)\=/ contained
 syn match kastrelSlot /[^{}=\t]\%([^}]*[^}\t ]\)\=/ contained
 syn match kastrelHeaderGap /\t\+/ contained nextgroup=kastrelTitle,kastrelHeaderGap,kastrelHeaderComment skipnl
 syn match kastrelHeaderComment /^\t*\zs;.*/ contained contains=kastrelCommentOver nextgroup=kastrelTitle,kastrelHeaderGap,kastrelHeaderComment skipnl
-syn region kastrelTitle start=/"/ end=/"/ contained nextgroup=kastrelTitleComma
+syn region kastrelTitle start=/"/ end=/"/ contained contains=kastrelTitleOver nextgroup=kastrelTitleComma
+" A quoted stretch of 56 characters or more ends the run (seen on the line it starts on).
+syn match kastrelTitleOver /\%("[^"]\{55}\)\@<=[^"]\+/ contained
 syn match kastrelTitleComma /\t*,/ contained
 
 " Comments, last: at a line's start they win over everything else. From the 80th character
@@ -131,6 +134,7 @@ hi def link kastrelSlot Function
 hi def link kastrelBadSlot Error
 hi def link kastrelTitle String
 hi def link kastrelTitleComma Delimiter
+hi def link kastrelTitleOver Error
 hi def link kastrelKeyBrace Delimiter
 hi def link kastrelKeyName Constant
 hi def link kastrelModifier StorageClass
