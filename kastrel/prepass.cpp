@@ -7,6 +7,7 @@
 #include "delimited_field.h"
 #include "kastrel_messages.h"
 #include "macro_file.h"
+#include "prepass_walk.h"
 #include "reference_build.h"
 #include "word_scan.h"
 
@@ -585,4 +586,96 @@ bool filter_source(const unsigned char* source, std::size_t size, FilteredText& 
 {
     filtered.bytes.reset(new unsigned char[size]);
     return filter_source(source, size, filtered.bytes.get(), filtered.length, diagnostics);
+}
+
+namespace {
+
+// From STOP_BELOW up, only the ';' and the braces are more than copied.
+constexpr bool only_semicolon_and_braces_from_stops()
+{
+    for (unsigned c = STOP_BELOW; c < 256; ++c) {
+        const ByteClass k = byte_classes.of[c];
+        if (k != COPIED && !(k == SEMICOLON && c == ';') && k != OPEN_BRACE && k != CLOSE_BRACE)
+            return false;
+    }
+    return byte_classes.of[static_cast<unsigned char>('"')] == QUOTE &&
+           byte_classes.of[static_cast<unsigned char>('\n')] == LINE_BREAK;
+}
+static_assert(only_semicolon_and_braces_from_stops(),
+              "a word with no byte below STOP_BELOW and no ';' is copied whole");
+
+// The walk of one byte, as the case table takes it; true when the byte is copied.
+bool walk_byte(PrepassWalk& walk, unsigned char c)
+{
+    if (walk.scan == WALK_TITLE) {
+        if (byte_classes.of[c] == QUOTE)
+            walk.scan = WALK_MAIN;
+        return true;
+    }
+    if (walk.scan == WALK_COMMENT) {
+        if (c == '\n')
+            walk.scan = WALK_MAIN;
+        return false;
+    }
+    switch (byte_classes.of[c]) {
+    case LINE_BREAK:
+        walk.atLineStart = true;
+        return false;
+    case SPACE:
+        return !walk.insideBraces;
+    case QUOTE:
+        walk.atLineStart = false;
+        walk.scan = WALK_TITLE;
+        return true;
+    case SEMICOLON:
+        if (!walk.atLineStart)
+            return true;
+        walk.scan = WALK_COMMENT;
+        return false;
+    case OPEN_BRACE:
+    case CLOSE_BRACE:
+        walk.insideBraces = byte_classes.of[c] == OPEN_BRACE;
+        walk.atLineStart = false;
+        return true;
+    case COPIED:
+        break;
+    }
+    walk.atLineStart = false;
+    return true;
+}
+
+}  // namespace
+
+std::size_t walk_prepass(PrepassWalk& walk, const unsigned char* bytes, std::size_t size,
+                         std::size_t pos, std::size_t& kept)
+{
+    // Whole words where none of their bytes changes how the next are taken: in the main loop,
+    // a word with no byte below STOP_BELOW and no ';' is copied (its braces settled from the
+    // last one); in a title, one without a quote; in a comment, one without a line feed is
+    // dropped. The titles and comments of a filtered text are never too long here.
+    while (kept > 0 && pos < size) {
+        if (least_significant_first() && size - pos >= 8) {
+            const std::uint64_t word = load_word(bytes + pos);
+            if (walk.scan == WALK_MAIN && kept >= 8 && bytes_below(word, STOP_BELOW) == 0 &&
+                zero_bytes(word ^ (WORD_ONES * ';')) == 0) {
+                walk.atLineStart = false;
+                walk.insideBraces =
+                    inside_after(brace_marks(word, '{'), brace_marks(word, '}'), walk.insideBraces);
+                pos += 8;
+                kept -= 8;
+                continue;
+            }
+            if (walk.scan == WALK_TITLE && kept >= 8 && zero_bytes(word ^ (WORD_ONES * '"')) == 0) {
+                pos += 8;
+                kept -= 8;
+                continue;
+            }
+            if (walk.scan == WALK_COMMENT && zero_bytes(word ^ (WORD_ONES * '\n')) == 0) {
+                pos += 8;
+                continue;
+            }
+        }
+        kept -= walk_byte(walk, bytes[pos++]) ? 1 : 0;
+    }
+    return pos;
 }
