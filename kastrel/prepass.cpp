@@ -266,6 +266,10 @@ constexpr std::size_t SHORT_LINE = 8;
 std::size_t copy_title_words(unsigned char* at, const unsigned char* s,
                              const unsigned char* sourceEnd)
 {
+    if (sourceEnd - s >= 2 && s[1] == '"') {  // an empty title
+        at[0] = at[1] = '"';
+        return 2;
+    }
     if (!least_significant_first())
         return 0;
     *at = *s;
