@@ -754,7 +754,8 @@ bool translate_text_fast(const unsigned char* text, std::size_t end,
     TranslationState st;
     st.typing = &typing;
     st.reportHere = diagnostics.locator == nullptr && diagnostics.codePage == nullptr &&
-                    !diagnostics.strict && !diagnostics.quiet;
+                    !diagnostics.strict && !diagnostics.quiet &&
+                    diagnostics.reportLimit == SIZE_MAX;
     st.reportsGoOn = !diagnostics.strict;
     while (st.textPos < end) {
         if (!st.leadPending) {
