@@ -1434,6 +1434,31 @@ function connect_editing()
         }
     });
     ui.source.addEventListener("mousedown", () => { doc.allSelected = false; });
+    // Keys that move the caret past the window's first or last line move the window first.
+    ui.source.addEventListener("keydown", (event) => {
+        if ((doc.head === "" && doc.tail === "") || state.completions.length > 0)
+            return;
+        const control = event.ctrlKey || event.metaKey;
+        const value = ui.source.value;
+        const caret = ui.source.selectionStart;
+        const line = count_lines(value, 0, caret);
+        const last = doc.windowStarts.length - 1;
+        const text = () => whole_text();
+        if (control && (event.key === "Home" || event.key === "End")) {
+            event.preventDefault();
+            const whole = text();
+            const at = event.key === "Home" ? 0 : whole.length;
+            set_window(whole, event.key === "Home" ? 1 : total_lines(), at, at);
+            ui.scroller.scrollTop = event.key === "Home" ? 0 : ui.scroller.scrollHeight;
+            follow_view();
+        } else if (!control && (((event.key === "ArrowUp" || event.key === "PageUp") && line <= 1 &&
+                                 doc.head !== "") ||
+                                ((event.key === "ArrowDown" || event.key === "PageDown") &&
+                                 line >= last - 1 && doc.tail !== ""))) {
+            const offset = doc.head.length;
+            set_window(text(), first_window_line() + line, offset + caret, offset + caret);
+        }
+    });
     for (const type of ["copy", "cut"])
         ui.source.addEventListener(type, (event) => {
             if (!doc.allSelected || !event.clipboardData)

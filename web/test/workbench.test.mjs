@@ -327,6 +327,19 @@ test("a 10 MB paste: only the lines in sight are drawn, and Compile compiles it 
         assert.ok(view.nodes < 3000, `${view.nodes} elements`);
         assert.ok(view.field < 1_000_000, `the text field holds ${view.field} characters`);
         assert.match(view.status, /press Compile/);
+        // Ctrl+End goes to the end of the whole text, Ctrl+Home back to its start.
+        await page.click("#source");
+        await page.keyboard.down("Control");
+        await page.keyboard.press("End");
+        await page.keyboard.up("Control");
+        await page.keyboard.type("Z");
+        assert.equal(await page.$eval("#source", (e) => e.value.slice(-8)), source.slice(-7) + "Z");
+        await page.keyboard.press("Backspace");
+        await page.keyboard.down("Control");
+        await page.keyboard.press("Home");
+        await page.keyboard.up("Control");
+        assert.equal(await page.$eval("#source", (e) => e.selectionStart), 0);
+        assert.equal(await page.$eval("#gutter-lines span", (e) => e.textContent), "1");
         // Scrolled to the end, the gutter numbers the last line.
         await page.$eval("#scroller", (e) => { e.scrollTop = e.scrollHeight; });
         await page.waitForFunction((lines) => {
