@@ -631,6 +631,15 @@ test("axe-core finds no violation in light and dark, at a desktop's and a phone'
                 assert.deepEqual(await axe_violations(page), [], `${theme}, ${label}, reports`);
                 await page.evaluate(() => window.scrollTo(0, 0));
                 await page.screenshot({ path: join(SHOTS, `workbench-${label}-${theme}.png`) });
+                // Completions open under the caret.
+                await page.click("#source");
+                await page.keyboard.type("{Shi");
+                await page.waitForFunction(() => !document.getElementById("completions").hidden,
+                                           { polling: 100 });
+                assert.deepEqual(await axe_violations(page), [], `${theme}, ${label}, completions`);
+                await page.keyboard.press("Escape");
+                for (let i = 0; i < 4; ++i)
+                    await page.keyboard.press("Backspace");
                 await page.click("#source");
                 await page.keyboard.down("Control");
                 await page.keyboard.press("End");
