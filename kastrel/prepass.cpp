@@ -254,9 +254,9 @@ std::uintptr_t run_row(RunState state)
     return reinterpret_cast<std::uintptr_t>(&run_rows[state]);
 }
 
-// A line of one byte goes through the table with the lines after it: there a line costs the
-// word copy more than its bytes would cost the table.
-constexpr std::size_t SHORT_LINE = 2;
+// A line shorter than a word goes through the table with the lines after it: there a line
+// costs the word copy more than its bytes would cost the table.
+constexpr std::size_t SHORT_LINE = 8;
 
 // A title at s, its opening quote, copied to at a word at a time while whole words can be
 // read from the source (the bytes past the title are written over later, and at never runs
@@ -266,6 +266,10 @@ constexpr std::size_t SHORT_LINE = 2;
 std::size_t copy_title_words(unsigned char* at, const unsigned char* s,
                              const unsigned char* sourceEnd)
 {
+    if (sourceEnd - s >= 2 && s[1] == '"') {  // an empty title
+        at[0] = at[1] = '"';
+        return 2;
+    }
     if (!least_significant_first())
         return 0;
     *at = *s;
@@ -299,10 +303,10 @@ struct TableStretch {
 // from byte to byte through the table, from the start of a line or from within one. It goes
 // up to a stop, or to the end of a word in which the run went on to a new line when fewer
 // than eight bytes are left, the next word holds no byte below STOP_BELOW, or the first it
-// holds is a line break or a quote. A stop is a quote anywhere, or a ';' at the start of a line;
-// the word that held it is followed again from the row it began in, to find it. A title is
-// copied here a word at a time and the run goes on. Where fewer than
-// eight bytes are left within a line, the rest of it is copied byte by byte.
+// holds is a quote. A stop is a quote anywhere, or a ';' at the start of a line; the word that
+// held it is followed again from the row it began in, to find it. A title is copied here a
+// word at a time and the run goes on. Where fewer than eight bytes are left within a line,
+// the rest of it is copied byte by byte.
 [[gnu::always_inline]] inline TableStretch copy_through_table(Output& out, unsigned char*& written,
                                                               const unsigned char* source,
                                                               std::size_t size, std::size_t pos,
@@ -360,15 +364,15 @@ struct TableStretch {
             }
             if (s > lastWord)
                 break;
-            // On a new line: the table goes on when the first byte below STOP_BELOW in the next
-            // word is no quote, and no line break but one that ends a line of one byte, where
-            // the word copy would copy the bytes before it and hand the run straight back.
+            // On a new line: the table goes on when the next word holds a byte below STOP_BELOW
+            // and the first of them is no quote, where the word copy would copy the bytes
+            // before it and hand the run straight back.
             const std::uint64_t stops = bytes_below(load_word(s), STOP_BELOW);
             if (stops == 0)
                 break;
-            const std::size_t first = first_marked(stops);
-            const ByteClass k = byte_classes.of[s[first]];
-            if (k == QUOTE || (k == LINE_BREAK && first >= SHORT_LINE))
+            // A line break within the word ends a line shorter than a word: the table keeps it.
+            static_assert(SHORT_LINE >= 8, "a line that ends within the next word is short");
+            if (byte_classes.of[s[first_marked(stops)]] == QUOTE)
                 break;
             row -= (RESUMED_OUTSIDE - IN_LINE_OUTSIDE) * sizeof(RunRow);
         }
@@ -460,7 +464,7 @@ std::size_t copy_line(Output& out, const unsigned char* source, std::size_t size
                 pos = known = braceEnd = pos + title;
                 continue;
             }
-            // A line break after a line of one byte goes to the table with the lines after it.
+            // A line break after a line shorter than a word goes to the table.
             if (k == LINE_BREAK && pos - lineFrom >= SHORT_LINE) {
                 const std::size_t next = next_line_in_run(source, size, pos);
                 if (next == 0) {
