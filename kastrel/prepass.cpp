@@ -7,6 +7,7 @@
 #include "delimited_field.h"
 #include "kastrel_messages.h"
 #include "macro_file.h"
+#include "prepass_walk.h"
 #include "reference_build.h"
 #include "word_scan.h"
 
@@ -253,6 +254,10 @@ std::uintptr_t run_row(RunState state)
     return reinterpret_cast<std::uintptr_t>(&run_rows[state]);
 }
 
+// A line shorter than a word goes through the table with the lines after it: there a line
+// costs the word copy more than its bytes would cost the table.
+constexpr std::size_t SHORT_LINE = 8;
+
 // A title at s, its opening quote, copied to at a word at a time while whole words can be
 // read from the source (the bytes past the title are written over later, and at never runs
 // ahead of s in a buffer of its own). Gives the bytes it took, both quotes included, or 0 when
@@ -261,6 +266,10 @@ std::uintptr_t run_row(RunState state)
 std::size_t copy_title_words(unsigned char* at, const unsigned char* s,
                              const unsigned char* sourceEnd)
 {
+    if (sourceEnd - s >= 2 && s[1] == '"') {  // an empty title
+        at[0] = at[1] = '"';
+        return 2;
+    }
     if (!least_significant_first())
         return 0;
     *at = *s;
@@ -294,10 +303,10 @@ struct TableStretch {
 // from byte to byte through the table, from the start of a line or from within one. It goes
 // up to a stop, or to the end of a word in which the run went on to a new line when fewer
 // than eight bytes are left, the next word holds no byte below STOP_BELOW, or the first it
-// holds is a line break or a quote. A stop is a quote anywhere, or a ';' at the start of a line;
-// the word that held it is followed again from the row it began in, to find it. A title is
-// copied here a word at a time and the run goes on. Where fewer than
-// eight bytes are left within a line, the rest of it is copied byte by byte.
+// holds is a quote. A stop is a quote anywhere, or a ';' at the start of a line; the word that
+// held it is followed again from the row it began in, to find it. A title is copied here a
+// word at a time and the run goes on. Where fewer than eight bytes are left within a line,
+// the rest of it is copied byte by byte.
 [[gnu::always_inline]] inline TableStretch copy_through_table(Output& out, unsigned char*& written,
                                                               const unsigned char* source,
                                                               std::size_t size, std::size_t pos,
@@ -355,14 +364,15 @@ struct TableStretch {
             }
             if (s > lastWord)
                 break;
-            // On a new line: the table goes on when the first byte below STOP_BELOW in the next
-            // word is no line break or quote, where the word copy would copy the bytes before
-            // it and hand the run straight back.
+            // On a new line: the table goes on when the next word holds a byte below STOP_BELOW
+            // and the first of them is no quote, where the word copy would copy the bytes
+            // before it and hand the run straight back.
             const std::uint64_t stops = bytes_below(load_word(s), STOP_BELOW);
             if (stops == 0)
                 break;
-            const ByteClass k = byte_classes.of[s[first_marked(stops)]];
-            if (k == LINE_BREAK || k == QUOTE)
+            // A line break within the word ends a line shorter than a word: the table keeps it.
+            static_assert(SHORT_LINE >= 8, "a line that ends within the next word is short");
+            if (byte_classes.of[s[first_marked(stops)]] == QUOTE)
                 break;
             row -= (RESUMED_OUTSIDE - IN_LINE_OUTSIDE) * sizeof(RunRow);
         }
@@ -377,9 +387,6 @@ struct TableStretch {
         return {end, false, false};  // a new line for the word copy
     return {copy_bytes(out, at, source, size, end, insideBraces), true, false};
 }
-
-// A line of one byte goes through the table with the lines after it.
-constexpr std::size_t SHORT_LINE = 2;
 
 // Once a line has begun, everything up to its line break or the next quote goes over as it
 // is but the spaces inside braces, which are dropped (and the line breaks before a line that
@@ -457,8 +464,7 @@ std::size_t copy_line(Output& out, const unsigned char* source, std::size_t size
                 pos = known = braceEnd = pos + title;
                 continue;
             }
-            // A line break after a line of one byte goes to the table with the lines after it:
-            // there a line costs the word copy more than its bytes would cost the table.
+            // A line break after a line shorter than a word goes to the table.
             if (k == LINE_BREAK && pos - lineFrom >= SHORT_LINE) {
                 const std::size_t next = next_line_in_run(source, size, pos);
                 if (next == 0) {
@@ -584,4 +590,96 @@ bool filter_source(const unsigned char* source, std::size_t size, FilteredText& 
 {
     filtered.bytes.reset(new unsigned char[size]);
     return filter_source(source, size, filtered.bytes.get(), filtered.length, diagnostics);
+}
+
+namespace {
+
+// From STOP_BELOW up, only the ';' and the braces are more than copied.
+constexpr bool only_semicolon_and_braces_from_stops()
+{
+    for (unsigned c = STOP_BELOW; c < 256; ++c) {
+        const ByteClass k = byte_classes.of[c];
+        if (k != COPIED && !(k == SEMICOLON && c == ';') && k != OPEN_BRACE && k != CLOSE_BRACE)
+            return false;
+    }
+    return byte_classes.of[static_cast<unsigned char>('"')] == QUOTE &&
+           byte_classes.of[static_cast<unsigned char>('\n')] == LINE_BREAK;
+}
+static_assert(only_semicolon_and_braces_from_stops(),
+              "a word with no byte below STOP_BELOW and no ';' is copied whole");
+
+// The walk of one byte, as the case table takes it; true when the byte is copied.
+bool walk_byte(PrepassWalk& walk, unsigned char c)
+{
+    if (walk.scan == WALK_TITLE) {
+        if (byte_classes.of[c] == QUOTE)
+            walk.scan = WALK_MAIN;
+        return true;
+    }
+    if (walk.scan == WALK_COMMENT) {
+        if (c == '\n')
+            walk.scan = WALK_MAIN;
+        return false;
+    }
+    switch (byte_classes.of[c]) {
+    case LINE_BREAK:
+        walk.atLineStart = true;
+        return false;
+    case SPACE:
+        return !walk.insideBraces;
+    case QUOTE:
+        walk.atLineStart = false;
+        walk.scan = WALK_TITLE;
+        return true;
+    case SEMICOLON:
+        if (!walk.atLineStart)
+            return true;
+        walk.scan = WALK_COMMENT;
+        return false;
+    case OPEN_BRACE:
+    case CLOSE_BRACE:
+        walk.insideBraces = byte_classes.of[c] == OPEN_BRACE;
+        walk.atLineStart = false;
+        return true;
+    case COPIED:
+        break;
+    }
+    walk.atLineStart = false;
+    return true;
+}
+
+}  // namespace
+
+std::size_t walk_prepass(PrepassWalk& walk, const unsigned char* bytes, std::size_t size,
+                         std::size_t pos, std::size_t& kept)
+{
+    // Whole words where none of their bytes changes how the next are taken: in the main loop,
+    // a word with no byte below STOP_BELOW and no ';' is copied (its braces settled from the
+    // last one); in a title, one without a quote; in a comment, one without a line feed is
+    // dropped. The titles and comments of a filtered text are never too long here.
+    while (kept > 0 && pos < size) {
+        if (least_significant_first() && size - pos >= 8) {
+            const std::uint64_t word = load_word(bytes + pos);
+            if (walk.scan == WALK_MAIN && kept >= 8 && bytes_below(word, STOP_BELOW) == 0 &&
+                zero_bytes(word ^ (WORD_ONES * ';')) == 0) {
+                walk.atLineStart = false;
+                walk.insideBraces =
+                    inside_after(brace_marks(word, '{'), brace_marks(word, '}'), walk.insideBraces);
+                pos += 8;
+                kept -= 8;
+                continue;
+            }
+            if (walk.scan == WALK_TITLE && kept >= 8 && zero_bytes(word ^ (WORD_ONES * '"')) == 0) {
+                pos += 8;
+                kept -= 8;
+                continue;
+            }
+            if (walk.scan == WALK_COMMENT && zero_bytes(word ^ (WORD_ONES * '\n')) == 0) {
+                pos += 8;
+                continue;
+            }
+        }
+        kept -= walk_byte(walk, bytes[pos++]) ? 1 : 0;
+    }
+    return pos;
 }

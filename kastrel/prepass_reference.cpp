@@ -6,7 +6,6 @@
 #include "kastrel_messages.h"
 #include "macro_file.h"
 #include "prepass.h"
-#include "prepass_walk.h"
 
 namespace {
 
@@ -116,55 +115,4 @@ bool filter_source_reference(const unsigned char* source, std::size_t size, unsi
     }
     length = out.written;
     return ok;
-}
-
-std::size_t walk_prepass(PrepassWalk& walk, const unsigned char* bytes, std::size_t size,
-                         std::size_t pos, std::size_t& kept)
-{
-    // The case table again, without the limits of titles and comments: the walk only goes
-    // over text that the pre-pass filtered.
-    while (kept > 0 && pos < size) {
-        const unsigned char c = bytes[pos++];
-        bool copied = true;
-        if (walk.scan == WALK_TITLE) {
-            if (c == '"')
-                walk.scan = WALK_MAIN;
-        } else if (walk.scan == WALK_COMMENT) {
-            copied = false;
-            if (c == '\n')
-                walk.scan = WALK_MAIN;
-        } else {
-            switch (c) {
-            case 0x00:
-            case '\t':
-            case '\n':
-            case '\r':
-                walk.atLineStart = true;
-                copied = false;
-                break;
-            case ' ':
-                copied = !walk.insideBraces;
-                break;
-            case '"':
-                walk.atLineStart = false;
-                walk.scan = WALK_TITLE;
-                break;
-            case ';':
-                if (walk.atLineStart) {
-                    walk.scan = WALK_COMMENT;
-                    copied = false;
-                }
-                break;
-            default:
-                if (c == '{')
-                    walk.insideBraces = true;
-                else if (c == '}')
-                    walk.insideBraces = false;
-                walk.atLineStart = false;
-                break;
-            }
-        }
-        kept -= copied ? 1 : 0;
-    }
-    return pos;
 }

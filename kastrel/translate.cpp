@@ -569,18 +569,33 @@ constexpr TokenMasks token_masks = build_token_masks();
 // The bits of "{ALT}" that the case of its letters leaves alone.
 constexpr std::uint64_t ALT_TAP_KEPT = 0xFFDFDFDFFFu;
 
-// A key token of at most 16 bytes at p, its '}' at close, written[] its bytes, that is not in
-// the table: reported as skipped, its letters raised, unless it is a chain call (no name of
-// the table holds a '<') or holds a NUL (the report ends there); false then. Kept out of the
-// loop of type_keys.
-[[gnu::noinline]] bool report_unknown_token(const unsigned char* p, std::size_t close,
-                                            const std::uint64_t written[2], Printed& printed)
+// A key token of at most 16 bytes at text[pos], its '}' at close, written[] its bytes, that is
+// not in the table: reported as skipped, its letters raised, unless it is a chain call (no
+// name of the table holds a '<') or holds a NUL (the report ends there), or the report ends
+// the run or shows double-byte pairs; false then. Kept out of the loop of type_keys.
+[[gnu::noinline]] bool report_unknown_token(const unsigned char* text, std::size_t pos,
+                                            std::size_t close, const std::uint64_t written[2],
+                                            const TranslationState& st, Diagnostics& diagnostics)
 {
+    const unsigned char* const p = text + pos;
     if (p[1] == '<' || bytes_equal(written[0] | ~token_masks.of[close][0], 0) != 0 ||
         (close >= 8 && bytes_equal(written[1] | ~token_masks.of[close][1], 0) != 0))
         return false;
     const std::uint64_t first = raise_letters(written[0]);
     const std::uint64_t second = raise_letters(written[1]);
+    if (!st.reportHere) {
+        // Located, converted to UTF-8 in a single-byte code page, or counted: as the long way
+        // reports it. A double-byte code page shows a name's pairs as read: the long way.
+        if (!st.reportsGoOn ||
+            (diagnostics.codePage != nullptr && has_double_byte_characters(*diagnostics.codePage)))
+            return false;
+        unsigned char name[16];
+        std::memcpy(name, &first, 8);
+        std::memcpy(name + 8, &second, 8);
+        print_skipped(diagnostics, pos, name, close + 1);
+        return true;
+    }
+    Printed& printed = diagnostics.printed;
     char* at = print_room(printed, SKIPPED_LENGTH + 16);
     std::memcpy(at, MSG_SKIPPED, SKIPPED_LENGTH);
     std::memcpy(at + SKIPPED_LENGTH, &first, 8);
@@ -705,7 +720,7 @@ std::size_t type_keys(const unsigned char* text, std::size_t end, TranslationSta
         }
         const int row = find_key_as_written(written[0], written[1]);
         if (row == KEY_NOT_FOUND) {
-            if (!st.reportHere || !report_unknown_token(p, close, written, diagnostics.printed))
+            if (!report_unknown_token(text, pos, close, written, st, diagnostics))
                 break;
             pos += close + 1;
             continue;
@@ -739,7 +754,8 @@ bool translate_text_fast(const unsigned char* text, std::size_t end,
     TranslationState st;
     st.typing = &typing;
     st.reportHere = diagnostics.locator == nullptr && diagnostics.codePage == nullptr &&
-                    !diagnostics.strict && !diagnostics.quiet;
+                    !diagnostics.strict && !diagnostics.quiet &&
+                    diagnostics.reportLimit == SIZE_MAX;
     st.reportsGoOn = !diagnostics.strict;
     while (st.textPos < end) {
         if (!st.leadPending) {

@@ -14,6 +14,9 @@
 #include <cerrno>
 #include <unistd.h>
 #endif
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 
 namespace {
 
@@ -80,8 +83,20 @@ int serve()
     return state.exited ? state.exitStatus : 1;
 }
 
+// glibc raises its threshold for mapping a block on its own each time such a block is freed, so
+// after the first large message the copies a parse makes of a large document come from the heap
+// and stay resident once freed. A fixed threshold keeps every block of 1 MiB or more mapped on
+// its own and given back when freed: the server's memory follows what it holds.
+void keep_large_blocks_mapped()
+{
+#ifdef __GLIBC__
+    mallopt(M_MMAP_THRESHOLD, 1024 * 1024);
+#endif
+}
+
 int start()
 {
+    keep_large_blocks_mapped();
     try {
         return serve();
     } catch (const std::bad_alloc&) {

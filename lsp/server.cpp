@@ -279,9 +279,9 @@ void publish_all(ServerState& state)
 // ---- Documents ------------------------------------------------------------------------------
 
 // The text of a message, taken out of it: a document is held once.
-std::string take_text(json& text)
+std::string take_text(ServerState& state, json& text)
 {
-    return std::move(text.get_ref<std::string&>());
+    return take_string(text.get_ref<std::string&>(), state.taken);
 }
 
 void did_open(ServerState& state, json& params)
@@ -291,7 +291,7 @@ void did_open(ServerState& state, json& params)
         throw RequestFault{INVALID_PARAMS, "textDocument.text is missing"};
     const std::string uri = uri_of(params);
     OpenDocument& doc = state.documents[uri];
-    doc.text = take_text(params["textDocument"]["text"]);
+    doc.text = take_text(state, params["textDocument"]["text"]);
     doc.text.shrink_to_fit();
     const json& version = member(item, "version");
     doc.version = version.is_number_integer() ? version.get<long long>() : 0;
@@ -314,9 +314,9 @@ void did_change(ServerState& state, json& params)
             std::size_t end = offset_from(doc, member(range, "end"));
             if (end < start)
                 std::swap(start, end);
-            doc.text.replace(start, end - start, text.get_ref<const std::string&>());
+            doc.text.replace(start, end - start, take_text(state, text));
         } else {
-            doc.text = take_text(text);
+            doc.text = take_text(state, text);
             doc.text.shrink_to_fit();
         }
         reindex(state, doc);
@@ -640,16 +640,85 @@ void handle_parsed(ServerState& state, json& message)
     }
 }
 
+bool hex_digit(char c, unsigned& value)
+{
+    if (c >= '0' && c <= '9')
+        value = value * 16 + static_cast<unsigned>(c - '0');
+    else if (c >= 'a' && c <= 'f')
+        value = value * 16 + static_cast<unsigned>(c - 'a' + 10);
+    else if (c >= 'A' && c <= 'F')
+        value = value * 16 + static_cast<unsigned>(c - 'A' + 10);
+    else
+        return false;
+    return true;
+}
+
+// The code unit of a "\uXXXX" escape at pos, or false.
+bool unit_escape(const std::string& text, std::size_t pos, unsigned& unit)
+{
+    if (pos + 6 > text.size() || text[pos] != '\\' || text[pos + 1] != 'u')
+        return false;
+    unit = 0;
+    for (std::size_t i = pos + 2; i < pos + 6; ++i)
+        if (!hex_digit(text[i], unit))
+            return false;
+    return true;
+}
+
+// Replaces every escape of half a surrogate pair with the escape of U+FFFD; true when there
+// was one.
+bool mend_lone_surrogates(std::string& text)
+{
+    bool mended = false;
+    std::size_t pos = 0;
+    while (pos + 1 < text.size()) {
+        if (text[pos] != '\\') {
+            ++pos;
+            continue;
+        }
+        unsigned unit = 0;
+        if (!unit_escape(text, pos, unit)) {
+            pos += 2;  // another escape, a backslash among them
+            continue;
+        }
+        unsigned low = 0;
+        if (unit >= 0xD800 && unit <= 0xDBFF && unit_escape(text, pos + 6, low) && low >= 0xDC00 &&
+            low <= 0xDFFF) {
+            pos += 12;  // a whole pair
+            continue;
+        }
+        if (unit >= 0xD800 && unit <= 0xDFFF) {
+            text.replace(pos, 6, "\\ufffd");
+            mended = true;
+        }
+        pos += 6;
+    }
+    return mended;
+}
+
 }  // namespace
 
 void handle_message(ServerState& state, std::string body)
 {
+    state.taken.texts.clear();
+    if (body.size() > LONG_STRING)
+        take_long_strings(body, state.taken);
     json message;
     try {
         message = json::parse(body);
     } catch (const json::exception&) {
-        respond_error(state, nullptr, PARSE_ERROR, "the message is not JSON");
-        return;
+        // A text of JavaScript may hold half of a surrogate pair, which JSON writes as an
+        // escape but no UTF-8 can hold: taken as U+FFFD, one unit as it was.
+        if (!mend_lone_surrogates(body)) {
+            respond_error(state, nullptr, PARSE_ERROR, "the message is not JSON");
+            return;
+        }
+        try {
+            message = json::parse(body);
+        } catch (const json::exception&) {
+            respond_error(state, nullptr, PARSE_ERROR, "the message is not JSON");
+            return;
+        }
     }
     std::string().swap(body);
     try {

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "language_service.h"
+#include "long_strings.h"
 #include "positions.h"
 
 struct OpenDocument {
@@ -27,6 +28,7 @@ struct ServerState {
     long long nextRequest = 1;                      // ids of the server's own requests
     std::map<long long, std::string> asked;         // requests sent and not answered: their method
     std::string outbox;                             // framed messages to send, in order
+    TakenStrings taken;                             // the long strings of the message being handled
 };
 
 // Handles one message body as read (given up as soon as it is parsed, so that a large one is

@@ -36,8 +36,11 @@ struct DocumentSource {
     std::vector<unsigned char> bytes;  // without one: a byte for each character
     // Without a code page: the text offset of every SAMPLE_EVERY-th source byte.
     std::vector<std::size_t> samples;
-    bool faulty = false;  // a character above U+00FF without a code page
-    Finding fault;
+    // Without a code page: the characters above U+00FF, which have no byte; the source is not
+    // compiled then. Past MAX_DIAGNOSTICS they are only counted.
+    bool faulty = false;
+    std::vector<ServiceDiagnostic> faults;
+    std::size_t faultsLeft = 0;
 };
 
 // The length of the character at pos in the text; a byte that begins no UTF-8 character is one.
@@ -78,16 +81,21 @@ void prepare_source(const std::string& text, const ServiceSettings& settings, Do
         std::uint32_t codePoint = 0;
         const std::size_t used = character_length(text, pos, codePoint);
         if (codePoint > 0xFF) {
-            char message[80];
-            std::snprintf(message, sizeof message,
-                          "character U+%04X cannot be typed without a code page",
-                          static_cast<unsigned>(codePoint));
             src.faulty = true;
-            src.fault.range = TextRange{pos, pos + used};
-            src.fault.severity = SEVERITY_ERROR;
-            src.fault.code = "cannot-type";
-            src.fault.message = message;
-            return;
+            if (src.faults.size() < MAX_DIAGNOSTICS) {
+                char message[80];
+                std::snprintf(message, sizeof message,
+                              "character U+%04X cannot be typed without a code page",
+                              static_cast<unsigned>(codePoint));
+                ServiceDiagnostic fault;
+                fault.range = TextRange{pos, pos + used};
+                fault.severity = SEVERITY_ERROR;
+                fault.code = "cannot-type";
+                fault.message = message;
+                src.faults.push_back(fault);
+            } else {
+                ++src.faultsLeft;
+            }
         }
         src.bytes.push_back(static_cast<unsigned char>(codePoint));
         pos += used;
@@ -196,19 +204,21 @@ std::vector<ServiceDiagnostic> document_diagnostics(const std::string& text,
     std::vector<ServiceDiagnostic> diagnostics;
     DocumentSource src;
     Analysis analysis;
-    if (!analyse_document(text, settings, AnalysisWants(), src, analysis)) {
-        diagnostics.push_back(placed(src, src.fault));
-        diagnostics.back().range = src.fault.range;  // already in the text
-        return diagnostics;
+    std::size_t left = 0;
+    if (analyse_document(text, settings, AnalysisWants(), src, analysis)) {
+        for (const Finding& finding : analysis.findings)
+            diagnostics.push_back(placed(src, finding));
+        left = analysis.findingsLeft;
+    } else {
+        diagnostics = std::move(src.faults);  // their ranges are in the text already
+        left = src.faultsLeft;
     }
-    for (const Finding& finding : analysis.findings)
-        diagnostics.push_back(placed(src, finding));
-    if (analysis.findingsLeft > 0) {
+    if (left > 0) {
         ServiceDiagnostic more;
         more.range = diagnostics.back().range;
         more.severity = SEVERITY_INFORMATION;
         more.code = "more";
-        more.message = std::to_string(analysis.findingsLeft) + " more";
+        more.message = std::to_string(left) + " more";
         diagnostics.push_back(more);
     }
     return diagnostics;

@@ -55,7 +55,10 @@ std::string bracket_text(Modifier m)
            pair_text(b, BRACKET_CLOSE);
 }
 
-std::size_t edit_distance(const unsigned char* a, std::size_t la, const char* b, std::size_t lb)
+// The edit distance of a and b, or more than limit once it is sure to be: a row of the table
+// whose least entry is past the limit ends the count.
+std::size_t edit_distance(const unsigned char* a, std::size_t la, const char* b, std::size_t lb,
+                          std::size_t limit)
 {
     std::size_t row[MAX_CHAIN_NAME_LENGTH + 2];
     for (std::size_t j = 0; j <= lb; ++j)
@@ -63,6 +66,7 @@ std::size_t edit_distance(const unsigned char* a, std::size_t la, const char* b,
     for (std::size_t i = 1; i <= la; ++i) {
         std::size_t diagonal = row[0];
         row[0] = i;
+        std::size_t least = row[0];
         for (std::size_t j = 1; j <= lb; ++j) {
             const std::size_t above = row[j];
             const std::size_t cost = a[i - 1] == static_cast<unsigned char>(b[j - 1]) ? 0 : 1;
@@ -73,9 +77,34 @@ std::size_t edit_distance(const unsigned char* a, std::size_t la, const char* b,
                 best = row[j - 1] + 1;
             row[j] = best;
             diagonal = above;
+            if (best < least)
+                least = best;
         }
+        if (least > limit)
+            return limit + 1;
     }
     return row[lb];
+}
+
+// A lower bound of the edit distance of two names from the characters they share: an edit
+// script keeps at most the shared characters, and every other character of the longer name
+// costs an edit. counts holds how often each byte stands in the first name; it is left as it
+// was. The other name is one of the table's, at most LONGEST_KEY_NAME + 2 bytes.
+std::size_t shared_bound(unsigned char counts[256], std::size_t length, const char* other,
+                         std::size_t otherLength)
+{
+    unsigned char taken[LONGEST_KEY_NAME + 2];
+    std::size_t shared = 0;
+    for (std::size_t i = 0; i < otherLength && shared < sizeof taken; ++i) {
+        const unsigned char c = static_cast<unsigned char>(other[i]);
+        if (counts[c] > 0) {
+            --counts[c];
+            taken[shared++] = c;
+        }
+    }
+    for (std::size_t i = 0; i < shared; ++i)
+        ++counts[taken[i]];
+    return (length > otherLength ? length : otherLength) - shared;
 }
 
 }  // namespace
@@ -207,12 +236,16 @@ std::vector<int> nearest_key_rows(const unsigned char* name, std::size_t length)
         return rows;
     const std::size_t most = length <= 7 ? 2 : 3;
     std::size_t best = most + 1;
+    unsigned char counts[256] = {};
+    for (std::size_t i = 0; i < length; ++i)
+        ++counts[name[i]];
     for (std::size_t row = 0; row < KEY_NAME_COUNT; ++row) {
         const char* candidate = key_name_table[row].name;
         const std::size_t lb = std::strlen(candidate);
-        if ((lb > length ? lb - length : length - lb) > best)
+        if ((lb > length ? lb - length : length - lb) > best ||
+            shared_bound(counts, length, candidate, lb) > best)
             continue;
-        const std::size_t d = edit_distance(name, length, candidate, lb);
+        const std::size_t d = edit_distance(name, length, candidate, lb, best);
         if (d < best) {
             best = d;
             rows.clear();

@@ -244,6 +244,15 @@ TEST(Locate, ReportsPastTheLimitAreOnlyCounted)
         }
         EXPECT_EQ(describe_difference(printed, limited.printed), "");
         EXPECT_EQ(describe_difference(as_string(limited.file), as_string(whole.file)), "");
+        // Without places the limit holds as well: the first texts, the rest counted.
+        options.locate = false;
+        const CompileResult unplaced = compile_source(bytes.data(), bytes.size(), options);
+        std::string texts;
+        for (std::size_t i = 0; i < row.shown; ++i)
+            texts += whole.diagnostics[i].text;
+        EXPECT_EQ(describe_difference(texts, unplaced.printed), "");
+        EXPECT_EQ(unplaced.moreReports, row.more);
+        EXPECT_EQ(unplaced.ok, row.ok);
     }
 }
 

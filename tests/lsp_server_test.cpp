@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "long_strings.h"
 #include "message_reader.h"
 #include "positions.h"
 #include "server.h"
@@ -69,6 +70,47 @@ TEST(MessageReader, BadHeadersAndHugeLengthsAreDropped)
     feed_bytes(noisy, next.data(), next.size());
     EXPECT_EQ(next_message(noisy, body), READ_MESSAGE);
     EXPECT_EQ(body, "2");
+}
+
+TEST(LongStrings, DecodedAsTheParserWouldDecodeThem)
+{
+    const std::string pieces[] = {
+        "plain text ", "\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80", "\"quoted\" \\ /",
+        "\b\f\n\r\t",  std::string(1, '\0') + "\x01\x1F",
+    };
+    for (const std::string& piece : pieces) {
+        std::string text;
+        while (text.size() <= LONG_STRING)
+            text += piece;
+        // Written as nlohmann writes it, and again with everything past ASCII escaped.
+        const std::string escaped = json(text).dump(-1, ' ', true);
+        for (const std::string& literal : {json(text).dump(), escaped}) {
+            std::string body = "{\"a\":" + literal + ",\"b\":\"short\",\"c\":" + literal + "}";
+            TakenStrings taken;
+            take_long_strings(body, taken);
+            ASSERT_EQ(taken.texts.size(), 2u);
+            EXPECT_LT(body.size(), 100u);
+            json message = json::parse(body);
+            EXPECT_EQ(take_string(message["a"].get_ref<std::string&>(), taken), text);
+            EXPECT_EQ(take_string(message["b"].get_ref<std::string&>(), taken), "short");
+            EXPECT_EQ(take_string(message["c"].get_ref<std::string&>(), taken), text);
+        }
+    }
+    // Half a surrogate pair: U+FFFD; a raw control character or broken UTF-8: left for the
+    // parser, which refuses it.
+    std::string lone = "\"" + std::string(LONG_STRING, 'x') + "\\ud800\"";
+    TakenStrings taken;
+    take_long_strings(lone, taken);
+    ASSERT_EQ(taken.texts.size(), 1u);
+    EXPECT_EQ(taken.texts[0], std::string(LONG_STRING, 'x') + "\xEF\xBF\xBD");
+    for (const std::string& bad : {std::string("\x01"), std::string("\xC3"), std::string("\\q")}) {
+        std::string body = "[\"" + std::string(LONG_STRING, 'x') + bad + "\"]";
+        const std::string before = body;
+        TakenStrings none;
+        take_long_strings(body, none);
+        EXPECT_TRUE(none.texts.empty());
+        EXPECT_EQ(body, before);
+    }
 }
 
 TEST(Positions, LinesEndAtCrLfAndCrLf)
@@ -322,6 +364,24 @@ TEST(Server, BadInputNeverStopsIt)
     c.notify("exit", nullptr);
     EXPECT_TRUE(c.state.exited);
     EXPECT_EQ(c.state.exitStatus, 0);
+}
+
+TEST(Server, HalfASurrogatePairIsTakenAsAReplacementCharacter)
+{
+    Conversation c;
+    start(c, false);
+    // A lone high surrogate, an x, a lone low one, an escaped backslash before "ud800", and a
+    // whole pair: U+FFFD, x, U+FFFD, the text "\\ud800", U+1F600.
+    c.send_text(
+        R"({"jsonrpc":"2.0","method":"textDocument/didOpen","params":{"textDocument":)"
+        R"({"uri":"file:///m.txt","version":1,"text":"{Fn+F1}=\ud800x\udc00\\ud800\ud83d\ude00{Nope}"}}})");
+    const json d = c.last_diagnostics()["diagnostics"];
+    ASSERT_EQ(d.size(), 3u);
+    EXPECT_EQ(d[0]["message"], "character U+FFFD cannot be typed without a code page");
+    EXPECT_EQ(d[0]["range"]["start"]["character"], 8);
+    EXPECT_EQ(d[1]["range"]["start"]["character"], 10);
+    EXPECT_EQ(d[2]["message"], "character U+1F600 cannot be typed without a code page");
+    EXPECT_EQ(d[2]["range"]["start"]["character"], 17);
 }
 
 TEST(Server, ConfigurationPulledWhenOffered)

@@ -71,6 +71,21 @@ FilterRun run_filter(FilterFunction filter, const std::string& source, RunMode m
                 break;
             run.from.push_back(pos - 1);
         }
+        // In strides of many bytes too, which the walk takes a word at a time: each stride
+        // ends where the byte by byte walk put that byte, or the places are spoiled.
+        const std::size_t strides[] = {8, 13, 1, 64, 9, 16};
+        PrepassWalk strided;
+        pos = 0;
+        for (std::size_t done = 0, n = 0; done < run.from.size(); ++n) {
+            const std::size_t stride = strides[n % (sizeof strides / sizeof strides[0])];
+            std::size_t kept = stride < run.from.size() - done ? stride : run.from.size() - done;
+            done += kept;
+            pos = walk_prepass(strided, original.data(), original.size(), pos, kept);
+            if (kept != 0 || pos - 1 != run.from[done - 1]) {
+                run.from.push_back(SIZE_MAX);
+                break;
+            }
+        }
     }
     return run;
 }

@@ -4,6 +4,7 @@
 
 #include <dirent.h>
 
+#include <cstdint>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -129,6 +130,74 @@ TEST(ServiceDiagnostics, SameAsTheCompilerOnTrickySources)
     for (const std::string& source : sources)
         for (const char* cp : CODE_PAGES)
             expect_same_as_compiler(source, cp ? find_code_page(cp) : nullptr, "[" + source + "]");
+}
+
+// Sources made of the pieces the language is made of, any byte among them, in every order.
+std::string generated_source(std::uint32_t& seed)
+{
+    static const char* const PIECES[] = {
+        "{Fn+F1}=",
+        "{fn+f2}=\"T\",",
+        "{Fn+F10}=\"\",",
+        "{FN+F0}=",
+        "{Fn+F20}=",
+        "{Shift+Up}",
+        "{SHIFT + DOWN}",
+        "{Ctrl+A}",
+        "{ALT}",
+        "{Alt+x}",
+        "{Enter}",
+        "{HELP}",
+        "{Entr}",
+        "{<N.MAC>Fn+F3}",
+        "{<A B>Fn+F1}",
+        "{<",
+        ">",
+        "{",
+        "}",
+        "\"",
+        "\"q\nr\"",
+        ";",
+        "\n;c\n",
+        "\r\n",
+        "\t",
+        " ",
+        "  ",
+        "abc",
+        "x;y",
+        "=",
+        ",",
+        "\n",
+        "\r",
+        "{ALT+F}{ALT+G}",
+    };
+    const std::size_t count = sizeof PIECES / sizeof PIECES[0];
+    auto next = [&seed]() {
+        seed = seed * 1103515245u + 12345u;
+        return seed >> 8;
+    };
+    std::string source = next() % 4 == 0 ? "" : "{Fn+F1}=";
+    const std::size_t pieces = next() % 24;
+    for (std::size_t i = 0; i < pieces; ++i) {
+        if (next() % 5 == 0)
+            source += static_cast<char>(next() % 256);  // any byte: leads, controls, NUL
+        else
+            source += PIECES[next() % count];
+    }
+    return source;
+}
+
+TEST(ServiceDiagnostics, SameAsTheCompilerOnGeneratedSources)
+{
+    std::uint32_t seed = 26;
+    for (int i = 0; i < 1500; ++i) {
+        const std::string source = generated_source(seed);
+        for (const char* cp : CODE_PAGES)
+            expect_same_as_compiler(source, cp ? find_code_page(cp) : nullptr,
+                                    "generated #" + std::to_string(i));
+        if (HasFailure())
+            return;
+    }
 }
 
 TEST(ServiceDiagnostics, StrictEndsAtTheFirstSkippedReport)
@@ -324,6 +393,22 @@ TEST(ServiceLints, SettingsTurnThemOff)
     settings.lints[find_lint("typed-semicolon")] = true;
     EXPECT_EQ(document_diagnostics("{Fn+F1}=\"A\", a;b\n{Fn+F1}=x", settings).size(), 1u);
     EXPECT_EQ(find_lint("no-such-lint"), LINT_COUNT);
+}
+
+TEST(ServiceDiagnostics, EveryCharacterWithoutAByteIsAnError)
+{
+    const std::string text = "{Fn+F1}=\xE2\x82\xAC x \xF0\x9F\x98\x80}";
+    const auto got = document_diagnostics(text, ServiceSettings());
+    ASSERT_EQ(got.size(), 2u);  // the source has no bytes, so it is not compiled
+    EXPECT_EQ(got[0].message, "character U+20AC cannot be typed without a code page");
+    EXPECT_EQ(got[0].range.start, 8u);
+    EXPECT_EQ(got[0].range.end, 11u);
+    EXPECT_EQ(got[1].message, "character U+1F600 cannot be typed without a code page");
+    EXPECT_EQ(got[1].range.start, 14u);
+    EXPECT_EQ(got[1].range.end, 18u);
+    const auto many = document_diagnostics(repeat("\xE2\x82\xAC", 1200), ServiceSettings());
+    ASSERT_EQ(many.size(), MAX_DIAGNOSTICS + 1);
+    EXPECT_EQ(many.back().message, "200 more");
 }
 
 TEST(ServiceDiagnostics, AThousandThenHowManyMore)

@@ -59,6 +59,7 @@ const ui = {
     facts: element("facts"),
     completions: element("completions"),
     outline: element("outline"),
+    hoverTip: element("hover-tip"),
     firstDiagnostic: element("first-diagnostic"),
     diagnosticCount: element("diagnostic-count"),
     diagnostics: element("diagnostics"),
@@ -94,6 +95,7 @@ const state = {
     completions: [],   // the completions shown, and the one chosen
     chosen: 0,
     factsTimer: 0,
+    tipTimer: 0,
 };
 
 // The text and its window: head and tail are the text before and after the text field's,
@@ -794,6 +796,51 @@ function show_caret_facts()
     show_current_macro();
 }
 
+// The offset in the whole text under a point of the scroll area, or -1 past the text.
+function offset_at_point(x, y)
+{
+    const line = Math.floor((y - doc.padTop) / doc.lineHeight) + 1;
+    const index = line - first_window_line();
+    if (index < 0 || index >= doc.windowStarts.length)
+        return -1;
+    const text = ui.source.value;
+    const start = doc.windowStarts[index];
+    const end = index + 1 < doc.windowStarts.length ? doc.windowStarts[index + 1] - 1 : text.length;
+    const wanted = (x - doc.padLeft) / doc.charWidth;
+    let columns = 0;
+    for (let at = start; at < end; ++at) {
+        const width = text.charCodeAt(at) === 9 ? 8 - (columns % 8) : columns_of(text, at, at + 1);
+        const next = columns + width;
+        if (wanted < next)
+            return doc.head.length + at;
+        columns = next;
+    }
+    return -1;
+}
+
+// What the service says of the element under the mouse, in a tip beside it.
+function show_hover_tip(event)
+{
+    clearTimeout(state.tipTimer);
+    const area = ui.sizer.getBoundingClientRect();
+    const x = event.clientX - area.left;
+    const y = event.clientY - area.top;
+    state.tipTimer = setTimeout(() => {
+        const offset = whole_length() <= LIVE_COMPILE_LIMIT ? offset_at_point(x, y) : -1;
+        const facts = offset < 0 ? null
+            : state.macros.hover(whole_text(), offset, { codePage: code_page(),
+                                                          strict: ui.strict.checked });
+        if (!facts || facts.text === "") {
+            ui.hoverTip.hidden = true;
+            return;
+        }
+        ui.hoverTip.textContent = facts.text;
+        ui.hoverTip.style.left = `${x}px`;
+        ui.hoverTip.style.top = `${y + doc.lineHeight}px`;
+        ui.hoverTip.hidden = false;
+    }, 150);
+}
+
 // Completions after a '{' or at the start of a line, from the service, narrowed to what is
 // typed; shown under the caret.
 function show_completions()
@@ -1430,6 +1477,12 @@ function connect_service()
             accept_completion(Number(item.dataset.index));
         }
     });
+    ui.source.addEventListener("mousemove", show_hover_tip);
+    for (const type of ["mouseleave", "keydown", "scroll"])
+        (type === "scroll" ? ui.scroller : ui.source).addEventListener(type, () => {
+            clearTimeout(state.tipTimer);
+            ui.hoverTip.hidden = true;
+        });
     document.addEventListener("selectionchange", () => {
         if (document.activeElement === ui.source)
             show_caret_facts();

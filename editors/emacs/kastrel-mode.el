@@ -159,6 +159,17 @@ That ends the run; group 1 is it."
           (goto-char (1+ (match-beginning 0))))))
     found))
 
+(defun kastrel--match-long-title (limit)
+  "Find, before LIMIT, what a quoted stretch holds from its 56th character on.
+That ends the run; group 1 is it, on the line where the stretch starts."
+  (let (found)
+    (while (and (not found) (re-search-forward "\"[^\"\n]\\{55\\}\\([^\"\n]+\\)" limit t))
+      (let ((ppss (save-excursion (syntax-ppss (1+ (match-beginning 0))))))
+        (if (and (nth 3 ppss) (eql (nth 8 ppss) (match-beginning 0)))
+            (setq found t)
+          (goto-char (1+ (match-beginning 0))))))
+    found))
+
 (defface kastrel-double-byte-face '((t))
   "Face of a double-byte character: two keystroke pairs, one a byte."
   :group 'kastrel)
@@ -190,6 +201,8 @@ That ends the run; group 1 is it."
      (1 'font-lock-delimiter-face) (2 'font-lock-warning-face) (3 'font-lock-delimiter-face))
     ;; A comment of 80 characters or more after its ';' ends the run.
     (kastrel--match-long-comment (1 'font-lock-warning-face t))
+    ;; So does a title, or any quoted stretch, of 56 characters or more.
+    (kastrel--match-long-title (1 'font-lock-warning-face t))
     ;; Bytes that no key types: controls, and a '}' outside braces.
     (,(concat "[" kastrel--control "}]") (0 'font-lock-warning-face)))
   "What kastrel-mode highlights beyond comments and quoted stretches.")

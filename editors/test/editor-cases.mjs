@@ -10,6 +10,7 @@ const has = (scopes, name) => scopes.split(" ").some(s => s.startsWith(name));
 // The most telling scope first; a token of a container alone (gaps in a header) is not checked.
 function vimGroup(scopes) {
     if (has(scopes, "invalid.illegal.comment-too-long")) return "kastrelCommentOver";
+    if (has(scopes, "invalid.illegal.title-too-long")) return "kastrelTitleOver";
     if (has(scopes, "comment.line")) {
         return has(scopes, "meta.header") ? "kastrelHeaderComment" : has(scopes, "meta.key") ? "kastrelTabComment" : "kastrelComment";
     }
@@ -43,6 +44,7 @@ function vimGroup(scopes) {
 function emacsFace(scopes) {
     const table = [
         ["invalid.illegal.comment-too-long", "font-lock-warning-face"],
+        ["invalid.illegal.title-too-long", "font-lock-warning-face"],
         ["punctuation.definition.comment", "font-lock-comment-delimiter-face"],
         ["comment.line", "font-lock-comment-face"],
         ["string.quoted.double.title", "font-lock-string-face"],

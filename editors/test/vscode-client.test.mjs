@@ -2,9 +2,14 @@
 // vscode-languageclient's LanguageClient: it gives macro sources among .txt files the language
 // kastrel, sets files.encoding for the language from kastrel.codePage and reads a source
 // opened in another encoding again, and starts kastrel-lsp with the configured settings; and
-// the detection rule on a table of texts.
+// the detection rule on a table of texts. Last, the same extension with the real
+// vscode-languageclient (from editors/vscode/node_modules) and a stub vscode that answers
+// anything: it starts kastrel-lsp (KASTREL_LSP) with the settings as initializationOptions.
 import assert from "node:assert/strict";
+import { chmodSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from "node:fs";
 import Module from "node:module";
+import { tmpdir } from "node:os";
+import { join } from "node:path";
 import { test } from "node:test";
 
 const require = Module.createRequire(import.meta.url);
@@ -63,20 +68,42 @@ function makeWorld(config, documents) {
     return world;
 }
 
-// Loads extension.js afresh with the world's stubs in place of vscode and the client library.
+// Loads extension.js afresh with the world's stubs in place of vscode and, unless the world
+// has none, of the client library.
 function loadExtension(world) {
     const originalLoad = Module._load;
     Module._load = function (request, parent, isMain) {
         if (request === "vscode") return world.vscode;
-        if (request === "vscode-languageclient/node") return world.languageclient;
+        if (request === "vscode-languageclient/node" && world.languageclient) return world.languageclient;
         return originalLoad.call(this, request, parent, isMain);
     };
     try {
-        delete require.cache[extensionPath];
+        for (const key of Object.keys(require.cache)) {
+            if (key === extensionPath || key.includes("vscode-languageclient")) delete require.cache[key];
+        }
         return require(extensionPath);
     } finally {
         Module._load = originalLoad;
     }
+}
+
+// Everything of vscode that a test does not give: callable, constructible, and giving the same
+// again for any property, so that the real client library finds what it asks for.
+function anything(given = {}) {
+    const made = {};
+    return new Proxy(function () {}, {
+        get(target, property) {
+            if (property in given) return given[property];
+            if (property === "then") return undefined;
+            if (property === Symbol.toPrimitive) return () => "";
+            if (property === Symbol.iterator) return function* () {};
+            if (property === "dispose") return () => {};
+            if (!(property in made)) made[property] = anything();
+            return made[property];
+        },
+        apply: () => anything(),
+        construct: () => anything(),
+    });
 }
 
 const doc = (fileName, text, languageId = "plaintext", more = {}) =>
@@ -184,4 +211,48 @@ test("settings: a code page means UTF-8, and every setting reaches the server", 
     assert.equal(world.clients.length, 2);
     assert.equal(extension.encodingFor("850"), "utf8");
     assert.equal(extension.encodingFor(null), "iso88591");
+});
+
+test("with the real vscode-languageclient, kastrel-lsp starts with the configured settings", async () => {
+    const server = process.env.KASTREL_LSP;
+    assert.ok(server, "KASTREL_LSP names the server");
+    const work = mkdtempSync(join(tmpdir(), "kastrel-vscode-"));
+    try {
+        // The server program the settings name: kastrel-lsp, with what it reads kept aside.
+        const log = join(work, "to-server.log");
+        const wrapper = join(work, "kastrel-lsp");
+        writeFileSync(wrapper, `#!/bin/sh\ntee '${log}' | exec '${server}'\n`);
+        chmodSync(wrapper, 0o755);
+        const world = makeWorld({
+            "kastrel.codePage": "850", "kastrel.strict": true, "kastrel.lints": { "chain-name": false },
+            "kastrel.serverPath": wrapper, "files.encoding": "utf8",
+        }, []);
+        delete world.languageclient;
+        const workspace = world.vscode.workspace;
+        world.vscode = anything({
+            version: "1.90.0",
+            ConfigurationTarget: world.vscode.ConfigurationTarget,
+            Range: world.vscode.Range,
+            languages: anything(world.vscode.languages),
+            workspace: anything({
+                textDocuments: [], getConfiguration: workspace.getConfiguration,
+                onDidOpenTextDocument: workspace.onDidOpenTextDocument,
+                onDidChangeConfiguration: workspace.onDidChangeConfiguration,
+            }),
+        });
+        const extension = loadExtension(world);
+        await extension.activate(context());
+        await extension.deactivate();
+        const sent = readFileSync(log, "latin1");
+        const body = sent.slice(sent.indexOf("\r\n\r\n") + 4);
+        const length = Number(/^Content-Length: (\d+)/.exec(sent)[1]);
+        const initialize = JSON.parse(body.slice(0, length));
+        assert.equal(initialize.method, "initialize");
+        assert.deepEqual(initialize.params.initializationOptions,
+                         { kastrel: { codePage: "850", strict: true, lints: { "chain-name": false } } });
+        assert.match(sent, /"method":"initialized"/);
+        assert.match(sent, /"method":"shutdown"/);
+    } finally {
+        rmSync(work, { recursive: true, force: true });
+    }
 });

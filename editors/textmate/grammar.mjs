@@ -9,7 +9,9 @@
 //   line feed counts too, which an editor does not show: there the server tells);
 // - a '"' starts a quoted stretch, wherever it stands outside a comment, and the stretch runs
 //   to the next '"', over lines: after a header's '=' it is the title, elsewhere typed text;
+//   its 56th character ends the run (marked where the stretch starts on the same line);
 // - spaces, tabs and NULs inside braces are dropped, so `{ Shift + F3 }` is `{SHIFT+F3}`;
+//   in a quoted stretch they are copied, so there such a brace group names no key;
 // - a header is a brace group directly followed by '=' (tabs and NULs between are dropped).
 //   Its slot is the digit that stands fifth after the '{' (1 to 9), or 10 when the sixth is
 //   '0'; any other name is a header the compiler refuses;
@@ -48,13 +50,13 @@ function escape(c) {
 }
 
 // A name written with gaps allowed between every two characters.
-function spaced(text) {
-    return [...text].map(escape).join(GAP);
+function spaced(text, gap = GAP) {
+    return [...text].map(escape).join(gap);
 }
 
-function alternatives(words) {
+function alternatives(words, gap = GAP) {
     const sorted = [...new Set(words)].sort((a, b) => b.length - a.length || (a < b ? -1 : 1));
-    return `(?:${sorted.map(spaced).join("|")})`;
+    return `(?:${sorted.map(word => spaced(word, gap)).join("|")})`;
 }
 
 // The table's names, upper case without braces or spaces, from kastrel --list-keys lines.
@@ -77,13 +79,56 @@ export function buildGrammar(keyNames) {
         byModifier[modifier].push(modifier ? name.slice(plus + 1) : name);
     }
     byModifier[""].push("ALT");  // the Alt tap: no row of the table, a key of its own
-    // Each modifier with the keys it has, then the keys without one (the Alt tap among them).
-    const keyAlternatives = ["SHIFT", "CTRL", "ALT"]
-        .map(m => `(${spaced(m)})${GAP}(\\+)${GAP}(${alternatives(byModifier[m])})`)
-        .concat(`(${alternatives(byModifier[""])})`)
-        .join("|");
-    const chainFile = `(?:(<)(${GAP}(?:[^<>}" \\t\\x00]${GAP}){0,39})(>)${GAP})`;
-    const fnKey = `${spaced("FN")}${GAP}\\+${GAP}${spaced("F")}${GAP}(?:1${GAP}0|[1-9])`;
+    const keyCaptures = {
+        1: { name: "punctuation.definition.key.begin.kastrel" },
+        2: { name: "punctuation.definition.file-name.begin.kastrel" },
+        3: { name: "string.unquoted.file-name.kastrel" },
+        4: { name: "punctuation.definition.file-name.end.kastrel" },
+    };
+    // Key tokens with the gaps the compiler drops between their characters: spaces, tabs and
+    // NULs in a body, none in a quoted stretch, where they are copied.
+    const keyRules = gap => {
+        // Each modifier with the keys it has, then the keys without one (the Alt tap among them).
+        const keyAlternatives = ["SHIFT", "CTRL", "ALT"]
+            .map(m => `(${spaced(m, gap)})${gap}(\\+)${gap}(${alternatives(byModifier[m], gap)})`)
+            .concat(`(${alternatives(byModifier[""], gap)})`)
+            .join("|");
+        const chainFile = `(?:(<)(${gap}(?:[^<>}" \\t\\x00]${gap}){0,39})(>)${gap})`;
+        const fnKey = `${spaced("FN", gap)}${gap}\\+${gap}${spaced("F", gap)}${gap}(?:1${gap}0|[1-9])`;
+        return {
+            chainCall: {
+                comment: "Fn+F1 to Fn+F10: a call of a macro of this file or of the file named in '<' '>'.",
+                name: "meta.function-call.chain.kastrel",
+                match: `(?i)(\\{)${gap}${chainFile}?(${fnKey})${gap}(\\})`,
+                captures: {
+                    ...keyCaptures,
+                    5: { name: "entity.name.function.call.kastrel" },
+                    6: { name: "punctuation.definition.key.end.kastrel" },
+                },
+            },
+            key: {
+                comment: "A key name of the table, any case; a chain file name in front is dropped.",
+                name: "meta.key.kastrel",
+                match: `(?i)(\\{)${gap}${chainFile}?(?:${keyAlternatives})${gap}(\\})`,
+                captures: {
+                    ...keyCaptures,
+                    5: { name: "storage.modifier.kastrel" },
+                    6: { name: "punctuation.separator.modifier.kastrel" },
+                    7: { name: "support.constant.key.kastrel" },
+                    8: { name: "storage.modifier.kastrel" },
+                    9: { name: "punctuation.separator.modifier.kastrel" },
+                    10: { name: "support.constant.key.kastrel" },
+                    11: { name: "storage.modifier.kastrel" },
+                    12: { name: "punctuation.separator.modifier.kastrel" },
+                    13: { name: "support.constant.key.kastrel" },
+                    14: { name: "support.constant.key.kastrel" },
+                    15: { name: "punctuation.definition.key.end.kastrel" },
+                },
+            },
+        };
+    };
+    const body = keyRules(GAP);
+    const quoted = keyRules("");
     const slotName = `${GAP}(?:${KEPT}${GAP}){4}[1-9]${GAP}(?:${KEPT}${GAP}){0,13}` +
                      `|${GAP}(?:${KEPT}${GAP}){5}0${GAP}(?:${KEPT}${GAP}){0,12}`;
     const anyName = `(?:[^}"\\t\\x00]|${TAB_THEN_COMMENT.replace("(?=", "(?!")})*`;
@@ -94,12 +139,6 @@ export function buildGrammar(keyNames) {
         3: { name: "invalid.illegal.slot.kastrel" },
         4: { name: "punctuation.definition.header.end.kastrel" },
         5: { name: "keyword.operator.assignment.kastrel" },
-    };
-    const keyCaptures = {
-        1: { name: "punctuation.definition.key.begin.kastrel" },
-        2: { name: "punctuation.definition.file-name.begin.kastrel" },
-        3: { name: "string.unquoted.file-name.kastrel" },
-        4: { name: "punctuation.definition.file-name.end.kastrel" },
     };
     return {
         $schema: "https://raw.githubusercontent.com/martinring/tmlanguage/master/tmlanguage.json",
@@ -137,6 +176,12 @@ export function buildGrammar(keyNames) {
                 beginCaptures: { 0: { name: "punctuation.definition.string.begin.kastrel" } },
                 end: "\"",
                 endCaptures: { 0: { name: "punctuation.definition.string.end.kastrel" } },
+                patterns: [{ include: "#too-long" }],
+            },
+            "too-long": {
+                comment: "Any quoted stretch of 56 characters or more ends the run (checked on one line).",
+                match: `(?<="[^"]{55})[^"]+`,
+                name: "invalid.illegal.title-too-long.kastrel",
             },
             body: {
                 patterns: [
@@ -162,42 +207,18 @@ export function buildGrammar(keyNames) {
                 begin: "\"",
                 end: "\"",
                 patterns: [
+                    { include: "#too-long" },
                     { include: "#double-byte" },
-                    { include: "#chain-call" },
-                    { include: "#key" },
+                    { include: "#quoted-chain-call" },
+                    { include: "#quoted-key" },
                     { include: "#unknown-key" },
                     { include: "#untypeable" },
                 ],
             },
-            "chain-call": {
-                comment: "Fn+F1 to Fn+F10: a call of a macro of this file or of the file named in '<' '>'.",
-                name: "meta.function-call.chain.kastrel",
-                match: `(?i)(\\{)${GAP}${chainFile}?(${fnKey})${GAP}(\\})`,
-                captures: {
-                    ...keyCaptures,
-                    5: { name: "entity.name.function.call.kastrel" },
-                    6: { name: "punctuation.definition.key.end.kastrel" },
-                },
-            },
-            key: {
-                comment: "A key name of the table, any case, spaces anywhere; a chain file name in front is dropped.",
-                name: "meta.key.kastrel",
-                match: `(?i)(\\{)${GAP}${chainFile}?(?:${keyAlternatives})${GAP}(\\})`,
-                captures: {
-                    ...keyCaptures,
-                    5: { name: "storage.modifier.kastrel" },
-                    6: { name: "punctuation.separator.modifier.kastrel" },
-                    7: { name: "support.constant.key.kastrel" },
-                    8: { name: "storage.modifier.kastrel" },
-                    9: { name: "punctuation.separator.modifier.kastrel" },
-                    10: { name: "support.constant.key.kastrel" },
-                    11: { name: "storage.modifier.kastrel" },
-                    12: { name: "punctuation.separator.modifier.kastrel" },
-                    13: { name: "support.constant.key.kastrel" },
-                    14: { name: "support.constant.key.kastrel" },
-                    15: { name: "punctuation.definition.key.end.kastrel" },
-                },
-            },
+            "chain-call": body.chainCall,
+            key: body.key,
+            "quoted-chain-call": quoted.chainCall,
+            "quoted-key": quoted.key,
             "unknown-key": {
                 comment: "A brace group on one line that names no key: skipped.",
                 name: "meta.key.kastrel",

@@ -5,4 +5,4 @@ const path = require("path");
 fs.mkdirSync(path.join(__dirname, "syntaxes"), { recursive: true });
 fs.copyFileSync(path.join(__dirname, "..", "textmate", "kastrel.tmLanguage.json"),
                 path.join(__dirname, "syntaxes", "kastrel.tmLanguage.json"));
-fs.copyFileSync(path.join(__dirname, "..", "..", "packaging", "copyright"), path.join(__dirname, "LICENSE.txt"));
+fs.copyFileSync(path.join(__dirname, "..", "..", "LICENSE"), path.join(__dirname, "LICENSE.txt"));

@@ -548,6 +548,16 @@ test("the language service: colours, lints, facts at the caret, completions, out
         const facts = await text_of(page, "#facts");
         assert.match(facts, /37 47/);
         assert.match(facts, /Shift/);
+        // The same facts in a tip under the mouse.
+        const key = await page.$$eval("#highlight span", (spans) => {
+            const span = spans.find((s) => s.textContent === "{Shift+Home}");
+            const box = span.getBoundingClientRect();
+            return { x: box.left + box.width / 2, y: box.top + box.height / 2 };
+        });
+        await page.mouse.move(key.x, key.y);
+        await page.waitForFunction(() => !document.getElementById("hover-tip").hidden);
+        assert.equal(await text_of(page, "#hover-tip"), facts);
+        await page.mouse.move(5, 5);
         // The outline: each macro with its budgets, the caret's one marked, and the dump's
         // group of the same macro.
         const outline = await page.$$eval("#outline button", (b) => b.map((e) => [e.textContent, e.className]));

@@ -4,8 +4,10 @@
 "   anywhere else it is typed text; from the 80th character after the ';' on, a comment ends
 "   the run;
 " - a '"' starts a quoted stretch that runs to the next '"', over lines: after a header's '='
-"   the title, elsewhere typed text in which no comment opens;
-" - spaces and tabs inside braces are dropped: { Shift + F3 } is {SHIFT+F3};
+"   the title, elsewhere typed text in which no comment opens; its 56th character ends the
+"   run;
+" - spaces and tabs inside braces are dropped: { Shift + F3 } is {SHIFT+F3}; in a quoted
+"   stretch they are copied, so there such a group names no key;
 " - a header is a brace group directly followed by '='; its slot is the digit fifth after the
 "   '{' (1 to 9), or 10 when the sixth is '0';
 " - a key name is one of the table's names in any case; {Fn+F1} to {Fn+F10} are chain calls;
@@ -44,13 +46,13 @@ let s:alt_tap = 'ALT'
 " Spaces and tabs, dropped inside braces.
 let s:gap = '[ \t]*'
 
-" A name with gaps allowed between every two characters.
-function! s:Spaced(name) abort
-  return join(map(split(a:name, '\zs'), 'escape(v:val, ''\/.*$^~[]'')'), s:gap)
+" A name with the gap given allowed between every two characters.
+function! s:Spaced(name, gap) abort
+  return join(map(split(a:name, '\zs'), 'escape(v:val, ''\/.*$^~[]'')'), a:gap)
 endfunction
 
 " The keys that are no chain calls, grouped by modifier so that the pattern stays short.
-function! s:KeyPattern() abort
+function! s:KeyPattern(gap) abort
   let l:groups = {'SHIFT': [], 'CTRL': [], 'ALT': [], '': [s:alt_tap]}
   for l:name in s:key_names
     let l:plus = stridx(l:name, '+')
@@ -62,15 +64,19 @@ function! s:KeyPattern() abort
   endfor
   let l:alternatives = []
   for l:modifier in ['SHIFT', 'CTRL', 'ALT']
-    call add(l:alternatives, s:Spaced(l:modifier) . s:gap . '+' . s:gap
-          \ . '\%(' . join(map(l:groups[l:modifier], 's:Spaced(v:val)'), '\|') . '\)')
+    call add(l:alternatives, s:Spaced(l:modifier, a:gap) . a:gap . '+' . a:gap
+          \ . '\%(' . join(map(l:groups[l:modifier], 's:Spaced(v:val, a:gap)'), '\|') . '\)')
   endfor
-  call add(l:alternatives, join(map(l:groups[''], 's:Spaced(v:val)'), '\|'))
+  call add(l:alternatives, join(map(l:groups[''], 's:Spaced(v:val, a:gap)'), '\|'))
   return '\%(' . join(l:alternatives, '\|') . '\)'
 endfunction
 
-let s:fn_key = s:Spaced('FN') . s:gap . '+' . s:gap . 'F' . s:gap . '\%(1' . s:gap . '0\|[1-9]\)'
-let s:chain_file = '\%(<' . s:gap . '\%([^<>}" \t]' . s:gap . '\)\{,39}>' . s:gap . '\)'
+function! s:FnKey(gap) abort
+  return s:Spaced('FN', a:gap) . a:gap . '+' . a:gap . 'F' . a:gap . '\%(1' . a:gap . '0\|[1-9]\)'
+endfunction
+function! s:ChainFile(gap) abort
+  return '\%(<' . a:gap . '\%([^<>}" \t]' . a:gap . '\)\{,39}>' . a:gap . '\)'
+endfunction
 let s:kept = '[^}" \t]'
 let s:slot = s:gap . '\%(' . s:kept . s:gap . '\)\{4}[1-9]' . s:gap . '\%(' . s:kept . s:gap . '\)\{,13}'
       \ . '\|' . s:gap . '\%(' . s:kept . s:gap . '\)\{5}0' . s:gap . '\%(' . s:kept . s:gap . '\)\{,12}'
@@ -83,22 +89,27 @@ syn match kastrelDoubleByte /[\u0080-\u009f][^"\t]/
 syn match kastrelUntypeable /[\u0080-\u009f][\x01-\x08\x0b\x0c\x0e-\x1f{}\u00f0-\u00f2]/
 
 " A quoted stretch outside a header: typed, and no comment opens in it.
-syn region kastrelQuoted start=/"/ end=/"/ contains=kastrelDoubleByte,kastrelUntypeable,kastrelKey,kastrelUnknownKey,kastrelChain
+" Spaces and tabs are copied in it, so a brace group with them names no key there.
+syn region kastrelQuoted start=/"/ end=/"/
+      \ contains=kastrelTitleOver,kastrelDoubleByte,kastrelUntypeable,kastrelQuotedKey,kastrelUnknownKey,kastrelQuotedChain
 
 " Brace groups: over lines (the server tells what they name), unknown on one line, keys.
 syn region kastrelKey matchgroup=kastrelKeyBrace start=/{/ end=/}/ contains=kastrelTabComment,kastrelQuoted
 exe 'syn match kastrelUnknownKey /{' . s:any_name . '}/ contains=kastrelKeyBrace'
-exe 'syn match kastrelKey /\c{' . s:gap . s:chain_file . '\=' . s:KeyPattern() . s:gap . '}/'
-      \ . ' contains=kastrelKeyBrace,kastrelKeyName,kastrelModifier,kastrelKeyPlus,kastrelChainAngle,kastrelChainFile'
-exe 'syn match kastrelChain /\c{' . s:gap . s:chain_file . '\=' . s:fn_key . s:gap . '}/'
-      \ . ' contains=kastrelKeyBrace,kastrelChainAngle,kastrelChainFile,kastrelChainSlot'
+for [s:group, s:in_quotes, s:with] in [['', '', s:gap], ['Quoted', ' contained', '']]
+  exe 'syn match kastrel' . s:group . 'Key /\c{' . s:with . s:ChainFile(s:with) . '\=' . s:KeyPattern(s:with)
+        \ . s:with . '}/' . s:in_quotes
+        \ . ' contains=kastrelKeyBrace,kastrelKeyName,kastrelModifier,kastrelKeyPlus,kastrelChainAngle,kastrelChainFile'
+  exe 'syn match kastrel' . s:group . 'Chain /\c{' . s:with . s:ChainFile(s:with) . '\=' . s:FnKey(s:with)
+        \ . s:with . '}/' . s:in_quotes . ' contains=kastrelKeyBrace,kastrelChainAngle,kastrelChainFile,kastrelChainSlot'
+endfor
 syn match kastrelKeyBrace /[{}]/ contained
 syn match kastrelKeyName /[^{}+ \t<>]\%([ \t]*[^{}+ \t<>]\)*/ contained
 syn match kastrelModifier /\c\%(s[ \t]*h[ \t]*i[ \t]*f[ \t]*t\|c[ \t]*t[ \t]*r[ \t]*l\|a[ \t]*l[ \t]*t\)\ze[ \t]*+/ contained
 syn match kastrelKeyPlus /+/ contained
 syn match kastrelChainAngle /[<>]/ contained
 syn match kastrelChainFile /\%(<\)\@<=[^>]*/ contained
-exe 'syn match kastrelChainSlot /\c' . s:fn_key . '/ contained'
+exe 'syn match kastrelChainSlot /\c' . s:FnKey(s:gap) . '/ contained'
 
 " Headers: the brace group, '=' and the title after it, even after tabs, line ends and
 " comment lines.
@@ -112,7 +123,9 @@ syn match kastrelBadSlot /[^{}=\t]\%([^}]*[^}\t ]\)\=/ contained
 syn match kastrelSlot /[^{}=\t]\%([^}]*[^}\t ]\)\=/ contained
 syn match kastrelHeaderGap /\t\+/ contained nextgroup=kastrelTitle,kastrelHeaderGap,kastrelHeaderComment skipnl
 syn match kastrelHeaderComment /^\t*\zs;.*/ contained contains=kastrelCommentOver nextgroup=kastrelTitle,kastrelHeaderGap,kastrelHeaderComment skipnl
-syn region kastrelTitle start=/"/ end=/"/ contained nextgroup=kastrelTitleComma
+syn region kastrelTitle start=/"/ end=/"/ contained contains=kastrelTitleOver nextgroup=kastrelTitleComma
+" A quoted stretch of 56 characters or more ends the run (seen on the line it starts on).
+syn match kastrelTitleOver /\%("[^"]\{55}\)\@<=[^"]\+/ contained
 syn match kastrelTitleComma /\t*,/ contained
 
 " Comments, last: at a line's start they win over everything else. From the 80th character
@@ -131,6 +144,7 @@ hi def link kastrelSlot Function
 hi def link kastrelBadSlot Error
 hi def link kastrelTitle String
 hi def link kastrelTitleComma Delimiter
+hi def link kastrelTitleOver Error
 hi def link kastrelKeyBrace Delimiter
 hi def link kastrelKeyName Constant
 hi def link kastrelModifier StorageClass
