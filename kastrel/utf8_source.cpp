@@ -103,8 +103,16 @@ bool looks_like_utf8(const unsigned char* source, std::size_t size)
     bool multiByte = false;
     std::size_t pos = 0;
     while (pos < size) {
-        // ASCII eight bytes at a time, then byte by byte up to the next byte above 0x7F.
+        // ASCII four words at a time, then eight bytes at a time, then byte by byte up to the
+        // next byte above 0x7F.
         std::uint64_t word = 0;
+        while (size - pos >= 4 * sizeof word) {
+            std::uint64_t words[4];
+            std::memcpy(words, source + pos, sizeof words);
+            if (((words[0] | words[1] | words[2] | words[3]) & HIGH_BITS) != 0)
+                break;
+            pos += sizeof words;
+        }
         while (pos + sizeof word <= size) {
             std::memcpy(&word, source + pos, sizeof word);
             if ((word & HIGH_BITS) != 0)
