@@ -503,6 +503,15 @@ TEST(ServiceCompletion, KeyNamesAfterABraceHeadersAtALineStart)
     ASSERT_EQ(headers.size(), 9u);  // Fn+F1 is defined
     EXPECT_EQ(headers[0], "{Fn+F2}=\"\",");
     EXPECT_TRUE(document_completions("{Fn+F1}=a{Enter}b", ServiceSettings(), 17).empty());
+    // Inside a name: the whole token up to its '}' is replaced; a modifier only up to the cursor.
+    for (const Completion& c : document_completions("{Fn+F1}=a{Ent}b", ServiceSettings(), 12)) {
+        if (c.label == "{Enter}") {
+            EXPECT_EQ(c.range.end, 14u);
+        }
+        if (c.label == "{Shift+") {
+            EXPECT_EQ(c.range.end, 12u);
+        }
+    }
 }
 
 TEST(ServiceOutline, SlotsWithTheirBudgets)
