@@ -10,7 +10,6 @@
 #include "file_image.h"
 #include "file_io.h"
 #include "file_messages.h"
-#include "lead_notes.h"
 #include "mirvane_messages.h"
 #include "mirvane_naming.h"
 #include "render_file.h"
@@ -84,9 +83,9 @@ RenderResult make_text(const ByteBuffer& file, std::size_t loaded, std::uint64_t
 
 // After a text written without a code page: a note for each macro that holds a double-byte
 // first byte the text cannot carry back.
-void note_lost_first_bytes(const RunChannel& channel, const ByteBuffer& file, std::size_t loaded)
+void note_lost_first_bytes(const RunChannel& channel, const RenderResult& result)
 {
-    for (std::size_t key : keys_losing_first_bytes(FileImage{file.data(), loaded})) {
+    for (std::size_t key : result.keysLosingFirstBytes) {
         char note[96];
         std::snprintf(note, sizeof note, MSG_LEAD_NOTE, static_cast<int>(key));
         print_note(channel, note);
@@ -149,7 +148,7 @@ int run(int argc, char** argv)
         const int status =
             put_output(channel, names.output, output, text, result.text.size(), false);
         if (status == EXIT_WROTE_OUTPUT && !dump && line.codePage == nullptr)
-            note_lost_first_bytes(channel, file, loaded);
+            note_lost_first_bytes(channel, result);
         return status;
     }
     // The file is known to render; now the text goes straight into the output.
@@ -160,7 +159,7 @@ int run(int argc, char** argv)
     if (end_output(output, result.ok && !result.writeFailed) != OUTPUT_OK)
         return fail_file(channel, names.output, MSG_WRITE_FAILED);
     if (!dump && line.codePage == nullptr)
-        note_lost_first_bytes(channel, file, loaded);
+        note_lost_first_bytes(channel, result);
     return EXIT_WROTE_OUTPUT;
 }
 

@@ -37,6 +37,20 @@ constexpr PairRule rule_of_pair(unsigned char w, unsigned char c)
     return PAIR_PLAIN;
 }
 
+constexpr std::size_t NAMELESS_CHAIN_LENGTH = 4;  // 77 77 n 00
+
+// The function-key number of a chain call: "10" for 10, otherwise the one character 0x30 + n.
+char* write_chain_number(unsigned char n, char* at)
+{
+    if (n == 10) {
+        at[0] = '1';
+        at[1] = '0';
+        return at + 2;
+    }
+    *at = static_cast<char>(0x30 + n);
+    return at + 1;
+}
+
 char* write_chain(const FileImage& file, std::size_t pos, const BodyItem& item, char* at)
 {
     *at++ = '{';
@@ -48,13 +62,7 @@ char* write_chain(const FileImage& file, std::size_t pos, const BodyItem& item, 
         *at++ = '>';
     }
     std::memcpy(at, "Fn+F", 4);
-    at += 4;
-    if (item.chainKey == 10) {
-        *at++ = '1';
-        *at++ = '0';
-    } else {
-        *at++ = static_cast<char>(0x30 + item.chainKey);
-    }
+    at = write_chain_number(item.chainKey, at + 4);
     *at++ = '}';
     return at;
 }
@@ -224,8 +232,29 @@ char* write_item_text(const FileImage& file, std::size_t pos, const BodyItem& it
     return at + 1;
 }
 
+void note_item_written(FirstBytes& firstBytes, const BodyItem& item, Modifier modifier)
+{
+    switch (item.kind) {
+    case ITEM_PLAIN:
+        note_written(firstBytes, item.w, true);
+        return;
+    case ITEM_SPACE:  // "{Shift+Space}" in a Shift bracket
+        note_written(firstBytes, modifier == MODIFIER_SHIFT ? '{' : ' ', false);
+        return;
+    case ITEM_KEY:
+    case ITEM_ALT_TAP:
+    case ITEM_CHAIN:
+        note_written(firstBytes, '{', false);
+        return;
+    case ITEM_BRACKET_OPEN:
+    case ITEM_BRACKET_CLOSE:
+    case ITEM_NO_KEY:
+        return;  // nothing written
+    }
+}
+
 bool render_body_reference(const FileImage& file, std::size_t& pos, std::size_t bodyLength,
-                           TextOut& out, Modifier& modifier)
+                           TextOut& out, Modifier& modifier, FirstBytes* firstBytes)
 {
     const std::size_t end = pos + bodyLength;  // the consumed count reaches bodyLength here
     BodyItem item;
@@ -234,6 +263,8 @@ bool render_body_reference(const FileImage& file, std::size_t& pos, std::size_t 
             return false;
         char* at = text_room(out, ITEM_TEXT_LIMIT);
         out.used += static_cast<std::size_t>(write_item_text(file, pos, item, modifier, at) - at);
+        if (firstBytes != nullptr)
+            note_item_written(*firstBytes, item, modifier);
         modifier = modifier_after(item, modifier);
         pos += item.length;
     }
@@ -290,8 +321,11 @@ bool pass_body(const FileImage& file, std::size_t& pos, std::size_t end, Modifie
 // Runs of whole pairs, as many as lie in the body and the file and fit the block; each pair
 // through its rule in the table, the Alt tap and chain calls through the item reader's own
 // steps, which may take the run past its last pair. A chain call of odd length ends its run.
-bool render_body_fast(const FileImage& file, std::size_t& pos, std::size_t bodyLength, TextOut& out,
-                      Modifier& modifier)
+namespace {
+
+template <bool FOLLOW_FIRST_BYTES>
+bool render_runs(const FileImage& file, std::size_t& pos, std::size_t bodyLength, TextOut& out,
+                 Modifier& modifier, FirstBytes& firstBytes)
 {
     const std::size_t end = pos + bodyLength;
     while (pos < end) {
@@ -313,13 +347,18 @@ bool render_body_fast(const FileImage& file, std::size_t& pos, std::size_t bodyL
             // The two commonest first, without the switch's jump.
             if (rule == PAIR_PLAIN) {
                 *at++ = static_cast<char>(w);  // the scan code is dropped
+                if (FOLLOW_FIRST_BYTES)
+                    note_written(firstBytes, w, true);
                 p += 2;
                 continue;
             }
             if (rule == PAIR_LOOKUP) {
                 const unsigned char row = key_rows_by_pair.row[pair];
-                if (row != PAIR_HAS_NO_ROW)
+                if (row != PAIR_HAS_NO_ROW) {
                     at = write_key(row, at);
+                    if (FOLLOW_FIRST_BYTES)
+                        note_written(firstBytes, '{', false);
+                }
                 p += 2;
                 continue;
             }
@@ -332,6 +371,8 @@ bool render_body_fast(const FileImage& file, std::size_t& pos, std::size_t bodyL
                     at = write_fixed(SHIFT_SPACE_TEXT, sizeof SHIFT_SPACE_TEXT - 1, at);
                 else
                     *at++ = ' ';
+                if (FOLLOW_FIRST_BYTES)
+                    note_written(firstBytes, modifier == MODIFIER_SHIFT ? '{' : ' ', false);
                 break;
             case PAIR_OPEN:
                 modifier = modifier_of_byte(w);
@@ -342,6 +383,8 @@ bool render_body_fast(const FileImage& file, std::size_t& pos, std::size_t bodyL
             case PAIR_ALT_OPEN:
                 if (is_alt_tap(file, pos + static_cast<std::size_t>(p - run))) {
                     at = write_fixed(ALT_TAP_TEXT, sizeof ALT_TAP_TEXT - 1, at);
+                    if (FOLLOW_FIRST_BYTES)
+                        note_written(firstBytes, '{', false);
                     modifier = MODIFIER_NONE;
                     p += 2;  // the Alt close pair
                 } else {
@@ -350,6 +393,17 @@ bool render_body_fast(const FileImage& file, std::size_t& pos, std::size_t bodyL
                 break;
             case PAIR_CHAIN: {
                 const std::size_t here = pos + static_cast<std::size_t>(p - run);
+                std::size_t after = here;
+                const unsigned char* call = take_bytes(file, after, NAMELESS_CHAIN_LENGTH);
+                if (call != nullptr && call[CHAIN_NAME_START] == CHAIN_END) {
+                    // The commonest call, without a file name: 77 77 n 00.
+                    at = write_chain_number(call[2], write_fixed("{Fn+F", 5, at));
+                    *at++ = '}';
+                    if (FOLLOW_FIRST_BYTES)
+                        note_written(firstBytes, '{', false);
+                    p += NAMELESS_CHAIN_LENGTH - 2;
+                    break;
+                }
                 BodyItem item;
                 if (!read_chain_call(file, here, item)) {
                     pos = here;
@@ -357,6 +411,8 @@ bool render_body_fast(const FileImage& file, std::size_t& pos, std::size_t bodyL
                     return false;
                 }
                 at = write_chain(file, here, item, at);
+                if (FOLLOW_FIRST_BYTES)
+                    note_written(firstBytes, '{', false);
                 p += item.length - 2;
                 if (item.length % 2 != 0)
                     stop = p;  // the run ends: the next pair starts at an odd place
@@ -371,10 +427,21 @@ bool render_body_fast(const FileImage& file, std::size_t& pos, std::size_t bodyL
     return true;
 }
 
+}  // namespace
+
+bool render_body_fast(const FileImage& file, std::size_t& pos, std::size_t bodyLength, TextOut& out,
+                      Modifier& modifier, FirstBytes* firstBytes)
+{
+    FirstBytes unused;
+    if (firstBytes != nullptr)
+        return render_runs<true>(file, pos, bodyLength, out, modifier, *firstBytes);
+    return render_runs<false>(file, pos, bodyLength, out, modifier, unused);
+}
+
 bool render_body(const FileImage& file, std::size_t& pos, std::size_t bodyLength, TextOut& out,
-                 Modifier& modifier)
+                 Modifier& modifier, FirstBytes* firstBytes)
 {
     if (REFERENCE_PATHS_ONLY)
-        return render_body_reference(file, pos, bodyLength, out, modifier);
-    return render_body_fast(file, pos, bodyLength, out, modifier);
+        return render_body_reference(file, pos, bodyLength, out, modifier, firstBytes);
+    return render_body_fast(file, pos, bodyLength, out, modifier, firstBytes);
 }

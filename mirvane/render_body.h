@@ -5,6 +5,7 @@
 #include <cstddef>
 
 #include "file_image.h"
+#include "first_bytes.h"
 #include "macro_file.h"
 #include "text_out.h"
 
@@ -87,13 +88,19 @@ Modifier modifier_after(const BodyItem& item, Modifier modifier);
 char* write_item_text(const FileImage& file, std::size_t pos, const BodyItem& item,
                       Modifier modifier, char* at);
 
+// After an item, under the modifier state before it: the first bytes of its body, as kastrel
+// reads them (first_bytes.h), by the byte that the item's text begins with.
+void note_item_written(FirstBytes& firstBytes, const BodyItem& item, Modifier modifier);
+
 // Appends the text of the body that starts at pos and is bodyLength bytes long; pos ends
 // after the last item, which may run past the body's end. The modifier state is read and
-// changed by bracket pairs and the Alt tap and outlives the call. False when an item needs
-// bytes past the end of the file; the text is then incomplete. This is the fast loop, or in
-// a build of the reference paths only (KASTREL_REFERENCE) the reference.
+// changed by bracket pairs and the Alt tap and outlives the call. firstBytes, when given,
+// follows the typed double-byte first bytes of the text it writes (not where the text is only
+// passed over). False
+// when an item needs bytes past the end of the file; the text is then incomplete. This is the fast
+// loop, or in a build of the reference paths only (KASTREL_REFERENCE) the reference.
 bool render_body(const FileImage& file, std::size_t& pos, std::size_t bodyLength, TextOut& out,
-                 Modifier& modifier);
+                 Modifier& modifier, FirstBytes* firstBytes = nullptr);
 
 // The two ways of rendering a body, which give the same text and the same positions and
 // states for every body of every file. The reference takes one item at a time through
@@ -101,6 +108,6 @@ bool render_body(const FileImage& file, std::size_t& pos, std::size_t bodyLength
 // does, made from the same rules when the program is built, and hands the rarer items to
 // the reference's reader.
 bool render_body_reference(const FileImage& file, std::size_t& pos, std::size_t bodyLength,
-                           TextOut& out, Modifier& modifier);
+                           TextOut& out, Modifier& modifier, FirstBytes* firstBytes = nullptr);
 bool render_body_fast(const FileImage& file, std::size_t& pos, std::size_t bodyLength, TextOut& out,
-                      Modifier& modifier);
+                      Modifier& modifier, FirstBytes* firstBytes = nullptr);

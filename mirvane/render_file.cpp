@@ -38,17 +38,23 @@ std::string text_of(TextOut& part, const CodePage* codePage)
 }
 
 // The walk over the slots; false when an item needs bytes past the end of the file. With
-// macros, each title and body is also rendered on its own into it.
+// macros, each title and body is also rendered on its own into it. The keys of the macros that
+// lose a typed double-byte first byte are gathered as they are rendered: a body whose last
+// written byte is such a byte loses it to the next macro's header, if one follows.
 bool render_slots(const FileImage& file, TextOut& out, const RenderOptions& options,
                   RenderResult& result)
 {
     std::vector<RenderedMacro>* macros = options.eachMacro ? &result.macros : nullptr;
     std::size_t pos = DATA_OFFSET;
     Modifier modifier = MODIFIER_NONE;  // never reset between macros
+    std::size_t waitingKey = 0;         // a macro that ends in a first byte, 0 for none
     for (std::size_t slot = 1; slot <= MACRO_SLOT_COUNT; ++slot) {
         const DirectoryEntry entry = read_entry(file, slot);
         if (entry.titleLength == 0 && entry.bodyLength == 0)
-            continue;  // an empty slot owns no bytes
+            continue;         // an empty slot owns no bytes
+        if (waitingKey != 0)  // the header's '{' follows the first byte that ended it
+            result.keysLosingFirstBytes.push_back(waitingKey);
+        waitingKey = 0;
         // Title and body must both lie in the file; an item of the body may still run past
         // the body's end, and the next slot's title then starts after it.
         const std::size_t titlePos = pos;
@@ -57,9 +63,15 @@ bool render_slots(const FileImage& file, TextOut& out, const RenderOptions& opti
             !append_header(file, pos, slot, entry.titleLength, out))
             return false;
         const std::size_t bodyPos = pos;
-        if (!render_body(file, pos, entry.bodyLength, out, modifier))
+        FirstBytes firstBytes;  // followed without a code page only
+        if (!render_body(file, pos, entry.bodyLength, out, modifier,
+                         out.codePage == nullptr ? &firstBytes : nullptr))
             return false;
         append_text(out, "\r\n\r\n");
+        if (firstBytes.lost)
+            result.keysLosingFirstBytes.push_back(slot);
+        else if (firstBytes.waiting)
+            waitingKey = slot;
         if (macros != nullptr) {
             TextOut title;
             append_bytes(title, reinterpret_cast<const char*>(file.bytes) + titlePos,

@@ -38,6 +38,10 @@ struct RenderResult {
     bool textKept = true;      // false: longer than keepLimit, to be made again into a stream
     bool writeFailed = false;  // a write to the stream failed
     std::vector<RenderedMacro> macros;  // with RenderOptions::eachMacro: every macro on its own
+    // The text without a code page: the keys (1 to 10), in order, of the macros that hold a
+    // typed double-byte first byte that the text cannot carry back to kastrel (lead_notes.h);
+    // complete where the text was kept or written.
+    std::vector<std::size_t> keysLosingFirstBytes;
 };
 
 // Checks the file and renders every non-empty slot: the definition header line ended by a

@@ -11,6 +11,7 @@
 #include "bytes.h"
 #include "lead_notes.h"
 #include "macro_files.h"
+#include "pipeline.h"
 #include "render_body.h"
 
 namespace {
@@ -23,9 +24,11 @@ struct Outcome {
     std::size_t pos;
     Modifier modifier;
     std::string text;
+    FirstBytes firstBytes;
 };
 
-using RenderBody = bool (*)(const FileImage&, std::size_t&, std::size_t, TextOut&, Modifier&);
+using RenderBody = bool (*)(const FileImage&, std::size_t&, std::size_t, TextOut&, Modifier&,
+                            FirstBytes*);
 
 // The body of bodyLength bytes at start, in a file that is bytes; keepLimit as the run gives
 // it (a smaller one leaves the rest of the text only passed over).
@@ -36,8 +39,8 @@ Outcome render_with(RenderBody render, const std::string& bytes, std::size_t sta
     TextOut out;
     out.keepLimit = keepLimit;
     out.overLimit = keepLimit == 0;  // none of the text kept: passed over from the start
-    Outcome outcome{false, start, modifier, ""};
-    outcome.ok = render(file, outcome.pos, bodyLength, out, outcome.modifier);
+    Outcome outcome{false, start, modifier, "", FirstBytes()};
+    outcome.ok = render(file, outcome.pos, bodyLength, out, outcome.modifier, &outcome.firstBytes);
     outcome.text = finish_text(out);
     return outcome;
 }
@@ -60,6 +63,12 @@ std::string compare_ways(const std::string& bytes, std::size_t start, std::size_
                    std::to_string(reference.modifier);
     if (keepLimit == SIZE_MAX && fast.text != reference.text)
         differs += " text:" + describe_difference(reference.text, fast.text);
+    if (keepLimit == SIZE_MAX && (fast.firstBytes.waiting != reference.firstBytes.waiting ||
+                                  fast.firstBytes.lost != reference.firstBytes.lost))
+        differs += " first bytes " + std::to_string(fast.firstBytes.waiting) +
+                   std::to_string(fast.firstBytes.lost) + " not " +
+                   std::to_string(reference.firstBytes.waiting) +
+                   std::to_string(reference.firstBytes.lost);
     if (keepLimit != SIZE_MAX && reference.text.size() <= keepLimit && fast.text != reference.text)
         differs += " kept text:" + describe_difference(reference.text, fast.text);
     return differs;
@@ -189,7 +198,8 @@ TEST(RenderDifferential, GeneratedBodies)
                     compare_ways(file, before.size(), bodyLength, modifier, keepLimit);
                 if (!differs.empty() && ++differing <= 10)
                     ADD_FAILURE() << "body " << n << " of " << length << " bytes, modifier "
-                                  << modifier << ", keep limit " << keepLimit << ":" << differs;
+                                  << static_cast<int>(modifier) << ", keep limit " << keepLimit
+                                  << ":" << differs;
             }
         }
     }
@@ -215,28 +225,33 @@ TEST(RenderDifferential, RandomBytes)
     EXPECT_EQ(differing, 0);
 }
 
-// The macros whose text loses a typed double-byte first byte: the walk over runs of pairs
+// The macros whose text loses a typed double-byte first byte: as the renderer gathers them
 // against the walk item by item, over files of generated bodies in random slots.
 TEST(RenderDifferential, MacrosLosingFirstBytes)
 {
     std::mt19937 random(31);
     int differing = 0;
     int withKeys = 0;
+    int rendered = 0;
     for (int n = 0; n < 2000; ++n) {
         std::vector<FileSlot> slots;
         for (std::size_t slot = 1; slot <= MACRO_SLOT_COUNT; ++slot)
             if (random() % 3 != 0)
                 slots.push_back({slot, std::string(random() % 4, 'T'),
                                  generated_body(random, random() % 40 + 1)});
-        std::string file = macro_file(slots);
+        std::string file = macro_file(slots, std::string(48, '\0'));  // room for the last item
         if (n % 5 == 4)
             file.resize(DATA_OFFSET + random() % (file.size() - DATA_OFFSET + 1));
         const FileImage image{reinterpret_cast<const unsigned char*>(file.data()), file.size()};
+        if (!render_bytes(file).ok)
+            continue;  // the keys are those of a file that renders
+        ++rendered;
         const std::vector<std::size_t> reference = keys_losing_first_bytes_reference(image);
         withKeys += reference.empty() ? 0 : 1;
-        if (keys_losing_first_bytes_fast(image) != reference && ++differing <= 10)
+        if (keys_losing_first_bytes(image) != reference && ++differing <= 10)
             ADD_FAILURE() << "file " << n << " differs";
     }
     EXPECT_EQ(differing, 0);
+    EXPECT_GT(rendered, 1200);
     EXPECT_GT(withKeys, 100);  // the files reach the case often
 }
