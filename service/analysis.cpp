@@ -489,6 +489,7 @@ void analyse_source(const unsigned char* source, std::size_t size, const Service
     SourceListener listener;
     listener.hear = hear_event;
     listener.context = &f;
+    listener.comments = wants.comments || wants.tokens;
     CompileOptions options;
     options.codePage = settings.codePage;
     options.strict = settings.strict;
