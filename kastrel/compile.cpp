@@ -42,23 +42,23 @@ bool compile_into(const unsigned char* source, std::size_t size, const CompileOp
     }
     // A source of ASCII alone is the same in every code page and is filtered as it is read.
     // Converted text is filtered where it stands; the source as read is only ever read.
-    std::vector<unsigned char> converted;
+    ConvertedText converted;
     FilteredText filtered;
     const unsigned char* text = nullptr;
     std::size_t length = 0;
     if (options.codePage != nullptr && !is_ascii(source, size)) {
         if (!convert_source(source, size, *options.codePage, converted, diagnostics) ||
-            !filter_source(converted.data(), converted.size(), converted.data(), length,
+            !filter_source(converted.bytes.get(), converted.length, converted.bytes.get(), length,
                            diagnostics))
             return false;
-        text = converted.data();
+        text = converted.bytes.get();
     } else {
         if (!filter_source(source, size, filtered, diagnostics))
             return false;
         text = filtered.bytes.get();
         length = filtered.length;
     }
-    if (options.listener != nullptr)
+    if (options.listener != nullptr && options.listener->comments)
         hear_comments(diagnostics);
     // A single-byte code page has no double-byte characters.
     const TypingTable& typing =

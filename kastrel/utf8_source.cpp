@@ -62,6 +62,38 @@ inline std::size_t decode_character(const unsigned char* text, std::size_t size,
     return decode_utf8(text, size, codePoint);
 }
 
+// A run of characters of three bytes from pos (the bulk of Japanese text) that the page holds,
+// converted into out from written on; leaves pos after it and returns what is written. Stops
+// at anything else, which the caller takes the long way.
+std::size_t convert_three_byte_run(const unsigned char* source, std::size_t size, std::size_t& pos,
+                                   const CodePage& codePage, unsigned char* out,
+                                   std::size_t written)
+{
+    while (size - pos >= 3) {
+        const unsigned lead = source[pos];
+        const unsigned second = source[pos + 1];
+        const unsigned third = source[pos + 2];
+        if ((lead & 0xF0) != 0xE0 || (second & 0xC0) != 0x80 || (third & 0xC0) != 0x80)
+            break;
+        const std::uint32_t codePoint =
+            (lead & 0x0Fu) << 12 | (second & 0x3Fu) << 6 | (third & 0x3Fu);
+        if (codePoint < 0x800 || (codePoint >= 0xD800 && codePoint <= 0xDFFF))
+            break;  // not well formed: the long way says so
+        const std::uint16_t bytes = code_page_bytes(codePage, codePoint);
+        if (bytes == NO_BYTES)
+            break;
+        if (bytes < 0x100) {
+            out[written++] = static_cast<unsigned char>(bytes);
+        } else {
+            out[written] = static_cast<unsigned char>(bytes >> 8);
+            out[written + 1] = static_cast<unsigned char>(bytes & 0xFF);
+            written += 2;
+        }
+        pos += 3;
+    }
+    return written;
+}
+
 }  // namespace
 
 bool looks_like_utf8(const unsigned char* source, std::size_t size)
@@ -102,10 +134,12 @@ bool looks_like_utf8(const unsigned char* source, std::size_t size)
 }
 
 bool convert_source(const unsigned char* source, std::size_t size, const CodePage& codePage,
-                    std::vector<unsigned char>& converted, Diagnostics& diagnostics)
+                    ConvertedText& converted, Diagnostics& diagnostics)
 {
     // No character takes fewer bytes in UTF-8 than in any of the code pages.
-    converted.resize(size);
+    converted.bytes.reset(new unsigned char[size == 0 ? 1 : size]);
+    converted.length = 0;
+    unsigned char* const into = converted.bytes.get();
     std::size_t pos = 0;
     if (begins_with_bom(source, size))
         pos = 3;  // the byte-order mark
@@ -116,7 +150,6 @@ bool convert_source(const unsigned char* source, std::size_t size, const CodePag
         // ASCII is the same in every code page: copy it in runs, eight bytes at a time while
         // a word holds no other byte.
         if (source[pos] < 0x80) {
-            unsigned char* const into = converted.data();
             while (size - pos >= 8) {
                 const std::uint64_t word = load_word(source + pos);
                 if ((word & WORD_HIGHS) != 0)
@@ -129,6 +162,9 @@ bool convert_source(const unsigned char* source, std::size_t size, const CodePag
                 into[out++] = source[pos++];
             continue;
         }
+        out = convert_three_byte_run(source, size, pos, codePage, into, out);
+        if (pos == size || source[pos] < 0x80)
+            continue;
         std::uint32_t codePoint = 0;
         std::size_t length = decode_character(source + pos, size - pos, codePoint);
         if (length == 0) {
@@ -138,7 +174,6 @@ bool convert_source(const unsigned char* source, std::size_t size, const CodePag
         // Most characters are in the page: their bytes straight from its table.
         const std::uint16_t inPage = code_page_bytes(codePage, codePoint);
         if (inPage != NO_BYTES) {
-            unsigned char* const into = converted.data();
             if (inPage < 0x100) {
                 into[out++] = static_cast<unsigned char>(inPage);
             } else {
@@ -163,9 +198,9 @@ bool convert_source(const unsigned char* source, std::size_t size, const CodePag
             return false;
         }
         for (std::size_t i = 0; i < count; ++i)
-            converted[out++] = bytes[i];
+            into[out++] = bytes[i];
         pos += length;
     }
-    converted.resize(out);
+    converted.length = out;
     return true;
 }

@@ -3,17 +3,23 @@
 #pragma once
 
 #include <cstddef>
-#include <vector>
+#include <memory>
 
 #include "code_page.h"
 #include "diagnostics.h"
+
+// The source in the code page: never longer than the source, in a buffer of the source's size.
+struct ConvertedText {
+    std::unique_ptr<unsigned char[]> bytes;
+    std::size_t length = 0;
+};
 
 // Converts the whole source, a leading byte-order mark skipped; in a comment, a character the
 // code page lacks becomes one byte that stands in for it. Returns false after printing
 // "source is not UTF-8" or "character U+XXXX cannot be typed in code page CP", located in the
 // source as read.
 bool convert_source(const unsigned char* source, std::size_t size, const CodePage& codePage,
-                    std::vector<unsigned char>& converted, Diagnostics& diagnostics);
+                    ConvertedText& converted, Diagnostics& diagnostics);
 
 // True when the source begins with a UTF-8 byte-order mark, or holds at least one well-formed
 // UTF-8 sequence of two bytes or more and nothing that is not well-formed UTF-8.

@@ -14,6 +14,7 @@
 #include "iconv_text.h"
 #include "macro_files.h"
 #include "pipeline.h"
+#include "utf8_source.h"
 
 namespace {
 
@@ -560,5 +561,31 @@ TEST(CodePageCompile, Page932GivesTheFileOfTheTextIconvConverts)
 }
 
 #endif  // TEST_HAS_ICONV
+
+}  // namespace
+
+namespace {
+
+// Whether a source looks like UTF-8 (for the note of a run without --code-page): an ASCII
+// source does not; one UTF-8 character among ASCII does, and one byte that is no UTF-8 does
+// not, wherever they stand against the words the scan takes at once.
+TEST(LooksLikeUtf8, OneCharacterAnywhereInAsciiOfEveryLength)
+{
+    for (std::size_t length = 0; length <= 80; ++length) {
+        const std::string ascii(length, 'a');
+        EXPECT_FALSE(
+            looks_like_utf8(reinterpret_cast<const unsigned char*>(ascii.data()), ascii.size()))
+            << length;
+        for (std::size_t at = 0; at <= length; ++at) {
+            for (const char* inserted : {"\xC3\xA9", "\xE3\x81\x82", "\xFF"}) {
+                std::string source = ascii;
+                source.insert(at, inserted);
+                const std::vector<unsigned char> bytes(source.begin(), source.end());
+                EXPECT_EQ(looks_like_utf8(bytes.data(), bytes.size()), inserted[0] != '\xFF')
+                    << "length " << length << ", at " << at << ", " << hex_text(inserted);
+            }
+        }
+    }
+}
 
 }  // namespace

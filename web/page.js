@@ -22,6 +22,7 @@ const WINDOW_LINES = 1200;                 // lines in the text field of a large
 const WINDOW_CHARACTERS = 128 * 1024;      // and characters, about
 const DIRECT_INSERT_LIMIT = 64 * 1024;     // larger pastes go around the text field
 const DRAWN_MARGIN_LINES = 30;             // lines drawn beyond those in sight
+const COMPLETIONS_SHOWN = 12;              // the first completions that match what is typed
 const NAME_LIMIT = 200;                    // characters of a saved file's name
 const NAME_BYTE_LIMIT = 200;               // and its bytes in UTF-8, with room for the browser's suffix
 const DEFAULT_FILE_NAME = "MACROS.MAC";
@@ -863,7 +864,7 @@ function show_completions()
                                                      strict: ui.strict.checked }) ?? [];
     const typed = before.slice(brace).toLowerCase().replace(/\s+/g, "");
     const shown = all.filter((c) => c.label.toLowerCase().replace(/\s+/g, "").startsWith(typed))
-                     .slice(0, 60);
+                     .slice(0, COMPLETIONS_SHOWN);
     if (shown.length === 0) {
         close_completions();
         return;
@@ -897,7 +898,6 @@ function choose_completion(index)
     for (const item of ui.completions.children)
         item.setAttribute("aria-selected", String(Number(item.dataset.index) === state.chosen));
     ui.source.setAttribute("aria-activedescendant", `completion-${state.chosen}`);
-    ui.completions.children[state.chosen].scrollIntoView({ block: "nearest" });
 }
 
 function close_completions()
@@ -1434,6 +1434,31 @@ function connect_editing()
         }
     });
     ui.source.addEventListener("mousedown", () => { doc.allSelected = false; });
+    // Keys that move the caret past the window's first or last line move the window first.
+    ui.source.addEventListener("keydown", (event) => {
+        if ((doc.head === "" && doc.tail === "") || state.completions.length > 0)
+            return;
+        const control = event.ctrlKey || event.metaKey;
+        const value = ui.source.value;
+        const caret = ui.source.selectionStart;
+        const line = count_lines(value, 0, caret);
+        const last = doc.windowStarts.length - 1;
+        const text = () => whole_text();
+        if (control && (event.key === "Home" || event.key === "End")) {
+            event.preventDefault();
+            const whole = text();
+            const at = event.key === "Home" ? 0 : whole.length;
+            set_window(whole, event.key === "Home" ? 1 : total_lines(), at, at);
+            ui.scroller.scrollTop = event.key === "Home" ? 0 : ui.scroller.scrollHeight;
+            follow_view();
+        } else if (!control && (((event.key === "ArrowUp" || event.key === "PageUp") && line <= 1 &&
+                                 doc.head !== "") ||
+                                ((event.key === "ArrowDown" || event.key === "PageDown") &&
+                                 line >= last - 1 && doc.tail !== ""))) {
+            const offset = doc.head.length;
+            set_window(text(), first_window_line() + line, offset + caret, offset + caret);
+        }
+    });
     for (const type of ["copy", "cut"])
         ui.source.addEventListener(type, (event) => {
             if (!doc.allSelected || !event.clipboardData)

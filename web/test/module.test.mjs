@@ -250,6 +250,7 @@ test("the key list is kastrel --list-keys", async () => {
     const list = macros.keys().map((key) => `${key.name}  ${key.pair}\n`).join("");
     assert.equal(list, native.stdout.toString("latin1"));
     assert.ok(macros.keys().length >= 180);
+    assert.deepEqual(macros.keys().at(-1), { name: "{Alt}", pair: "08 7E 08 FE" });
 });
 
 test("options outside the code pages and inputs that are no bytes are refused", () => {

@@ -158,6 +158,8 @@ test("the page compiles, downloads and opens files as the native programs do", a
         const keyCount = execFileSync(KASTREL, ["--list-keys"]).toString("latin1").split("\n")
                              .filter((line) => line !== "").length;
         assert.equal(await page.$eval("#keys", (e) => e.children.length), keyCount);
+        assert.equal(await page.$eval("#keys li:last-child button", (b) => b.textContent),
+                     "{Alt} 08 7E 08 FE");
 
         // Typed at the end of the example: two key names that are skipped and one that is not.
         await page.click("#source");

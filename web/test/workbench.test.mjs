@@ -327,6 +327,19 @@ test("a 10 MB paste: only the lines in sight are drawn, and Compile compiles it 
         assert.ok(view.nodes < 3000, `${view.nodes} elements`);
         assert.ok(view.field < 1_000_000, `the text field holds ${view.field} characters`);
         assert.match(view.status, /press Compile/);
+        // Ctrl+End goes to the end of the whole text, Ctrl+Home back to its start.
+        await page.click("#source");
+        await page.keyboard.down("Control");
+        await page.keyboard.press("End");
+        await page.keyboard.up("Control");
+        await page.keyboard.type("Z");
+        assert.equal(await page.$eval("#source", (e) => e.value.slice(-8)), source.slice(-7) + "Z");
+        await page.keyboard.press("Backspace");
+        await page.keyboard.down("Control");
+        await page.keyboard.press("Home");
+        await page.keyboard.up("Control");
+        assert.equal(await page.$eval("#source", (e) => e.selectionStart), 0);
+        assert.equal(await page.$eval("#gutter-lines span", (e) => e.textContent), "1");
         // Scrolled to the end, the gutter numbers the last line.
         await page.$eval("#scroller", (e) => { e.scrollTop = e.scrollHeight; });
         await page.waitForFunction((lines) => {
@@ -618,6 +631,15 @@ test("axe-core finds no violation in light and dark, at a desktop's and a phone'
                 assert.deepEqual(await axe_violations(page), [], `${theme}, ${label}, reports`);
                 await page.evaluate(() => window.scrollTo(0, 0));
                 await page.screenshot({ path: join(SHOTS, `workbench-${label}-${theme}.png`) });
+                // Completions open under the caret.
+                await page.click("#source");
+                await page.keyboard.type("{Shi");
+                await page.waitForFunction(() => !document.getElementById("completions").hidden,
+                                           { polling: 100 });
+                assert.deepEqual(await axe_violations(page), [], `${theme}, ${label}, completions`);
+                await page.keyboard.press("Escape");
+                for (let i = 0; i < 4; ++i)
+                    await page.keyboard.press("Backspace");
                 await page.click("#source");
                 await page.keyboard.down("Control");
                 await page.keyboard.press("End");
