@@ -280,8 +280,12 @@ std::size_t line_start(const std::string& text, std::size_t offset)
     return offset;
 }
 
-void add_key_completions(std::vector<Completion>& items, TextRange range)
+// Key names replace the token from its '{' through its '}' when one follows on the line (the
+// rest of a name being mended), the modifiers only up to the cursor.
+void add_key_completions(std::vector<Completion>& items, TextRange range, std::size_t tokenEnd)
 {
+    const TextRange modifierRange = range;
+    range.end = tokenEnd;
     static const char HEX[] = "0123456789ABCDEF";
     for (std::size_t row = 0; row < KEY_NAME_COUNT; ++row) {
         const KeyNameEntry& key = key_name_table[row];
@@ -301,7 +305,7 @@ void add_key_completions(std::vector<Completion>& items, TextRange range)
     }
     static const char* const MODIFIERS[] = {"{Shift+", "{Ctrl+", "{Alt+"};
     for (const char* modifier : MODIFIERS)
-        items.push_back(Completion{modifier, "a key in a modifier bracket", modifier, range,
+        items.push_back(Completion{modifier, "a key in a modifier bracket", modifier, modifierRange,
                                    COMPLETION_MODIFIER});
     items.push_back(Completion{"{<FILE.MAC>Fn+F1}", "calls Fn+F1 of another macro file",
                                "{<FILE.MAC>Fn+F1}", range, COMPLETION_CHAIN});
@@ -344,8 +348,14 @@ std::vector<Completion> document_completions(const std::string& text,
                                        range, COMPLETION_HEADER});
         }
     }
-    if (brace < offset)
-        add_key_completions(items, TextRange{brace, offset});
+    if (brace < offset) {
+        std::size_t end = offset;
+        while (end < text.size() && text[end] != '}' && text[end] != '{' && text[end] != '\n' &&
+               text[end] != '\r')
+            ++end;
+        add_key_completions(items, TextRange{brace, offset},
+                            end < text.size() && text[end] == '}' ? end + 1 : offset);
+    }
     return items;
 }
 
@@ -356,6 +366,7 @@ DocumentOutline document_outline(const std::string& text, const ServiceSettings&
     Analysis analysis;
     AnalysisWants wants;
     wants.findings = false;
+    wants.comments = true;  // they fold
     if (!analyse_document(text, settings, wants, src, analysis))
         return outline;
     for (int slot = 0; slot < static_cast<int>(MACRO_SLOT_COUNT); ++slot) {

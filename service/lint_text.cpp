@@ -201,6 +201,8 @@ std::string header_name_text(const std::string& shownName, int slot)
     return shownName + " is no header name of its own: it selects " + slot_name(slot);
 }
 
+const char* const CHAIN_NAME_SPACES_DROPPED = "the spaces and line ends written in it are dropped";
+
 const char* chain_name_fault(const char* name, std::size_t length)
 {
     static const char FORBIDDEN[] = "\"*+,/:;<=>?[\\]|";
@@ -226,6 +228,8 @@ const char* chain_name_fault(const char* name, std::size_t length)
 
 std::string chain_name_text(const std::string& shownName, const char* fault)
 {
+    if (fault == CHAIN_NAME_SPACES_DROPPED)
+        return "the chained file name is " + shownName + ": " + fault;
     return "the palmtop cannot hold a file named " + shownName + ": " + fault;
 }
 

@@ -338,6 +338,28 @@ TEST(Server, RequestsAnswered)
     EXPECT_EQ(actions[0]["edit"]["changes"]["file:///m.txt"][0]["newText"], "{Enter}");
 }
 
+TEST(Server, ACommentRunsThroughALoneCarriageReturn)
+{
+    // For the compiler a comment ends at a line feed only: "; a" CR "b" is one comment, which
+    // the protocol shows on two lines, cut at the line end.
+    Conversation c;
+    start(c, false);
+    open(c, "; a\rb\n{Fn+F1}=x");
+    EXPECT_TRUE(c.last_diagnostics()["diagnostics"].empty());
+    c.request(2, "textDocument/semanticTokens/full", json{{"textDocument", doc("file:///m.txt")}});
+    const json data = c.answer(2)["result"]["data"];
+    const json comment = 6;  // TOKEN_COMMENT in the legend
+    ASSERT_GE(data.size(), 10u);
+    EXPECT_EQ(json(std::vector<json>(data.begin(), data.begin() + 10)),
+              (json{0, 0, 3, comment, 0, 1, 0, 1, comment, 0}));
+    c.request(3, "textDocument/foldingRange", json{{"textDocument", doc("file:///m.txt")}});
+    const json folds = c.answer(3)["result"];
+    ASSERT_EQ(folds.size(), 1u);
+    EXPECT_EQ(folds[0]["kind"], "comment");
+    EXPECT_EQ(folds[0]["startLine"], 0);
+    EXPECT_EQ(folds[0]["endLine"], 1);
+}
+
 TEST(Server, BadInputNeverStopsIt)
 {
     Conversation c;

@@ -336,6 +336,10 @@ TEST(ServiceLints, EachLintWhereItPoints)
          "{Fn+F1}={<A*.MAC>Fn+F2}",
          {{"chain-name", "A*.MAC", SEVERITY_WARNING}}},
         {"chain name fine", nullptr, "{Fn+F1}={<NOTES.MAC>Fn+F2}{<EIGHTCHR.TXT>Fn+F2}", {}},
+        {"chain name with spaces",
+         nullptr,
+         "{Fn+F1}={<MY FILE.MAC>Fn+F2}",
+         {{"chain-name", "MY FILE.MAC", SEVERITY_WARNING}}},
         {"unknown key",
          nullptr,
          "{Fn+F1}={Entr}",
@@ -503,6 +507,15 @@ TEST(ServiceCompletion, KeyNamesAfterABraceHeadersAtALineStart)
     ASSERT_EQ(headers.size(), 9u);  // Fn+F1 is defined
     EXPECT_EQ(headers[0], "{Fn+F2}=\"\",");
     EXPECT_TRUE(document_completions("{Fn+F1}=a{Enter}b", ServiceSettings(), 17).empty());
+    // Inside a name: the whole token up to its '}' is replaced; a modifier only up to the cursor.
+    for (const Completion& c : document_completions("{Fn+F1}=a{Ent}b", ServiceSettings(), 12)) {
+        if (c.label == "{Enter}") {
+            EXPECT_EQ(c.range.end, 14u);
+        }
+        if (c.label == "{Shift+") {
+            EXPECT_EQ(c.range.end, 12u);
+        }
+    }
 }
 
 TEST(ServiceOutline, SlotsWithTheirBudgets)
