@@ -360,6 +360,9 @@ std::string header_hover(int slot, std::size_t titleBytes, std::size_t bodyLengt
                        number(MAX_TITLE_LENGTH) + " bytes";
     if (bodyLength == NO_OFFSET)
         text += "\nbody not complete";
+    else if (bodyLength > MAX_BODY_LENGTH)
+        text += "\nbody over " + number(MAX_BODY_LENGTH / 2) + " keystrokes, over " +
+                number(MAX_BODY_LENGTH) + " bytes";
     else
         text += "\nbody " + number(bodyLength / 2) + "/" + number(MAX_BODY_LENGTH / 2) +
                 " keystrokes, " + number(bodyLength) + "/" + number(MAX_BODY_LENGTH) + " bytes";
@@ -371,7 +374,9 @@ std::string outline_detail(const std::string& title, std::size_t titleBytes, boo
 {
     std::string text = title.empty() ? "" : title + " \u00B7 ";
     text += "title " + number(titleBytes) + "/" + number(MAX_TITLE_LENGTH);
-    if (bodyKnown)
+    if (bodyKnown && bodyLength > MAX_BODY_LENGTH)
+        text += " \u00B7 body over " + number(MAX_BODY_LENGTH) + " bytes";
+    else if (bodyKnown)
         text += " \u00B7 " + number(bodyLength / 2) + "/" + number(MAX_BODY_LENGTH / 2) +
                 " keystrokes \u00B7 body " + number(bodyLength) + "/" + number(MAX_BODY_LENGTH) +
                 " bytes";
