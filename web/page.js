@@ -16,7 +16,7 @@
 const COMPILE_DELAY_MS = 200;
 const SAVE_DELAY_MS = 500;
 const LIVE_COMPILE_LIMIT = 64 * 1024;      // characters; above it the Compile button compiles
-const AUTOSAVE_LIMIT = 4 * 1024 * 1024;    // characters kept in the browser's storage at most
+const AUTOSAVE_LIMIT = 4_000_000;          // characters (4 MB) kept in the browser's storage at most
 const SHARE_LIMIT = 64 * 1024;             // characters of the address's fragment at most
 const WINDOW_LINES = 1200;                 // lines in the text field of a large source
 const WINDOW_CHARACTERS = 128 * 1024;      // and characters, about
