@@ -29,7 +29,7 @@ const FileKind FILE_KINDS[] = {
     {"ff-shift-right", "36 4D", "{Shift+Right} pairs"},
     {"ff-typed", "61 1E", "typed letters"},
     {"ff-double-byte", "82 00 A0 00", "typed double-byte characters of code page 932"},
-    {"ff-first-bytes", "82 00", "typed double-byte first bytes alone"},
+    {"ff-first-bytes", "82 00 0D 1C", "typed double-byte first bytes, each before {Enter}"},
     {"ff-unknown", "0D 00", "pairs of the lookup class that no key has"},
     {"ff-brackets", "83 7E 83 FE", "empty Shift brackets"},
     {"ff-shift-space", "83 7E 20 39 20 39 83 FE", "Shift brackets around two Shift+Space"},

@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "code_page.h"
 #include "compile.h"
 #include "render_file.h"
 #include "source_kinds.h"
@@ -18,10 +19,11 @@ const unsigned char* bytes_of(const std::string& s)
     return reinterpret_cast<const unsigned char*>(s.data());
 }
 
-void compile_text(benchmark::State& state, const std::string& source)
+void compile_text(benchmark::State& state, const std::string& source,
+                  const CompileOptions& options = CompileOptions())
 {
     for (auto _ : state) {
-        CompileResult result = compile_source(bytes_of(source), source.size());
+        CompileResult result = compile_source(bytes_of(source), source.size(), options);
         benchmark::DoNotOptimize(result.file.data());
     }
     state.SetBytesProcessed(static_cast<long>(state.iterations() * source.size()));
@@ -61,16 +63,20 @@ void render_largest_keys(benchmark::State& state)
     render_text(state, largest_keys_source().text);
 }
 
-// A megabyte of one kind of source; a source that no longer compiles is an error, not a
-// timing.
+// A megabyte of one kind of source, read in the first way the kind lists (as bytes, or in a
+// code page); a source that no longer compiles is an error, not a timing.
 void compile_kind(benchmark::State& state, SourceKindId kind)
 {
     const GeneratedSource source = make_kind_source(kind, KIND_SIZE);
-    if (!compile_source(bytes_of(source.text), source.text.size()).ok) {
+    CompileOptions options;
+    const std::string pages = source_kinds[kind].codePages;
+    if (pages[0] != '-')
+        options.codePage = find_code_page(pages.substr(0, pages.find(',')));
+    if (!compile_source(bytes_of(source.text), source.text.size(), options).ok) {
         state.SkipWithError("the source did not compile");
         return;
     }
-    compile_text(state, source.text);
+    compile_text(state, source.text, options);
 }
 
 }  // namespace
@@ -89,3 +95,14 @@ BENCHMARK_CAPTURE(compile_kind, spaces_in_braces, KIND_SPACES_IN_BRACES);
 BENCHMARK_CAPTURE(compile_kind, untypeable, KIND_UNTYPEABLE);
 BENCHMARK_CAPTURE(compile_kind, untypeable_trails, KIND_UNTYPEABLE_TRAILS);
 BENCHMARK_CAPTURE(compile_kind, unknown_keys, KIND_UNKNOWN_KEYS);
+BENCHMARK_CAPTURE(compile_kind, rowless_leads, KIND_ROWLESS_LEADS);
+BENCHMARK_CAPTURE(compile_kind, empty_titles, KIND_EMPTY_TITLES);
+BENCHMARK_CAPTURE(compile_kind, chain_calls, KIND_CHAIN_CALLS);
+BENCHMARK_CAPTURE(compile_kind, many_headers, KIND_MANY_HEADERS);
+BENCHMARK_CAPTURE(compile_kind, space_lines, KIND_SPACE_LINES);
+BENCHMARK_CAPTURE(compile_kind, letter_breaks, KIND_LETTER_BREAKS);
+BENCHMARK_CAPTURE(compile_kind, lead_breaks, KIND_LEAD_BREAKS);
+BENCHMARK_CAPTURE(compile_kind, line_breaks, KIND_LINE_BREAKS);
+BENCHMARK_CAPTURE(compile_kind, cr_lines, KIND_CR_LINES);
+BENCHMARK_CAPTURE(compile_kind, utf8_latin, KIND_UTF8_LATIN);
+BENCHMARK_CAPTURE(compile_kind, utf8_japanese, KIND_UTF8_JAPANESE);

@@ -237,8 +237,9 @@ fail() {
 
 # kastrel on one source under one option set: a run that must exit as expected (1 when
 # --strict meets a report) and print exactly the expected number of "skipped" lines (each
-# located with --locate) and nothing else, and leave a file (or write it to standard
-# output) unless it failed or had --check; which also gives the peak memory; then the count.
+# located with --locate, with its mark) and nothing else, and leave a file (or write it to
+# standard output) unless it failed or had --check; which also gives the peak memory; then the
+# count.
 measure_kastrel() {  # ID WORKLOAD SIZE-LABEL SOURCE EXPECTED-REPORTS KIND SET PAGE
     id=$1
     local workload=$2 label=${3#-} source=$4 expected=$5 kind=$6 set=$7 page=$8
@@ -274,7 +275,7 @@ measure_kastrel() {  # ID WORKLOAD SIZE-LABEL SOURCE EXPECTED-REPORTS KIND SET P
             /usr/bin/time -f %M -o "$mem" "$kastrel" "${args[@]}" >"$printed" 2>&1 || status=$?
         fi
         [ "$status" = "$want_status" ] || fail "$what exited with $status"
-        read -r -a seen < <(LC_ALL=C awk '!/^([^\n]*:[0-9]+:[0-9]+: )?skipped : / { other++ }
+        read -r -a seen < <(LC_ALL=C awk '!/^([^\n]*:[0-9]+:[0-9]+: (warning: |error: )?)?skipped : / { other++ }
             END { print NR, other + 0 }' "$printed")
         if [ "${seen[0]}" != "$expected" ] || [ "${seen[1]}" != 0 ]; then
             fail "$what printed ${seen[0]} lines, ${seen[1]} of them" \

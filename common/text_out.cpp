@@ -50,6 +50,17 @@ char* write_pair(const TextOut& out, unsigned char first, unsigned char second, 
     return to + utf8_form(codePoint, to);
 }
 
+// Where the first marked byte of a word read from memory stands, 0 to 7 (marks not 0): the
+// lowest in a machine that keeps the least significant byte first, the highest elsewhere.
+std::size_t first_marked_byte(std::uint64_t marks)
+{
+    const std::uint16_t probe = 1;
+    unsigned char first;
+    std::memcpy(&first, &probe, 1);
+    const int bit = first == 1 ? __builtin_ctzll(marks) : __builtin_clzll(marks);
+    return static_cast<std::size_t>(bit) / 8;
+}
+
 // True when every byte is below 0x80: the same characters in UTF-8 and in every code page.
 bool below_0x80(const char* bytes, std::size_t size)
 {
@@ -90,22 +101,26 @@ std::size_t convert_block(TextOut& out, bool last)
             note_bad_byte(out, out.lead);
         }
     }
+    const unsigned char* const lengths = forms.length;
     while (pos < size) {
-        while (size - pos >= WORD) {
+        // Eight bytes below 0x80 at once, or those before the first of the others.
+        if (size - pos >= WORD) {
             std::uint64_t word;
             std::memcpy(&word, text + pos, WORD);
-            if ((word & HIGH_BITS) != 0)
-                break;
+            const std::uint64_t high = word & HIGH_BITS;
+            const std::size_t below = high == 0 ? WORD : first_marked_byte(high);
             std::memcpy(to, text + pos, WORD);
-            to += WORD;
-            pos += WORD;
+            to += below;
+            pos += below;
+            if (below == WORD)
+                continue;
         }
-        if (pos == size)
-            break;
+        // Then one byte: 0x80 or more, or one of the last seven.
         const unsigned char b = text[pos];
-        if (forms.length[b] != 0) {
+        const unsigned char length = lengths[b];
+        if (length != 0) {
             std::memcpy(to, forms.form[b], UTF8_FORM_LONGEST);
-            to += forms.length[b];
+            to += length;
             ++pos;
             continue;
         }

@@ -58,7 +58,7 @@ bool compile_into(const unsigned char* source, std::size_t size, const CompileOp
         text = filtered.bytes.get();
         length = filtered.length;
     }
-    if (options.listener != nullptr)
+    if (options.listener != nullptr && options.listener->comments)
         hear_comments(diagnostics);
     // A single-byte code page has no double-byte characters.
     const TypingTable& typing =

@@ -163,6 +163,7 @@ void hear_body(Diagnostics& diagnostics, const TranslationState& st)
     SourceEvent event;
     event.kind = EVENT_BODY;
     event.slot = st.currentSlot;
-    event.bodyLength = st.bodyLength;
+    // A body that outgrew its room is longer than the bytes it kept.
+    event.bodyLength = st.bodyTooLong ? BODY_STORE_LIMIT + 1 : st.bodyLength;
     hear(diagnostics, event);
 }

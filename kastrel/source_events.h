@@ -64,4 +64,5 @@ struct SourceEvent {
 struct SourceListener {
     void (*hear)(void* context, const SourceEvent& event) = nullptr;
     void* context = nullptr;
+    bool comments = true;  // false: no EVENT_COMMENT (finding them walks the source once more)
 };

@@ -1,6 +1,7 @@
 // Translation loop: key tokens, definition headers and ordinary characters.
 #include "translate.h"
 
+#include <cstdint>
 #include <cstring>
 #include <string>
 
@@ -282,7 +283,7 @@ constexpr unsigned REPORTED_SHIFT = 8 * (SKIPPED_LENGTH - 8);  // the first repo
 // end.
 [[gnu::noinline]] std::size_t report_untypeable(const unsigned char* text, std::size_t end,
                                                 std::size_t pos, const TypingTable& typing,
-                                                Printed& printed)
+                                                const bool* alone, bool pairs, Printed& printed)
 {
     // At most four single-byte lines at once, or a line of a byte and one of a pair.
     constexpr std::size_t ROOM = 3 * ONE_BYTE_LINE + LINE_WRITE;
@@ -296,7 +297,6 @@ constexpr unsigned REPORTED_SHIFT = 8 * (SKIPPED_LENGTH - 8);  // the first repo
     char* block = printed.block.get();
     char* at = block + printed.used;
     const char* const lastRoom = block + PRINT_BLOCK_SIZE - ROOM;
-    const bool* const alone = typing.reportedAlone;
     while (pos < end) {
         if (at > lastRoom) {
             printed.used = static_cast<std::size_t>(at - block);
@@ -318,6 +318,8 @@ constexpr unsigned REPORTED_SHIFT = 8 * (SKIPPED_LENGTH - 8);  // the first repo
                 at += ONE_BYTE_LINE;
                 ++pos;
             }
+        } else if (!pairs) {
+            break;
         } else if (typing.of[c].kind == TYPE_LEAD && pos + 1 < end &&
                    !has_row(typing.of[text[pos + 1]].kind)) {
             // A lead whose trail is untypeable, reported with it; up to two more at once.
@@ -537,9 +539,15 @@ std::size_t type_run(const unsigned char* text, std::size_t end, TranslationStat
             pos += 2;
             continue;
         }
-        const std::size_t reported =
-            st.reportHere ? report_untypeable(text, end, pos, typing, diagnostics.printed)
-                          : report_untypeable_each(text, end, pos, typing, diagnostics);
+        std::size_t reported = pos;
+        if (st.reportHere)
+            reported = report_untypeable(text, end, pos, typing, typing.reportedAlone, true,
+                                         diagnostics.printed);
+        else if (st.reportedAsRead != nullptr)
+            reported = report_untypeable(text, end, pos, typing, st.reportedAsRead, false,
+                                         diagnostics.printed);
+        if (reported == pos && !st.reportHere)
+            reported = report_untypeable_each(text, end, pos, typing, diagnostics);
         if (reported == pos)
             break;
         pos = reported;
@@ -757,6 +765,21 @@ bool translate_text_fast(const unsigned char* text, std::size_t end,
                     !diagnostics.strict && !diagnostics.quiet &&
                     diagnostics.reportLimit == SIZE_MAX;
     st.reportsGoOn = !diagnostics.strict;
+    // With a code page and nothing else asked of the reports, the bytes reported alone that
+    // are in UTF-8 what they are in the page (the control bytes among them) go straight into
+    // the print block too.
+    bool asRead[256];
+    if (diagnostics.codePage != nullptr && diagnostics.locator == nullptr && !diagnostics.strict &&
+        !diagnostics.quiet && diagnostics.reportLimit == SIZE_MAX) {
+        for (unsigned c = 0; c < 256; ++c) {
+            const unsigned char byte = static_cast<unsigned char>(c);
+            std::uint32_t codePoint = 0;
+            asRead[c] = typing.reportedAlone[c] && c < 0x80 &&
+                        decode_code_page(*diagnostics.codePage, &byte, 1, codePoint) == 1 &&
+                        codePoint == c;
+        }
+        st.reportedAsRead = asRead;
+    }
     while (st.textPos < end) {
         if (!st.leadPending) {
             st.textPos = type_keys(text, end, st, slots, diagnostics);

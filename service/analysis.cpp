@@ -341,6 +341,12 @@ void hear_key_event(Follower& f, const SourceEvent& event)
         if (named) {
             const std::size_t length = std::strlen(event.chainName);
             const char* fault = chain_name_fault(event.chainName, length);
+            // Spaces and line ends inside the braces never reach the name.
+            for (std::size_t pos = event.chainStart; fault == nullptr && pos < event.chainEnd;
+                 ++pos)
+                if (f.source[pos] == ' ' || f.source[pos] == '\t' || f.source[pos] == '\n' ||
+                    f.source[pos] == '\r')
+                    fault = CHAIN_NAME_SPACES_DROPPED;
             if (fault != nullptr)
                 add_lint(f, LINT_CHAIN_NAME, TextRange{event.chainStart, event.chainEnd},
                          SEVERITY_WARNING,
@@ -489,6 +495,7 @@ void analyse_source(const unsigned char* source, std::size_t size, const Service
     SourceListener listener;
     listener.hear = hear_event;
     listener.context = &f;
+    listener.comments = wants.comments || wants.tokens;
     CompileOptions options;
     options.codePage = settings.codePage;
     options.strict = settings.strict;

@@ -39,6 +39,7 @@ struct SlotFacts {
 // What an answer needs; the rest is not gathered.
 struct AnalysisWants {
     bool findings = true;
+    bool comments = false;  // the comments' places (tokens need them too)
     bool tokens = false;
     bool hover = false;
     std::size_t hoverOffset = 0;

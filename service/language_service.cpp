@@ -366,6 +366,7 @@ DocumentOutline document_outline(const std::string& text, const ServiceSettings&
     Analysis analysis;
     AnalysisWants wants;
     wants.findings = false;
+    wants.comments = true;  // they fold
     if (!analyse_document(text, settings, wants, src, analysis))
         return outline;
     for (int slot = 0; slot < static_cast<int>(MACRO_SLOT_COUNT); ++slot) {

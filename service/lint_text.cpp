@@ -201,6 +201,8 @@ std::string header_name_text(const std::string& shownName, int slot)
     return shownName + " is no header name of its own: it selects " + slot_name(slot);
 }
 
+const char* const CHAIN_NAME_SPACES_DROPPED = "the spaces and line ends written in it are dropped";
+
 const char* chain_name_fault(const char* name, std::size_t length)
 {
     static const char FORBIDDEN[] = "\"*+,/:;<=>?[\\]|";
@@ -226,6 +228,8 @@ const char* chain_name_fault(const char* name, std::size_t length)
 
 std::string chain_name_text(const std::string& shownName, const char* fault)
 {
+    if (fault == CHAIN_NAME_SPACES_DROPPED)
+        return "the chained file name is " + shownName + ": " + fault;
     return "the palmtop cannot hold a file named " + shownName + ": " + fault;
 }
 
@@ -356,6 +360,9 @@ std::string header_hover(int slot, std::size_t titleBytes, std::size_t bodyLengt
                        number(MAX_TITLE_LENGTH) + " bytes";
     if (bodyLength == NO_OFFSET)
         text += "\nbody not complete";
+    else if (bodyLength > MAX_BODY_LENGTH)
+        text += "\nbody over " + number(MAX_BODY_LENGTH / 2) + " keystrokes, over " +
+                number(MAX_BODY_LENGTH) + " bytes";
     else
         text += "\nbody " + number(bodyLength / 2) + "/" + number(MAX_BODY_LENGTH / 2) +
                 " keystrokes, " + number(bodyLength) + "/" + number(MAX_BODY_LENGTH) + " bytes";
@@ -367,7 +374,9 @@ std::string outline_detail(const std::string& title, std::size_t titleBytes, boo
 {
     std::string text = title.empty() ? "" : title + " \u00B7 ";
     text += "title " + number(titleBytes) + "/" + number(MAX_TITLE_LENGTH);
-    if (bodyKnown)
+    if (bodyKnown && bodyLength > MAX_BODY_LENGTH)
+        text += " \u00B7 body over " + number(MAX_BODY_LENGTH) + " bytes";
+    else if (bodyKnown)
         text += " \u00B7 " + number(bodyLength / 2) + "/" + number(MAX_BODY_LENGTH / 2) +
                 " keystrokes \u00B7 body " + number(bodyLength) + "/" + number(MAX_BODY_LENGTH) +
                 " bytes";

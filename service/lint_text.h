@@ -34,6 +34,8 @@ std::string header_name_text(const std::string& shownName, int slot);
 
 // What keeps a chained file name off the palmtop's file system, or nullptr when nothing does.
 const char* chain_name_fault(const char* name, std::size_t length);
+// The fault of a name written with spaces or line ends, which the compile drops.
+extern const char* const CHAIN_NAME_SPACES_DROPPED;
 std::string chain_name_text(const std::string& shownName, const char* fault);
 
 // The rows whose names are nearest to a raised key token by edit distance (at most 3, none

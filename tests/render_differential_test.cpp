@@ -3,12 +3,14 @@
 // and without the text kept.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <random>
 #include <string>
 #include <vector>
 
 #include "bytes.h"
+#include "code_page.h"
 #include "lead_notes.h"
 #include "macro_files.h"
 #include "pipeline.h"
@@ -254,4 +256,56 @@ TEST(RenderDifferential, MacrosLosingFirstBytes)
     EXPECT_EQ(differing, 0);
     EXPECT_GT(rendered, 1200);
     EXPECT_GT(withKeys, 100);  // the files reach the case often
+}
+
+// The text in UTF-8 from a code page, as the text's blocks convert it (runs below 0x80 eight
+// bytes at a time, a lead byte held over the end of a block), against the text decoded one
+// character at a time from its start; texts of every mix of bytes, over many blocks.
+TEST(RenderDifferential, TextConvertedBlockByBlock)
+{
+    std::mt19937 random(437);
+    int differing = 0;
+    for (const char* page : {"437", "850", "932"}) {
+        const CodePage* codePage = find_code_page(page);
+        for (int n = 0; n < 60; ++n) {
+            const unsigned highShare = random() % 5;  // in eighths: none to half of the bytes
+            std::string text(random() % (3 * TEXT_BLOCK_SIZE), '\0');
+            for (char& b : text)
+                b = static_cast<char>(random() % 8 < highShare ? 0x80 + random() % 128
+                                                               : random() % 128);
+            std::string expected;
+            bool badFound = false;
+            unsigned char bad = 0;
+            const unsigned char* bytes = reinterpret_cast<const unsigned char*>(text.data());
+            for (std::size_t pos = 0; pos < text.size();) {
+                std::uint32_t codePoint = 0;
+                const std::size_t used =
+                    decode_code_page(*codePage, bytes + pos, text.size() - pos, codePoint);
+                if (used == 0) {
+                    if (!badFound)
+                        bad = bytes[pos];
+                    badFound = true;
+                    ++pos;
+                    continue;
+                }
+                append_utf8(expected, codePoint);
+                pos += used;
+            }
+            TextOut out;
+            out.codePage = codePage;
+            for (std::size_t pos = 0; pos < text.size();) {
+                const std::size_t piece =
+                    std::min<std::size_t>(random() % 300 + 1, text.size() - pos);
+                append_bytes(out, text.data() + pos, piece);
+                pos += piece;
+            }
+            const std::string got = finish_text(out);
+            if ((got != expected || out.badByteFound != badFound ||
+                 (badFound && out.badByte != bad)) &&
+                ++differing <= 10)
+                ADD_FAILURE() << "code page " << page << ", text " << n << " of " << text.size()
+                              << " bytes:" << describe_difference(expected, got);
+        }
+    }
+    EXPECT_EQ(differing, 0);
 }

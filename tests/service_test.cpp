@@ -319,6 +319,10 @@ TEST(ServiceLints, EachLintWhereItPoints)
          "{Fn+F1}=" + repeat("a", 230),
          {{"body-near-limit", "{Fn+F1}", SEVERITY_INFORMATION}}},
         {"body below 90 %", nullptr, "{Fn+F1}=" + repeat("a", 229), {}},
+        {"body over its room",
+         nullptr,
+         "{Fn+F1}=" + repeat("a", 255) + "{<ABCDEFGH.MAC>Fn+F2}",
+         {{"body-too-long", "{Fn+F1}", SEVERITY_ERROR}}},
         {"chain name too long",
          nullptr,
          "{Fn+F1}={<NINECHARS.MAC>Fn+F2}",
@@ -336,6 +340,10 @@ TEST(ServiceLints, EachLintWhereItPoints)
          "{Fn+F1}={<A*.MAC>Fn+F2}",
          {{"chain-name", "A*.MAC", SEVERITY_WARNING}}},
         {"chain name fine", nullptr, "{Fn+F1}={<NOTES.MAC>Fn+F2}{<EIGHTCHR.TXT>Fn+F2}", {}},
+        {"chain name with spaces",
+         nullptr,
+         "{Fn+F1}={<MY FILE.MAC>Fn+F2}",
+         {{"chain-name", "MY FILE.MAC", SEVERITY_WARNING}}},
         {"unknown key",
          nullptr,
          "{Fn+F1}={Entr}",
@@ -477,6 +485,9 @@ TEST(ServiceHover, FactsAtAPlace)
     };
     for (const auto& row : rows)
         EXPECT_EQ(document_hover(text, ServiceSettings(), row.offset).text, row.text) << row.offset;
+    const std::string over = "{Fn+F1}=" + repeat("a", 255) + "{<ABCDEFGH.MAC>Fn+F2}";
+    EXPECT_EQ(document_hover(over, ServiceSettings(), 1).text,
+              "Fn+F1\ntitle 0/55 bytes\nbody over 255 keystrokes, over 510 bytes");
     EXPECT_EQ(document_hover(text, ServiceSettings(), 20).range.start, 17u);
     EXPECT_EQ(document_hover(text, ServiceSettings(), 20).range.end, 27u);
 }

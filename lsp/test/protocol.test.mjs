@@ -413,6 +413,47 @@ async function runLinesAndEdits(utf8) {
         () => check("unknown method: MethodNotFound", () => assert.fail("answered")),
         (error) => check("unknown method: MethodNotFound", () => assert.equal(error.code, -32601)),
     );
+    // Exact answers on a small source (code page 850, set above), with non-ASCII text before
+    // each place asked about.
+    const facts = "file:///facts.txt";
+    const factsText = '; é\n{Fn+F2}="Café",é{Shift+Up}x\n';
+    await session.open(facts, factsText);
+    const inside = (needle) => positionOf(factsText, factsText.indexOf(needle) + 1, utf8);
+    const hover = await session.connection.sendRequest(HoverRequest.type, {
+        textDocument: { uri: facts },
+        position: inside("{Shift+Up}"),
+    });
+    check("hover: a key's written form, pair and bracket", () => {
+        assert.equal(hover.contents.value, "{Shift+Up}\nkeystroke 38 48\nShift bracket 83 7E … 83 FE");
+        assert.deepEqual(hover.range, rangeOf(factsText, factsText.indexOf("{Shift+Up}"),
+            factsText.indexOf("{Shift+Up}") + 10, utf8));
+    });
+    const header = await session.connection.sendRequest(HoverRequest.type, {
+        textDocument: { uri: facts },
+        position: inside("{Fn+F2}"),
+    });
+    check("hover: a header's budgets", () =>
+        assert.equal(header.contents.value,
+            "Fn+F2\ntitle 4/55 bytes\nbody 5/255 keystrokes, 10/510 bytes"));
+    const symbols = await session.connection.sendRequest(DocumentSymbolRequest.type, {
+        textDocument: { uri: facts },
+    });
+    check("documentSymbol: the macro with its title and budgets", () => {
+        assert.equal(symbols.length, 1);
+        assert.equal(symbols[0].name, "Fn+F2");
+        assert.equal(symbols[0].detail, "Café · title 4/55 · 5/255 keystrokes · body 10/510 bytes");
+        assert.deepEqual(symbols[0].selectionRange, rangeOf(factsText, 4, 11, utf8));
+    });
+    const completion = await session.connection.sendRequest(CompletionRequest.type, {
+        textDocument: { uri: facts },
+        position: positionOf(factsText, factsText.length, utf8),
+    });
+    check("completion at a line's start: headers of the slots not defined", () => {
+        const headers = completion.items.filter((i) => i.label.startsWith("{Fn+F") && i.label.endsWith('="",'));
+        assert.deepEqual(headers.map((i) => i.label),
+            [1, 3, 4, 5, 6, 7, 8, 9, 10].map((n) => `{Fn+F${n}}="",`));
+    });
+    await session.close(facts);
     check("encoding negotiated", () =>
         assert.equal(session.result.capabilities.positionEncoding, utf8 ? "utf-8" : "utf-16"));
     const status = await session.stop();

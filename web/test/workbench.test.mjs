@@ -384,7 +384,7 @@ test("the source is kept across a reload, and a source too large to keep warns o
         assert.equal(await page.$eval("#code-page", (e) => e.value), "850");
         assert.equal(await text_of(page, "#notice"), "");
         // Over 4 MB: not kept, and the page says so; leaving asks first.
-        await paste(page, large_source(4_300_000));
+        await paste(page, large_source(4_000_001));
         await new Promise((wake) => setTimeout(wake, 800));
         assert.match(await text_of(page, "#notice"), /over 4 MB, so it is not kept/);
         await page.click("#source");
