@@ -15,8 +15,8 @@
 
 const COMPILE_DELAY_MS = 200;
 const SAVE_DELAY_MS = 500;
-const LIVE_COMPILE_LIMIT = 256 * 1024;     // characters; above it the Compile button compiles
-const AUTOSAVE_LIMIT = 4 * 1024 * 1024;    // characters kept in the browser's storage at most
+const LIVE_COMPILE_LIMIT = 64 * 1024;      // characters; above it the Compile button compiles
+const AUTOSAVE_LIMIT = 4_000_000;          // characters (4 MB) kept in the browser's storage at most
 const SHARE_LIMIT = 64 * 1024;             // characters of the address's fragment at most
 const WINDOW_LINES = 1200;                 // lines in the text field of a large source
 const WINDOW_CHARACTERS = 128 * 1024;      // and characters, about
@@ -87,7 +87,6 @@ const state = {
     version: 0,        // counts the changes of the text
     compiledVersion: -1,
     keptVersion: 0,    // the version last autosaved, downloaded or shared
-    autosaved: true,   // false: the text is too large for the storage, or the storage refused
     saveNote: "",      // why the text is not autosaved
     hint: "",          // how an opened source would read better
     tokens: [],        // the language service's token classes of the text
@@ -111,6 +110,11 @@ const doc = {
     allSelected: false,   // Ctrl+A in a windowed text: the whole text is meant
     lineHeight: 22,
     charWidth: 8,
+    // The scroll area as last seen by its scroll and resize events, so that drawing after a
+    // key press never waits for the browser to lay the text out again.
+    viewTop: 0,
+    viewHeight: 400,
+    viewWidth: 600,
     padTop: 8,
     padLeft: 12,
 };
@@ -259,7 +263,7 @@ function measure_window()
         widest = Math.max(widest, columns_of(text, doc.windowStarts[i], end));
     }
     const pad = 2 * doc.padTop;
-    const width = Math.max(ui.scroller.clientWidth, (widest + 2) * doc.charWidth + 2 * doc.padLeft);
+    const width = Math.max(doc.viewWidth, (widest + 2) * doc.charWidth + 2 * doc.padLeft);
     ui.source.style.top = `${doc.headLines * doc.lineHeight}px`;
     ui.source.style.height = `${doc.windowStarts.length * doc.lineHeight + pad}px`;
     ui.source.style.width = `${width}px`;
@@ -319,6 +323,7 @@ function set_window(text, center, selectionStart, selectionEnd)
     }
     measure_window();
     ui.scroller.scrollTop = top;
+    doc.viewTop = top;
 }
 
 // Replaces the whole text: the window goes to the line of caret (an offset in text).
@@ -333,8 +338,8 @@ function set_text(text, caret = 0)
 // After a scroll: a window that no longer covers what is seen moves there.
 function follow_view()
 {
-    const first = Math.floor(ui.scroller.scrollTop / doc.lineHeight) + 1;
-    const seen = Math.ceil(ui.scroller.clientHeight / doc.lineHeight) + 1;
+    const first = Math.floor(doc.viewTop / doc.lineHeight) + 1;
+    const seen = Math.ceil(doc.viewHeight / doc.lineHeight) + 1;
     const windowFirst = first_window_line();
     const windowLast = windowFirst + doc.windowStarts.length - 1;
     const margin = DRAWN_MARGIN_LINES;
@@ -350,8 +355,8 @@ function follow_view()
 // The lines drawn: those in sight and a margin, within the window.
 function drawn_lines()
 {
-    const first = Math.floor(ui.scroller.scrollTop / doc.lineHeight) + 1;
-    const seen = Math.ceil(ui.scroller.clientHeight / doc.lineHeight) + 1;
+    const first = Math.floor(doc.viewTop / doc.lineHeight) + 1;
+    const seen = Math.ceil(doc.viewHeight / doc.lineHeight) + 1;
     const windowFirst = first_window_line();
     const windowLast = windowFirst + doc.windowStarts.length - 1;
     return {
@@ -377,7 +382,7 @@ function draw_gutter(from, to)
         spans.push(span);
     }
     ui.gutterLines.replaceChildren(...spans);
-    ui.gutterLines.style.top = `${doc.padTop + (from - 1) * doc.lineHeight - ui.scroller.scrollTop}px`;
+    ui.gutterLines.style.top = `${doc.padTop + (from - 1) * doc.lineHeight - doc.viewTop}px`;
 }
 
 // The marks behind the lines drawn: the same characters as text nodes (so that every
@@ -630,7 +635,7 @@ function go_to_entry(entry)
     const top = (entry.line - 1) * doc.lineHeight;
     if (top < ui.scroller.scrollTop ||
         top > ui.scroller.scrollTop + ui.scroller.clientHeight - 2 * doc.lineHeight)
-        ui.scroller.scrollTop = Math.max(0, top - ui.scroller.clientHeight / 3);
+        scroll_to(Math.max(0, top - ui.scroller.clientHeight / 3));
     follow_view();
 }
 
@@ -1152,7 +1157,7 @@ function show_opened_source()
     replace_all(text);
     opened.text = whole_text();
     ui.source.setSelectionRange(0, 0);
-    ui.scroller.scrollTop = 0;
+    scroll_to(0);
     follow_view();
     compile_now();
     state.hint = hint;
@@ -1179,7 +1184,7 @@ function show_opened_file()
     replace_all(text_of_bytes(result.text));
     opened.text = whole_text();  // as the text field keeps it: its line ends are line feeds
     ui.source.setSelectionRange(0, 0);
-    ui.scroller.scrollTop = 0;
+    scroll_to(0);
     ui.fileName.value = opened.name;
     state.hint = "";
     show_notice();
@@ -1258,7 +1263,6 @@ function save_now()
         }
     }
     state.saveTimer = 0;
-    state.autosaved = saved;
     if (saved)
         state.keptVersion = state.version;
     state.saveNote = saved ? ""
@@ -1318,10 +1322,6 @@ async function share()
     if (state.compileTimer)
         compile_now();
     const text = whole_text();
-    if (text.length > 16 * SHARE_LIMIT) {
-        say("The source is too large to share: download it instead.", true);
-        return;
-    }
     const payload = UTF8_ENCODER.encode(JSON.stringify({ codePage: ui.codePage.value, source: text }));
     const fragment = FRAGMENT_PREFIX + base64url(await through(new CompressionStream("deflate-raw"),
                                                                payload));
@@ -1449,7 +1449,7 @@ function connect_editing()
             const whole = text();
             const at = event.key === "Home" ? 0 : whole.length;
             set_window(whole, event.key === "Home" ? 1 : total_lines(), at, at);
-            ui.scroller.scrollTop = event.key === "Home" ? 0 : ui.scroller.scrollHeight;
+            scroll_to(event.key === "Home" ? 0 : ui.scroller.scrollHeight);
             follow_view();
         } else if (!control && (((event.key === "ArrowUp" || event.key === "PageUp") && line <= 1 &&
                                  doc.head !== "") ||
@@ -1528,8 +1528,15 @@ function connect()
 {
     ui.source.addEventListener("input", on_input);
     connect_service();
-    ui.scroller.addEventListener("scroll", follow_view);
-    new ResizeObserver(() => { measure_window(); draw_view(); }).observe(ui.scroller);
+    ui.scroller.addEventListener("scroll", () => {
+        doc.viewTop = ui.scroller.scrollTop;
+        follow_view();
+    });
+    new ResizeObserver(() => {
+        read_view();
+        measure_window();
+        draw_view();
+    }).observe(ui.scroller);
     connect_editing();
     ui.codePage.addEventListener("change", () => {
         // A file opened into the editor and not edited since is opened again in the new code
@@ -1607,6 +1614,20 @@ function connect()
     });
 }
 
+// Scrolls the editor, and notes where it went (the browser keeps it within the text).
+function scroll_to(top)
+{
+    ui.scroller.scrollTop = top;
+    doc.viewTop = ui.scroller.scrollTop;
+}
+
+function read_view()
+{
+    doc.viewTop = ui.scroller.scrollTop;
+    doc.viewHeight = ui.scroller.clientHeight;
+    doc.viewWidth = ui.scroller.clientWidth;
+}
+
 // The editor's font: the height of a line and the width of a character, as drawn.
 function measure_font()
 {
@@ -1638,6 +1659,7 @@ async function start()
 {
     fill_examples();
     measure_font();
+    read_view();
     set_window(ui.source.value, 1);
     try {
         state.macros = await loadMacros();

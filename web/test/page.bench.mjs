@@ -1,6 +1,6 @@
 // The workbench's responsiveness with large sources, in headless Chromium: the longest
 // main-thread task after a 10 MB paste, and the time from a key press to the next frame drawn
-// with a 1 MB source (each of 30 keystrokes). Prints the figures (targets: under 200 ms after
+// with a 1 MB source and with one of 64 KB, compiled as one types (each of 30 keystrokes). Prints the figures (targets: under 200 ms after
 // the paste, under 50 ms per keystroke); measures, never fails on a figure.
 //
 //   node web/test/page.bench.mjs [--page PATH]
@@ -63,10 +63,13 @@ async function keystroke_times(page)
     await page.evaluate(() => {
         window.benchKeys = [];
         const source = document.getElementById("source");
-        source.addEventListener("keydown", () => {
-            const start = performance.now();
-            requestAnimationFrame(() => setTimeout(() => window.benchKeys.push(performance.now() - start), 0));
-        });
+        if (!window.benchListening) {
+            window.benchListening = true;
+            source.addEventListener("keydown", () => {
+                const start = performance.now();
+                requestAnimationFrame(() => setTimeout(() => window.benchKeys.push(performance.now() - start), 0));
+            });
+        }
         source.setSelectionRange(source.value.length >> 1, source.value.length >> 1);
     });
     for (let i = 0; i < KEYSTROKES; ++i) {
@@ -95,25 +98,29 @@ try {
                 `longest main-thread task ${bigTasks.length ? ms(longest(bigTasks)) : "under 50 ms"} ` +
                 "(target: under 200 ms)");
 
-    await page.evaluate(() => {
-        const source = document.getElementById("source");
-        source.focus();
-        source.select();
-    });
-    await page.keyboard.down("Control");
-    await page.keyboard.press("a");
-    await page.keyboard.up("Control");
-    await page.keyboard.press("Backspace");
-    await paste_time(page, 1_000_000);
-    await new Promise((wake) => setTimeout(wake, 1500));
-    await page.evaluate(() => window.benchTasks.splice(0));
-    const keys = await keystroke_times(page);
-    const keyTasks = await page.evaluate(() => window.benchTasks.splice(0));
-    const sorted = [...keys].sort((a, b) => a - b);
-    console.log(`1 MB source, ${keys.length} keystrokes: key press to frame median ` +
-                `${ms(sorted[sorted.length >> 1] ?? 0)}, longest ${ms(longest(keys))}; longest ` +
-                `main-thread task ${keyTasks.length ? ms(longest(keyTasks)) : "under 50 ms"} ` +
-                "(target: under 50 ms)");
+    // Keystrokes in a source of 1 MB (compiled on demand) and in one just under the size up to
+    // which it is compiled as one types (each pause brings the compile and the analysis).
+    for (const [label, size] of [["1 MB", 1_000_000], ["64 KB", 64_000]]) {
+        await page.evaluate(() => {
+            const source = document.getElementById("source");
+            source.focus();
+            source.select();
+        });
+        await page.keyboard.down("Control");
+        await page.keyboard.press("a");
+        await page.keyboard.up("Control");
+        await page.keyboard.press("Backspace");
+        await paste_time(page, size);
+        await new Promise((wake) => setTimeout(wake, 1500));
+        await page.evaluate(() => window.benchTasks.splice(0));
+        const keys = await keystroke_times(page);
+        const keyTasks = await page.evaluate(() => window.benchTasks.splice(0));
+        const sorted = [...keys].sort((a, b) => a - b);
+        console.log(`${label} source, ${keys.length} keystrokes: key press to frame median ` +
+                    `${ms(sorted[sorted.length >> 1] ?? 0)}, longest ${ms(longest(keys))}; longest ` +
+                    `main-thread task ${keyTasks.length ? ms(longest(keyTasks)) : "under 50 ms"} ` +
+                    "(target: under 50 ms)");
+    }
 } finally {
     await browser.close();
     rmSync(scratch, { recursive: true, force: true });
