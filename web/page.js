@@ -87,7 +87,6 @@ const state = {
     version: 0,        // counts the changes of the text
     compiledVersion: -1,
     keptVersion: 0,    // the version last autosaved, downloaded or shared
-    autosaved: true,   // false: the text is too large for the storage, or the storage refused
     saveNote: "",      // why the text is not autosaved
     hint: "",          // how an opened source would read better
     tokens: [],        // the language service's token classes of the text
@@ -1264,7 +1263,6 @@ function save_now()
         }
     }
     state.saveTimer = 0;
-    state.autosaved = saved;
     if (saved)
         state.keptVersion = state.version;
     state.saveNote = saved ? ""
@@ -1324,10 +1322,6 @@ async function share()
     if (state.compileTimer)
         compile_now();
     const text = whole_text();
-    if (text.length > 16 * SHARE_LIMIT) {
-        say("The source is too large to share: download it instead.", true);
-        return;
-    }
     const payload = UTF8_ENCODER.encode(JSON.stringify({ codePage: ui.codePage.value, source: text }));
     const fragment = FRAGMENT_PREFIX + base64url(await through(new CompressionStream("deflate-raw"),
                                                                payload));

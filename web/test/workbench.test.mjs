@@ -440,6 +440,16 @@ test("Share puts the source and its code page into the address, and the address 
         await page.click("#share");
         await page.waitForFunction(() => document.getElementById("status").textContent.includes("too large to share"));
         assert.equal(await page.evaluate(() => location.hash), hash, "the address is left as it was");
+        // A large source that deflates well is shared all the same.
+        await type_text(page, "");
+        const repeated = "{Fn+F1}=a\n" + "; the same comment line again\n".repeat(70_000);
+        await paste(page, repeated);
+        await page.click("#share");
+        await page.waitForFunction((old) => location.hash !== old, {}, hash);
+        const large = await page.evaluate(() => location.hash);
+        assert.ok(large.length <= 65536, `${large.length} characters`);
+        assert.equal(JSON.parse(inflateRawSync(Buffer.from(large.slice(4), "base64url"))
+                                    .toString("utf8")).source, repeated);
         // A fragment that is no shared source is said to be so.
         const broken = await open_page(DESKTOP, PAGE_URL + "#v1.AAAA");
         assert.match(await text_of(broken, "#status"), /cannot be read/);
