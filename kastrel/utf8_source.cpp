@@ -107,8 +107,8 @@ bool looks_like_utf8(const unsigned char* source, std::size_t size)
         const unsigned char* const end = source + size;
         while (end - at >= 64) {
             const std::uint64_t any = load_word(at) | load_word(at + 8) | load_word(at + 16) |
-                                      load_word(at + 24) | load_word(at + 32) |
-                                      load_word(at + 40) | load_word(at + 48) | load_word(at + 56);
+                                      load_word(at + 24) | load_word(at + 32) | load_word(at + 40) |
+                                      load_word(at + 48) | load_word(at + 56);
             if ((any & WORD_HIGHS) != 0)
                 break;
             at += 64;
