@@ -738,18 +738,10 @@ std::size_t type_keys(const unsigned char* text, std::size_t end, TranslationSta
             pos += close + 1;
             continue;
         }
-        if (!put_key(body, length, last, row)) {
-            // A chain call (put_key takes none), here one without a chain file name, since a
-            // name after '<' is no row's; or a body that outgrows its room: the long way.
-            if (key_name_strokes.row[row].count != CHAIN_STROKE_COUNT ||
-                length + 4 > BODY_STORE_LIMIT)
-                break;
-            const unsigned char record[4] = {CHAIN_MARK, CHAIN_MARK, key_name_table[row].charCode,
-                                             CHAIN_END};
-            std::memcpy(body + length, record, 4);
-            length += 4;
-            last = MODIFIER_NONE;
-        }
+        // A chain call is one without a chain file name here, since a name after '<' is no
+        // row's. A body that outgrows its room goes the long way.
+        if (!put_key(body, length, last, row))
+            break;
         pos += close + 1;
     }
     st.bodyLength = length;
