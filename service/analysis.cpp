@@ -332,6 +332,9 @@ void hear_key_event(Follower& f, const SourceEvent& event)
                     f, event.start, event.end,
                     unknown_key_hover(
                         shown_utf8(event.name, event.nameLength, f.settings->codePage), rows));
+        } else if (f.settings->lints[LINT_UNKNOWN_KEY] && f.wants->findings &&
+                   has_near_key_row(event.name, event.nameLength)) {
+            ++f.out->findingsLeft;  // past the limit only counted: no suggestions are made
         }
         return;
     }

@@ -419,14 +419,29 @@ TEST(ServiceDiagnostics, EveryCharacterWithoutAByteIsAnError)
     EXPECT_EQ(many.back().message, "200 more");
 }
 
+struct MoreRow {
+    std::string text;
+    std::string more;  // the last diagnostic's message
+};
+
 TEST(ServiceDiagnostics, AThousandThenHowManyMore)
 {
-    const std::string text = "{Fn+F1}=" + repeat("}", 1500);
-    const auto got = document_diagnostics(text, ServiceSettings());
-    ASSERT_EQ(got.size(), MAX_DIAGNOSTICS + 1);
-    EXPECT_EQ(got.back().severity, SEVERITY_INFORMATION);
-    EXPECT_EQ(got.back().message, "500 more");
-    EXPECT_EQ(got[999].range.start, 8u + 999u);
+    // Past the limit every diagnostic is still counted, the lints of unknown names among them.
+    const std::vector<MoreRow> rows = {
+        {"{Fn+F1}=" + repeat("}", 1500), "500 more"},
+        {"{Fn+F1}=\"T\"," + repeat("{Zz}", 1200), "1400 more"},        // skipped + unknown-key
+        {"{Fn+F1}=\"T\"," + repeat("{QWXQWXQWX}", 1200), "200 more"},  // nothing near
+    };
+    for (const MoreRow& row : rows) {
+        const auto got = document_diagnostics(row.text, ServiceSettings());
+        ASSERT_EQ(got.size(), MAX_DIAGNOSTICS + 1) << row.more;
+        EXPECT_EQ(got.back().severity, SEVERITY_INFORMATION);
+        EXPECT_EQ(got.back().code, "more");
+        EXPECT_EQ(got.back().message, row.more);
+        EXPECT_EQ(got.back().range.start, got[999].range.start);
+    }
+    const auto ends = document_diagnostics(rows[0].text, ServiceSettings());
+    EXPECT_EQ(ends[999].range.start, 8u + 999u);
 }
 
 struct TokenRow {
