@@ -755,6 +755,11 @@ function show_current_macro()
 // The outline: each macro with its title and its budgets, a button to its header.
 function show_outline()
 {
+    element("outline-note").textContent =
+        whole_length() > LIVE_COMPILE_LIMIT
+            ? `The outline, the colours, the lints and the completions come with sources of up ` +
+              `to ${LIVE_COMPILE_LIMIT / 1024} KiB.`
+            : state.outline.length === 0 ? "No macro yet." : "";
     ui.outline.replaceChildren(...state.outline.map((macro) => {
         const item = document.createElement("li");
         const button = document.createElement("button");
@@ -891,9 +896,14 @@ function show_completions()
     }));
     const line = count_lines(ui.source.value, 0, ui.source.selectionStart) + doc.headLines;
     const column = columns_of(text, lineStart, lineStart + brace);
-    ui.completions.style.top = `${doc.padTop + (line + 1) * doc.lineHeight}px`;
     ui.completions.style.left = `${doc.padLeft + column * doc.charWidth}px`;
     ui.completions.hidden = false;
+    // Under the caret's line, or over it when the list would pass the bottom of what is seen.
+    const height = ui.completions.offsetHeight;
+    const below = doc.padTop + (line + 1) * doc.lineHeight;
+    const above = doc.padTop + line * doc.lineHeight - height;
+    const fits = below + height <= doc.viewTop + doc.viewHeight || above < doc.viewTop;
+    ui.completions.style.top = `${fits ? below : above}px`;
     choose_completion(0);
 }
 
