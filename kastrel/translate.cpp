@@ -591,15 +591,20 @@ constexpr std::uint64_t ALT_TAP_KEPT = 0xFFDFDFDFFFu;
         return false;
     const std::uint64_t first = raise_letters(written[0]);
     const std::uint64_t second = raise_letters(written[1]);
-    if (!st.reportHere) {
+    unsigned char name[16];
+    std::memcpy(name, &first, 8);
+    std::memcpy(name + 8, &second, 8);
+    // In a code page, a name whose every byte UTF-8 shows as it is (no lead byte among them,
+    // so no pair either) is printed as it stands.
+    bool asRead = st.printsAsRead != nullptr;
+    for (std::size_t i = 0; asRead && i <= close; ++i)
+        asRead = st.printsAsRead[name[i]];
+    if (!st.reportHere && !asRead) {
         // Located, converted to UTF-8 in a single-byte code page, or counted: as the long way
         // reports it. A double-byte code page shows a name's pairs as read: the long way.
         if (!st.reportsGoOn ||
             (diagnostics.codePage != nullptr && has_double_byte_characters(*diagnostics.codePage)))
             return false;
-        unsigned char name[16];
-        std::memcpy(name, &first, 8);
-        std::memcpy(name + 8, &second, 8);
         print_skipped(diagnostics, pos, name, close + 1);
         return true;
     }
@@ -792,17 +797,20 @@ bool translate_text_fast(const unsigned char* text, std::size_t end,
     // With a code page and nothing else asked of the reports, the bytes reported alone that
     // are in UTF-8 what they are in the page (the control bytes among them) go straight into
     // the print block too.
-    bool asRead[256];
+    bool printsAsRead[256];
+    bool aloneAsRead[256];
     if (diagnostics.codePage != nullptr && diagnostics.locator == nullptr && !diagnostics.strict &&
         !diagnostics.quiet && diagnostics.reportLimit == SIZE_MAX) {
         for (unsigned c = 0; c < 256; ++c) {
             const unsigned char byte = static_cast<unsigned char>(c);
             std::uint32_t codePoint = 0;
-            asRead[c] = typing.reportedAlone[c] && c < 0x80 &&
-                        decode_code_page(*diagnostics.codePage, &byte, 1, codePoint) == 1 &&
-                        codePoint == c;
+            printsAsRead[c] = c < 0x80 &&
+                              decode_code_page(*diagnostics.codePage, &byte, 1, codePoint) == 1 &&
+                              codePoint == c;
+            aloneAsRead[c] = typing.reportedAlone[c] && printsAsRead[c];
         }
-        st.reportedAsRead = asRead;
+        st.printsAsRead = printsAsRead;
+        st.reportedAsRead = aloneAsRead;
     }
     while (st.textPos < end) {
         if (!st.leadPending) {
