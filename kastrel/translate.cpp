@@ -636,9 +636,9 @@ static_assert(LONGEST_KEY_NAME < 2 * 8, "every name of the table and its '}' lie
 // slot digit where header_slot finds one, and no title or one that closes within the word
 // after its quote. Gives where the translation goes on, with the new slot current and length
 // 0; or 0, with nothing changed, for any other header, which is the long way's.
-[[gnu::noinline]] std::size_t quick_header(const unsigned char* text, std::size_t end,
-                                           std::size_t pos, std::size_t close, TranslationState& st,
-                                           MacroSlot slots[MACRO_SLOT_COUNT], std::size_t& length)
+[[gnu::always_inline]] inline std::size_t
+take_header(const unsigned char* text, std::size_t end, std::size_t pos, std::size_t close,
+            TranslationState& st, MacroSlot slots[MACRO_SLOT_COUNT], std::size_t& length)
 {
     const unsigned char* const p = text + pos;
     const std::size_t keyLength = close + 1;
@@ -670,6 +670,38 @@ static_assert(LONGEST_KEY_NAME < 2 * 8, "every name of the table and its '}' lie
         next += titleLength + 2;
         if (next < end && text[next] == ',')
             ++next;
+    }
+    return next;
+}
+
+// The '}' of a key token read as two words (KEYS_READ bytes there), as type_keys finds it in
+// its loop: its place, or LONGEST_KEY_NAME or more when it does not close within a name of
+// the table.
+[[gnu::always_inline]] inline std::size_t token_close(std::uint64_t head, std::uint64_t tail)
+{
+    const std::uint64_t marks = bytes_equal(head, '}');
+    if (marks != 0)
+        return first_marked(marks);
+    const std::uint64_t later = bytes_equal(tail, '}');
+    return later != 0 ? 8 + first_marked(later) : 2 * 8;
+}
+
+// The header at pos as take_header takes it, and the headers that follow it straight after,
+// up to KEYS_READ bytes before the end of the text, while take_header takes them: gives
+// where the translation goes on after the last one taken, or 0 when the first is not taken.
+[[gnu::noinline]] std::size_t quick_header(const unsigned char* text, std::size_t end,
+                                           std::size_t pos, std::size_t close, TranslationState& st,
+                                           MacroSlot slots[MACRO_SLOT_COUNT], std::size_t& length)
+{
+    std::size_t next = take_header(text, end, pos, close, st, slots, length);
+    while (next != 0 && next + KEYS_READ <= end && text[next] == '{') {
+        const std::size_t after = token_close(load_word(text + next), load_word(text + next + 8));
+        if (after >= LONGEST_KEY_NAME || text[next + after + 1] != '=')
+            break;
+        const std::size_t further = take_header(text, end, next, after, st, slots, length);
+        if (further == 0)
+            break;
+        next = further;
     }
     return next;
 }
