@@ -445,8 +445,11 @@ constexpr KeyStrokes build_strokes()
                                  ? NO_MERGE
                                  : static_cast<unsigned char>(stroke.modifier);
         const unsigned char modByte = modifier_byte(stroke.modifier);
-        if (entry.scanCode == 0) {  // a chain call: no stroke of its own
-            stroke.count = CHAIN_STROKE_COUNT;
+        if (entry.scanCode == 0) {  // a chain call
+            const unsigned char record[4] = {CHAIN_MARK, CHAIN_MARK, entry.charCode, CHAIN_END};
+            for (std::size_t i = 0; i < 4; ++i)
+                stroke.bytes[i] = record[i];
+            stroke.count = 4;
             continue;
         }
         if (stroke.modifier == MODIFIER_NONE) {

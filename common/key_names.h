@@ -45,9 +45,8 @@ int find_key_as_written(std::uint64_t first, std::uint64_t second);
 // "{CTR" Ctrl, "{ALT" Alt, anything else none. bytes holds count bytes (the key's pair, or
 // the open pair, the key's pair and the close pair), merged the key's pair and the close
 // pair that follow when the bracket before stays open; both are padded with zeros to 8. A
-// chain call ("{FN+F1}" to "{FN+F10}") has count CHAIN_STROKE_COUNT, more than any body holds,
-// so that it never fits where a stroke is put.
-constexpr std::uint16_t CHAIN_STROKE_COUNT = 0xFFFF;
+// chain call ("{FN+F1}" to "{FN+F10}") holds its record without a chain file name (77 77, the
+// key's number, 00), no modifier and no merge.
 struct KeyStroke {
     unsigned char bytes[8];
     unsigned char merged[8];

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <string>
 
+#include "code_page_layout.h"
 #include "kastrel_messages.h"
 #include "listening.h"
 
@@ -35,6 +36,11 @@ std::size_t write_in_utf8(char* out, const CodePage& codePage, const unsigned ch
     std::size_t written = 0;
     std::size_t i = 0;
     while (i < length) {
+        // ASCII that the page keeps as it is, the usual byte of a report, as it stands.
+        if (bytes[i] < 0x80 && codePage.singleByte[bytes[i]] == bytes[i]) {
+            out[written++] = static_cast<char>(bytes[i++]);
+            continue;
+        }
         std::uint32_t codePoint = 0;
         std::size_t used = decode_code_page(codePage, bytes + i, length - i, codePoint);
         written += utf8_form(used == 0 ? REPLACEMENT_CHARACTER : codePoint, out + written);

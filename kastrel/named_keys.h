@@ -15,12 +15,11 @@ bool translate_named_key(TranslationState& state, Diagnostics& diagnostics);
 // key's pair and the close pair, each appended on its own.
 bool translate_named_key_reference(TranslationState& state, Diagnostics& diagnostics);
 
-static_assert(CHAIN_STROKE_COUNT > BODY_STORE_LIMIT, "a chain call never fits a body");
-
 // Writes the body bytes of a row of the key-name table at the end of a body of length bytes:
 // the key's pair in a bracket of its modifier, merged with the bracket before it when that has
 // the same modifier (last, which follows). False, with nothing changed, when the body would
-// grow past BODY_STORE_LIMIT (body has room for a word there), and for a chain call.
+// grow past BODY_STORE_LIMIT (body has room for a word there). A chain call's row writes its
+// record with no chain file name.
 inline bool put_key(unsigned char* body, std::size_t& length, Modifier& last, int row)
 {
     const KeyStroke& key = key_name_strokes.row[row];

@@ -258,15 +258,28 @@ std::uintptr_t run_row(RunState state)
 // costs the word copy more than its bytes would cost the table.
 constexpr std::size_t SHORT_LINE = 8;
 
+// Empty titles one after another: the quotes that begin the word at s (two at least), taken
+// in pairs, and copied with it to at. Gives the bytes taken.
+[[gnu::noinline]] std::size_t copy_empty_titles(unsigned char* at, const unsigned char* s)
+{
+    const std::uint64_t word = load_word(s);
+    std::memcpy(at, &word, 8);
+    const std::uint64_t others = ~zero_bytes(word ^ (WORD_ONES * '"')) & WORD_HIGHS;
+    const std::size_t quotes = others == 0 ? 8 : first_marked(others);
+    return quotes & ~std::size_t(1);
+}
+
 // A title at s, its opening quote, copied to at a word at a time while whole words can be
 // read from the source (the bytes past the title are written over later, and at never runs
-// ahead of s in a buffer of its own). Gives the bytes it took, both quotes included, or 0 when
-// the source ends too soon for the words or the title is too long: that title is the
-// caller's.
-std::size_t copy_title_words(unsigned char* at, const unsigned char* s,
-                             const unsigned char* sourceEnd)
+// ahead of s in a buffer of its own). Gives the bytes it took, both quotes included (the
+// empty titles that follow an empty one within a word too), or 0 when the source ends too
+// soon for the words or the title is too long: that title is the caller's.
+[[gnu::always_inline]] inline std::size_t
+copy_title_words(unsigned char* at, const unsigned char* s, const unsigned char* sourceEnd)
 {
     if (sourceEnd - s >= 2 && s[1] == '"') {  // an empty title
+        if (sourceEnd - s >= 8 && least_significant_first())
+            return copy_empty_titles(at, s);
         at[0] = at[1] = '"';
         return 2;
     }

@@ -591,15 +591,20 @@ constexpr std::uint64_t ALT_TAP_KEPT = 0xFFDFDFDFFFu;
         return false;
     const std::uint64_t first = raise_letters(written[0]);
     const std::uint64_t second = raise_letters(written[1]);
-    if (!st.reportHere) {
+    unsigned char name[16];
+    std::memcpy(name, &first, 8);
+    std::memcpy(name + 8, &second, 8);
+    // In a code page, a name whose every byte UTF-8 shows as it is (no lead byte among them,
+    // so no pair either) is printed as it stands.
+    bool asRead = st.printsAsRead != nullptr;
+    for (std::size_t i = 0; asRead && i <= close; ++i)
+        asRead = st.printsAsRead[name[i]];
+    if (!st.reportHere && !asRead) {
         // Located, converted to UTF-8 in a single-byte code page, or counted: as the long way
         // reports it. A double-byte code page shows a name's pairs as read: the long way.
         if (!st.reportsGoOn ||
             (diagnostics.codePage != nullptr && has_double_byte_characters(*diagnostics.codePage)))
             return false;
-        unsigned char name[16];
-        std::memcpy(name, &first, 8);
-        std::memcpy(name + 8, &second, 8);
         print_skipped(diagnostics, pos, name, close + 1);
         return true;
     }
@@ -631,9 +636,9 @@ static_assert(LONGEST_KEY_NAME < 2 * 8, "every name of the table and its '}' lie
 // slot digit where header_slot finds one, and no title or one that closes within the word
 // after its quote. Gives where the translation goes on, with the new slot current and length
 // 0; or 0, with nothing changed, for any other header, which is the long way's.
-[[gnu::noinline]] std::size_t quick_header(const unsigned char* text, std::size_t end,
-                                           std::size_t pos, std::size_t close, TranslationState& st,
-                                           MacroSlot slots[MACRO_SLOT_COUNT], std::size_t& length)
+[[gnu::always_inline]] inline std::size_t
+take_header(const unsigned char* text, std::size_t end, std::size_t pos, std::size_t close,
+            TranslationState& st, MacroSlot slots[MACRO_SLOT_COUNT], std::size_t& length)
 {
     const unsigned char* const p = text + pos;
     const std::size_t keyLength = close + 1;
@@ -665,6 +670,38 @@ static_assert(LONGEST_KEY_NAME < 2 * 8, "every name of the table and its '}' lie
         next += titleLength + 2;
         if (next < end && text[next] == ',')
             ++next;
+    }
+    return next;
+}
+
+// The '}' of a key token read as two words (KEYS_READ bytes there), as type_keys finds it in
+// its loop: its place, or LONGEST_KEY_NAME or more when it does not close within a name of
+// the table.
+[[gnu::always_inline]] inline std::size_t token_close(std::uint64_t head, std::uint64_t tail)
+{
+    const std::uint64_t marks = bytes_equal(head, '}');
+    if (marks != 0)
+        return first_marked(marks);
+    const std::uint64_t later = bytes_equal(tail, '}');
+    return later != 0 ? 8 + first_marked(later) : 2 * 8;
+}
+
+// The header at pos as take_header takes it, and the headers that follow it straight after,
+// up to KEYS_READ bytes before the end of the text, while take_header takes them: gives
+// where the translation goes on after the last one taken, or 0 when the first is not taken.
+[[gnu::noinline]] std::size_t quick_header(const unsigned char* text, std::size_t end,
+                                           std::size_t pos, std::size_t close, TranslationState& st,
+                                           MacroSlot slots[MACRO_SLOT_COUNT], std::size_t& length)
+{
+    std::size_t next = take_header(text, end, pos, close, st, slots, length);
+    while (next != 0 && next + KEYS_READ <= end && text[next] == '{') {
+        const std::size_t after = token_close(load_word(text + next), load_word(text + next + 8));
+        if (after >= LONGEST_KEY_NAME || text[next + after + 1] != '=')
+            break;
+        const std::size_t further = take_header(text, end, next, after, st, slots, length);
+        if (further == 0)
+            break;
+        next = further;
     }
     return next;
 }
@@ -733,18 +770,10 @@ std::size_t type_keys(const unsigned char* text, std::size_t end, TranslationSta
             pos += close + 1;
             continue;
         }
-        if (!put_key(body, length, last, row)) {
-            // A chain call (put_key takes none), here one without a chain file name, since a
-            // name after '<' is no row's; or a body that outgrows its room: the long way.
-            if (key_name_strokes.row[row].count != CHAIN_STROKE_COUNT ||
-                length + 4 > BODY_STORE_LIMIT)
-                break;
-            const unsigned char record[4] = {CHAIN_MARK, CHAIN_MARK, key_name_table[row].charCode,
-                                             CHAIN_END};
-            std::memcpy(body + length, record, 4);
-            length += 4;
-            last = MODIFIER_NONE;
-        }
+        // A chain call is one without a chain file name here, since a name after '<' is no
+        // row's. A body that outgrows its room goes the long way.
+        if (!put_key(body, length, last, row))
+            break;
         pos += close + 1;
     }
     st.bodyLength = length;
@@ -768,17 +797,20 @@ bool translate_text_fast(const unsigned char* text, std::size_t end,
     // With a code page and nothing else asked of the reports, the bytes reported alone that
     // are in UTF-8 what they are in the page (the control bytes among them) go straight into
     // the print block too.
-    bool asRead[256];
+    bool printsAsRead[256];
+    bool aloneAsRead[256];
     if (diagnostics.codePage != nullptr && diagnostics.locator == nullptr && !diagnostics.strict &&
         !diagnostics.quiet && diagnostics.reportLimit == SIZE_MAX) {
         for (unsigned c = 0; c < 256; ++c) {
             const unsigned char byte = static_cast<unsigned char>(c);
             std::uint32_t codePoint = 0;
-            asRead[c] = typing.reportedAlone[c] && c < 0x80 &&
-                        decode_code_page(*diagnostics.codePage, &byte, 1, codePoint) == 1 &&
-                        codePoint == c;
+            printsAsRead[c] = c < 0x80 &&
+                              decode_code_page(*diagnostics.codePage, &byte, 1, codePoint) == 1 &&
+                              codePoint == c;
+            aloneAsRead[c] = typing.reportedAlone[c] && printsAsRead[c];
         }
-        st.reportedAsRead = asRead;
+        st.printsAsRead = printsAsRead;
+        st.reportedAsRead = aloneAsRead;
     }
     while (st.textPos < end) {
         if (!st.leadPending) {

@@ -33,7 +33,10 @@ struct TranslationState {
     const TypingTable* typing = &typing_with_leads;
     bool reportHere = false;   // reports are printed plainly and do not end the run
     bool reportsGoOn = false;  // reports do not end the run (they may be located or converted)
-    const bool* reportedAsRead = nullptr;  // set: the bytes reported alone that print as read
+    // Set under a code page when reports need nothing else: the bytes that UTF-8 shows as they
+    // are, and those of them reported alone.
+    const bool* printsAsRead = nullptr;
+    const bool* reportedAsRead = nullptr;
     // The current key token: keyName holds it from its '{' to its '}' as read, letters raised
     // (a NUL from a quoted stretch is a byte like any other here), keyLength bytes, then a NUL.
     std::size_t tokenPos = 0;  // its '{' in the filtered text

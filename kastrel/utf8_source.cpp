@@ -13,8 +13,6 @@
 
 namespace {
 
-constexpr std::uint64_t HIGH_BITS = 0x8080808080808080u;  // the top bit of each of eight bytes
-
 bool begins_with_bom(const unsigned char* source, std::size_t size)
 {
     return size >= 3 && source[0] == 0xEF && source[1] == 0xBB && source[2] == 0xBF;
@@ -103,22 +101,21 @@ bool looks_like_utf8(const unsigned char* source, std::size_t size)
     bool multiByte = false;
     std::size_t pos = 0;
     while (pos < size) {
-        // ASCII four words at a time, then eight bytes at a time, then byte by byte up to the
+        // ASCII eight words at a time, then a word at a time, then byte by byte up to the
         // next byte above 0x7F.
-        std::uint64_t word = 0;
-        while (size - pos >= 4 * sizeof word) {
-            std::uint64_t words[4];
-            std::memcpy(words, source + pos, sizeof words);
-            if (((words[0] | words[1] | words[2] | words[3]) & HIGH_BITS) != 0)
+        const unsigned char* at = source + pos;
+        const unsigned char* const end = source + size;
+        while (end - at >= 64) {
+            const std::uint64_t any = load_word(at) | load_word(at + 8) | load_word(at + 16) |
+                                      load_word(at + 24) | load_word(at + 32) | load_word(at + 40) |
+                                      load_word(at + 48) | load_word(at + 56);
+            if ((any & WORD_HIGHS) != 0)
                 break;
-            pos += sizeof words;
+            at += 64;
         }
-        while (pos + sizeof word <= size) {
-            std::memcpy(&word, source + pos, sizeof word);
-            if ((word & HIGH_BITS) != 0)
-                break;
-            pos += sizeof word;
-        }
+        while (end - at >= 8 && (load_word(at) & WORD_HIGHS) == 0)
+            at += 8;
+        pos = static_cast<std::size_t>(at - source);
         while (pos < size && source[pos] < 0x80)
             ++pos;
         if (pos == size)

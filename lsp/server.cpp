@@ -491,17 +491,32 @@ json code_actions(ServerState& state, const json& params)
                           offset_from(doc, member(range, "end"))};
     json actions = json::array();
     TextCursor cursor;
+    std::size_t previous = 0;  // the first action of the diagnostic before
     for (const ServiceDiagnostic& d : document_diagnostics(doc.text, state.settings)) {
         if (d.fixes.empty() || !overlaps(d.range, asked))
             continue;
+        const json diagnostic = diagnostic_json(uri, doc, d, cursor);
+        const std::size_t first = actions.size();
         for (const QuickFix& fix : d.fixes) {
             json edit{{"range", range_json(doc, fix.range)}, {"newText", fix.newText}};
-            actions.push_back(
-                json{{"title", fix.title},
-                     {"kind", "quickfix"},
-                     {"diagnostics", json::array({diagnostic_json(uri, doc, d, cursor)})},
-                     {"edit", json{{"changes", json{{uri, json::array({edit})}}}}}});
+            // A fix that mends two diagnostics in a row (a skipped name and its lint) is one
+            // action.
+            bool same = false;
+            for (std::size_t i = previous; i < first && !same; ++i) {
+                json& action = actions[i];
+                if (action["title"] == fix.title && action["edit"]["changes"][uri][0] == edit) {
+                    action["diagnostics"].push_back(diagnostic);
+                    same = true;
+                }
+            }
+            if (!same)
+                actions.push_back(
+                    json{{"title", fix.title},
+                         {"kind", "quickfix"},
+                         {"diagnostics", json::array({diagnostic})},
+                         {"edit", json{{"changes", json{{uri, json::array({edit})}}}}}});
         }
+        previous = first;
     }
     return actions;
 }
@@ -614,6 +629,11 @@ void handle_parsed(ServerState& state, json& message)
     }
     if (!message["method"].is_string()) {
         respond_error(state, id, INVALID_REQUEST, "a method must be a string");
+        return;
+    }
+    const json& version = member(message, "jsonrpc");
+    if (!version.is_string() || version.get<std::string>() != "2.0") {
+        respond_error(state, id, INVALID_REQUEST, "a message must have \"jsonrpc\": \"2.0\"");
         return;
     }
     const std::string method = message["method"].get<std::string>();

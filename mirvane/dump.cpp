@@ -158,9 +158,12 @@ Line begin_part(TextOut& out, const FileImage& file, std::size_t offset, std::si
         ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ',
         ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' '};
     std::memcpy(line.at, blanks, sizeof blanks);
-    const std::size_t piece = count < BYTES_PER_LINE ? count : BYTES_PER_LINE;
+    const unsigned char* bytes = bytes_at(file, offset, count);
+    const std::size_t piece = bytes == nullptr         ? 0
+                              : count < BYTES_PER_LINE ? count
+                                                       : BYTES_PER_LINE;
     for (std::size_t i = 0; i < piece; ++i) {
-        const unsigned char b = file.bytes[offset + i];
+        const unsigned char b = bytes[i];
         line.at[3 * i] = HEX_DIGITS[b >> 4];
         line.at[3 * i + 1] = HEX_DIGITS[b & 0x0F];
     }
@@ -173,12 +176,14 @@ void end_part(TextOut& out, Line& line, const FileImage& file, std::size_t offse
               std::size_t count)
 {
     end_line(out, line);
-    for (std::size_t done = BYTES_PER_LINE; done < count; done += BYTES_PER_LINE) {
+    const unsigned char* bytes = bytes_at(file, offset, count);
+    for (std::size_t done = BYTES_PER_LINE; bytes != nullptr && done < count;
+         done += BYTES_PER_LINE) {
         Line more = begin_line(out);
         put_offset(more, offset + done);
         const std::size_t piece = count - done < BYTES_PER_LINE ? count - done : BYTES_PER_LINE;
         for (std::size_t i = 0; i < piece; ++i) {
-            put_hex_byte(more, file.bytes[offset + done + i]);
+            put_hex_byte(more, bytes[done + i]);
             *more.at++ = ' ';
         }
         end_line(out, more);
@@ -196,17 +201,19 @@ void dump_part(TextOut& out, const FileImage& file, std::size_t offset, std::siz
 
 // What a typed character means: the character, or for the two bytes of a double-byte
 // character of the code page, the character on the first and a note on the second.
-void put_typed(Line& line, const FileImage& file, std::size_t pos, std::size_t end,
+void put_typed(Line& line, const FileImage& file, std::size_t pos, std::size_t end, unsigned char w,
                const CodePage* codePage, bool& secondByteNext)
 {
-    const unsigned char w = file.bytes[pos];
     if (codePage != nullptr && has_double_byte_characters(*codePage) && pos + 2 < end &&
         pos + 3 < file.size) {
         BodyItem next;
-        const unsigned char pair[2] = {w, file.bytes[pos + 2]};
         std::uint32_t codePoint = 0;
-        if (read_body_item(file, pos + 2, next) && next.kind == ITEM_PLAIN &&
-            decode_code_page(*codePage, pair, 2, codePoint) == 2) {
+        bool paired = false;
+        if (read_body_item(file, pos + 2, next) && next.kind == ITEM_PLAIN) {
+            const unsigned char pair[2] = {w, next.w};
+            paired = decode_code_page(*codePage, pair, 2, codePoint) == 2;
+        }
+        if (paired) {
             line.at += utf8_form(codePoint, line.at);
             put_text(line, "  typed, first byte");
             secondByteNext = true;
@@ -264,7 +271,7 @@ void put_item_meaning(Line& line, const FileImage& file, std::size_t pos, const 
     put_slot_name(line, item.chainKey);
     if (item.nameLength > 0) {
         put_text(line, " of ");
-        put_shown(line, file.bytes + pos + 3, item.nameLength, codePage);
+        put_shown(line, bytes_at(file, pos + 3, item.nameLength), item.nameLength, codePage);
     }
 }
 
@@ -285,7 +292,7 @@ bool dump_body(TextOut& out, const FileImage& file, std::size_t& pos, std::size_
         if (item.kind == ITEM_PLAIN && secondByte)
             put_text(line, "typed, second byte");
         else if (item.kind == ITEM_PLAIN)
-            put_typed(line, file, pos, end, codePage, secondByteNext);
+            put_typed(line, file, pos, end, item.w, codePage, secondByteNext);
         else
             put_item_meaning(line, file, pos, item, modifier, codePage);
         if (pos + item.length > end) {
@@ -359,7 +366,8 @@ bool dump_slots(const FileImage& file, TextOut& out, const RenderOptions& option
         Line line = begin_part(out, file, pos, entry.titleLength);
         put_slot_name(line, slot);
         put_text(line, " title \"");
-        put_shown(line, file.bytes + pos, entry.titleLength, options.codePage);
+        put_shown(line, bytes_at(file, pos, entry.titleLength), entry.titleLength,
+                  options.codePage);
         put_text(line, "\"");
         end_part(out, line, file, pos, entry.titleLength);
         pos += entry.titleLength;

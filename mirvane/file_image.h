@@ -68,6 +68,12 @@ inline bool take_pair(const FileImage& file, std::size_t& pos, unsigned char& fi
     return true;
 }
 
+// The count bytes at pos, without moving; nullptr when they run past the end of the file.
+inline const unsigned char* bytes_at(const FileImage& file, std::size_t pos, std::size_t count)
+{
+    return has_bytes(file, pos, count) ? file.bytes + pos : nullptr;
+}
+
 // The count bytes at pos, moving pos past them; nullptr (pos unchanged) when they run past
 // the end of the file.
 inline const unsigned char* take_bytes(const FileImage& file, std::size_t& pos, std::size_t count)

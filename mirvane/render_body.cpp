@@ -21,6 +21,8 @@ constexpr bool in_lookup_class(unsigned char w, unsigned char c)
            (w == 0xF0 && c == 0x1C);
 }
 
+// The rules in their order for a pair's two bytes alone (see PairRule): the one place where
+// that order is written; read_body_item and the table of the fast loops both take it from here.
 constexpr PairRule rule_of_pair(unsigned char w, unsigned char c)
 {
     const Modifier bracket = modifier_of_byte(w);

@@ -74,7 +74,8 @@ bool render_slots(const FileImage& file, TextOut& out, const RenderOptions& opti
             waitingKey = slot;
         if (macros != nullptr) {
             TextOut title;
-            append_bytes(title, reinterpret_cast<const char*>(file.bytes) + titlePos,
+            append_bytes(title,
+                         reinterpret_cast<const char*>(bytes_at(file, titlePos, entry.titleLength)),
                          entry.titleLength);
             TextOut body;
             std::size_t at = bodyPos;

@@ -99,6 +99,24 @@ std::size_t line_end(const Follower& f, std::size_t pos)
     return pos;
 }
 
+// The fix of a typed ';' at pos: a line end before it, the one its line ends with. A comment
+// runs through a lone CR to the next line feed, so a line that ends with one ends with CR LF
+// once the ';' opens a comment there: the lines after it stay as they were.
+QuickFix semicolon_fix(const Follower& f, std::size_t pos)
+{
+    const std::string title = "Move the ';' to a line of its own, as a comment";
+    const std::size_t end = line_end(f, pos);
+    if (end < f.size && f.source[end] == '\r' && (end + 1 >= f.size || f.source[end + 1] != '\n')) {
+        const std::string comment =
+            f.settings->codePage != nullptr
+                ? std::string(reinterpret_cast<const char*>(f.source) + pos, end - pos)
+                : shown_utf8(f.source + pos, end - pos, nullptr);
+        return QuickFix{title, {pos, end + 1}, "\r" + comment + "\r\n"};
+    }
+    const bool crlf = end + 1 < f.size && f.source[end] == '\r';
+    return QuickFix{title, {pos, pos}, crlf ? "\r\n" : "\n"};
+}
+
 // A range for a message whose element never came (it ended the run): the element's text as
 // far as the compiler read it.
 TextRange ending_range(const Follower& f, const std::string& code, std::size_t at)
@@ -332,6 +350,9 @@ void hear_key_event(Follower& f, const SourceEvent& event)
                     f, event.start, event.end,
                     unknown_key_hover(
                         shown_utf8(event.name, event.nameLength, f.settings->codePage), rows));
+        } else if (f.settings->lints[LINT_UNKNOWN_KEY] && f.wants->findings &&
+                   has_near_key_row(event.name, event.nameLength)) {
+            ++f.out->findingsLeft;  // past the limit only counted: no suggestions are made
         }
         return;
     }
@@ -419,9 +440,7 @@ void hear_typed_event(Follower& f, const SourceEvent& event)
     }
     if (event.byte == ';' && !event.trail)
         add_lint(f, LINT_TYPED_SEMICOLON, range, SEVERITY_WARNING, typed_semicolon_text(),
-                 {QuickFix{"Move the ';' to a line of its own, as a comment",
-                           {range.start, range.start},
-                           "\n"}});
+                 {semicolon_fix(f, range.start)});
     if (event.byte == ' ' && first && event.start == f.bodyStart)
         add_lint(f, LINT_LEADING_SPACE, range, SEVERITY_WARNING, leading_space_text(f.slot),
                  {QuickFix{"Remove the space", range, ""}});

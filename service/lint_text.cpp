@@ -233,7 +233,11 @@ std::string chain_name_text(const std::string& shownName, const char* fault)
     return "the palmtop cannot hold a file named " + shownName + ": " + fault;
 }
 
-std::vector<int> nearest_key_rows(const unsigned char* name, std::size_t length)
+namespace {
+
+// The rows nearest to the name, up to three of them; with firstOnly the first near row ends
+// the search.
+std::vector<int> near_key_rows(const unsigned char* name, std::size_t length, bool firstOnly)
 {
     std::vector<int> rows;
     if (length > MAX_CHAIN_NAME_LENGTH)
@@ -256,10 +260,24 @@ std::vector<int> nearest_key_rows(const unsigned char* name, std::size_t length)
         }
         if (d == best && rows.size() < 3)
             rows.push_back(static_cast<int>(row));
+        if (firstOnly && best <= most)
+            break;
     }
     if (best > most)
         rows.clear();
     return rows;
+}
+
+}  // namespace
+
+std::vector<int> nearest_key_rows(const unsigned char* name, std::size_t length)
+{
+    return near_key_rows(name, length, false);
+}
+
+bool has_near_key_row(const unsigned char* name, std::size_t length)
+{
+    return !near_key_rows(name, length, true).empty();
 }
 
 std::vector<QuickFix> replacement_fixes(const std::vector<int>& rows, TextRange token)

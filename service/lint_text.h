@@ -41,6 +41,8 @@ std::string chain_name_text(const std::string& shownName, const char* fault);
 // The rows whose names are nearest to a raised key token by edit distance (at most 3, none
 // when no name is near).
 std::vector<int> nearest_key_rows(const unsigned char* name, std::size_t length);
+// Whether nearest_key_rows would find any row: the first near name ends the search.
+bool has_near_key_row(const unsigned char* name, std::size_t length);
 std::vector<QuickFix> replacement_fixes(const std::vector<int>& rows, TextRange token);
 std::string unknown_key_text(const std::string& shownName, const std::vector<int>& rows);
 

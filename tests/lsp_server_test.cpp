@@ -338,6 +338,33 @@ TEST(Server, RequestsAnswered)
     EXPECT_EQ(actions[0]["edit"]["changes"]["file:///m.txt"][0]["newText"], "{Enter}");
 }
 
+TEST(Server, EachQuickFixOfferedOnce)
+{
+    // {Entr} is both a skipped report and an unknown-key lint, with the same replacement: one
+    // action mends both.
+    Conversation c;
+    start(c, false);
+    open(c, "{Fn+F1}= a;b{Entr}\n");
+    c.request(2, "textDocument/codeAction",
+              json{{"textDocument", doc("file:///m.txt")},
+                   {"range",
+                    {{"start", {{"line", 0}, {"character", 0}}},
+                     {"end", {{"line", 1}, {"character", 0}}}}},
+                   {"context", {{"diagnostics", json::array()}}}});
+    const json actions = c.answer(2)["result"];
+    std::vector<std::string> titles;
+    for (const json& a : actions)
+        titles.push_back(a["title"]);
+    EXPECT_EQ(titles, (std::vector<std::string>{"Remove the space",
+                                                "Move the ';' to a line of its own, as a comment",
+                                                "Replace with {Enter}"}));
+    ASSERT_EQ(actions.size(), 3u);
+    ASSERT_EQ(actions[2]["diagnostics"].size(), 2u);
+    EXPECT_EQ(actions[2]["diagnostics"][0]["code"], "skipped-key");
+    EXPECT_EQ(actions[2]["diagnostics"][1]["code"], "unknown-key");
+    EXPECT_EQ(actions[2]["edit"]["changes"]["file:///m.txt"][0]["range"]["start"]["character"], 12);
+}
+
 TEST(Server, ACommentRunsThroughALoneCarriageReturn)
 {
     // For the compiler a comment ends at a line feed only: "; a" CR "b" is one comment, which
@@ -386,6 +413,37 @@ TEST(Server, BadInputNeverStopsIt)
     c.notify("exit", nullptr);
     EXPECT_TRUE(c.state.exited);
     EXPECT_EQ(c.state.exitStatus, 0);
+}
+
+struct InvalidRow {
+    std::string body;
+    json id;  // of the error response
+};
+
+TEST(Server, InvalidRequestsAreAnswered)
+{
+    const std::vector<InvalidRow> rows = {
+        {R"({"jsonrpc":"2.0","id":5})", 5},
+        {R"({"id":6,"method":"shutdown"})", 6},
+        {R"({"jsonrpc":"1.0","id":7,"method":"shutdown"})", 7},
+        {R"({"jsonrpc":2,"id":"s","method":"shutdown"})", "s"},
+        {R"({"jsonrpc":"2.0","id":8,"method":3})", 8},
+        {R"({"jsonrpc":"2.0","id":[1],"method":"shutdown"})", nullptr},
+        {R"({"jsonrpc":"2.0","method":3})", nullptr},
+        {R"({"method":"exit"})", nullptr},
+        {R"("text")", nullptr},
+    };
+    Conversation c;
+    start(c, false);
+    for (const InvalidRow& row : rows) {
+        const std::size_t before = c.said.size();
+        c.send_text(row.body);
+        ASSERT_EQ(c.said.size(), before + 1) << row.body;
+        EXPECT_EQ(c.said.back()["error"]["code"], -32600) << row.body;
+        EXPECT_EQ(c.said.back()["id"], row.id) << row.body;
+    }
+    EXPECT_FALSE(c.state.shutDown);
+    EXPECT_FALSE(c.state.exited);
 }
 
 TEST(Server, HalfASurrogatePairIsTakenAsAReplacementCharacter)

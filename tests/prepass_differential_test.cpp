@@ -143,6 +143,32 @@ TEST(PrepassDifferential, EveryShortStringOverTheBytesThatMatter)
     EXPECT_EQ(mismatches.count, 0u) << "of " << sources << " sources";
 }
 
+// Runs of quotes (empty titles one after another, and a title opened after them) of every
+// length up to three words, at each place in a word, after each byte that matters and before
+// each, at a line start, within a line and inside braces, near the end of the source and not.
+TEST(PrepassDifferential, RunsOfQuotesAtEveryPlace)
+{
+    Mismatches mismatches;
+    std::size_t sources = 0;
+    for (std::size_t quotes = 1; quotes <= 24; ++quotes) {
+        for (std::size_t lead = 0; lead < 8; ++lead) {
+            for (char before : MATTERING) {
+                for (char after : MATTERING) {
+                    const std::string run(quotes, '"');
+                    const std::string start = std::string(lead, 'x') + before;
+                    for (const std::string& tail : {std::string(), std::string("t\"abcdefgh")}) {
+                        compare(start + run + after + tail, mismatches);
+                        compare("{" + start + run + after + tail + "}", mismatches);
+                        compare("\n" + start + run + after + tail + "\n" + run, mismatches);
+                        sources += 3;
+                    }
+                }
+            }
+        }
+    }
+    EXPECT_EQ(mismatches.count, 0u) << "of " << sources << " sources";
+}
+
 // Pieces of real sources, and the limits of titles and comments.
 const std::string PIECES[] = {
     "{Fn+F1}=\"Title\",",

@@ -392,6 +392,50 @@ TEST(ServiceLints, FixesAndRelatedPlaces)
               "stays)");
 }
 
+struct SemicolonFixRow {
+    std::string text;
+    std::string fixed;  // the text once the fix is applied
+    const char* codePage;
+};
+
+TEST(ServiceLints, TheSemicolonFixKeepsTheLinesAfterIt)
+{
+    // A comment runs through a lone CR to the next line feed: the fix ends the comment's line
+    // with a line feed there, or the next lines would be part of it.
+    const std::vector<SemicolonFixRow> rows = {
+        {"{Fn+F1}=\"A\",a;b\n{Fn+F2}=x", "{Fn+F1}=\"A\",a\n;b\n{Fn+F2}=x", nullptr},
+        {"{Fn+F1}=\"A\",a;b\r\n{Fn+F2}=x", "{Fn+F1}=\"A\",a\r\n;b\r\n{Fn+F2}=x", nullptr},
+        {"{Fn+F1}=\"A\",a;b\r{Fn+F2}=x", "{Fn+F1}=\"A\",a\r;b\r\n{Fn+F2}=x", nullptr},
+        {"{Fn+F1}=\"A\",a;b\r\r\n{Fn+F2}=x", "{Fn+F1}=\"A\",a\r;b\r\n\r\n{Fn+F2}=x", nullptr},
+        {"{Fn+F1}=\"A\",a;b", "{Fn+F1}=\"A\",a\n;b", nullptr},
+        {"{Fn+F1}=\"A\",a;\xC3\xA9\xC3\xBF\r{Fn+F2}=x",
+         "{Fn+F1}=\"A\",a\r;\xC3\xA9\xC3\xBF\r\n{Fn+F2}=x", nullptr},
+        {"{Fn+F1}=\"A\",a;\xC3\xA9\xC3\xBC\r{Fn+F2}=x",
+         "{Fn+F1}=\"A\",a\r;\xC3\xA9\xC3\xBC\r\n{Fn+F2}=x", "850"},
+    };
+    for (const SemicolonFixRow& row : rows) {
+        ServiceSettings settings;
+        if (row.codePage != nullptr)
+            settings.codePage = find_code_page(row.codePage);
+        const auto got = document_diagnostics(row.text, settings);
+        const ServiceDiagnostic* lint = nullptr;
+        for (const auto& d : got)
+            if (d.code == "typed-semicolon")
+                lint = &d;
+        ASSERT_NE(lint, nullptr) << row.text;
+        ASSERT_EQ(lint->fixes.size(), 1u);
+        const QuickFix& fix = lint->fixes[0];
+        std::string fixed = row.text;
+        fixed.replace(fix.range.start, fix.range.end - fix.range.start, fix.newText);
+        EXPECT_EQ(fixed, row.fixed) << row.text;
+        EXPECT_EQ(document_outline(fixed, settings).macros.size(),
+                  document_outline(row.text, settings).macros.size())
+            << row.text;
+        for (const auto& d : document_diagnostics(fixed, settings))
+            EXPECT_NE(d.code, "typed-semicolon") << fixed;
+    }
+}
+
 TEST(ServiceLints, SettingsTurnThemOff)
 {
     ServiceSettings settings;
@@ -419,14 +463,29 @@ TEST(ServiceDiagnostics, EveryCharacterWithoutAByteIsAnError)
     EXPECT_EQ(many.back().message, "200 more");
 }
 
+struct MoreRow {
+    std::string text;
+    std::string more;  // the last diagnostic's message
+};
+
 TEST(ServiceDiagnostics, AThousandThenHowManyMore)
 {
-    const std::string text = "{Fn+F1}=" + repeat("}", 1500);
-    const auto got = document_diagnostics(text, ServiceSettings());
-    ASSERT_EQ(got.size(), MAX_DIAGNOSTICS + 1);
-    EXPECT_EQ(got.back().severity, SEVERITY_INFORMATION);
-    EXPECT_EQ(got.back().message, "500 more");
-    EXPECT_EQ(got[999].range.start, 8u + 999u);
+    // Past the limit every diagnostic is still counted, the lints of unknown names among them.
+    const std::vector<MoreRow> rows = {
+        {"{Fn+F1}=" + repeat("}", 1500), "500 more"},
+        {"{Fn+F1}=\"T\"," + repeat("{Zz}", 1200), "1400 more"},        // skipped + unknown-key
+        {"{Fn+F1}=\"T\"," + repeat("{QWXQWXQWX}", 1200), "200 more"},  // nothing near
+    };
+    for (const MoreRow& row : rows) {
+        const auto got = document_diagnostics(row.text, ServiceSettings());
+        ASSERT_EQ(got.size(), MAX_DIAGNOSTICS + 1) << row.more;
+        EXPECT_EQ(got.back().severity, SEVERITY_INFORMATION);
+        EXPECT_EQ(got.back().code, "more");
+        EXPECT_EQ(got.back().message, row.more);
+        EXPECT_EQ(got.back().range.start, got[999].range.start);
+    }
+    const auto ends = document_diagnostics(rows[0].text, ServiceSettings());
+    EXPECT_EQ(ends[999].range.start, 8u + 999u);
 }
 
 struct TokenRow {

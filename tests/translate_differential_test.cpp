@@ -200,6 +200,34 @@ TEST(TranslateDifferential, EveryKeyNameAfterEveryModifier)
     EXPECT_EQ(mismatches.count, 0u);
 }
 
+// Headers one straight after another, of every slot and of names that are no slot's, with
+// titles of every length up to past a word, with and without the comma, now and then after
+// a full body or with a key, a '{' or bytes between them, the text ending anywhere.
+TEST(TranslateDifferential, RunsOfHeaders)
+{
+    Draw draw{0x3C6EF372u};
+    Mismatches mismatches;
+    constexpr int TEXTS = 20000;
+    const std::string names[] = {"{Fn+F1}",  "{Fn+F9}",  "{fn+f4}",    "{FN+F10}", "{Fn+F0}",
+                                 "{Fn+F11}", "{Fn+F1O}", "{<A>Fn+F2}", "{Home}",   "{Fn+F3 }"};
+    constexpr std::size_t NAMES = sizeof names / sizeof names[0];
+    for (int round = 0; round < TEXTS; ++round) {
+        std::string text = draw.below(4) == 0 ? letters(draw, 500 + draw.below(30)) : "";
+        for (std::size_t items = 1 + draw.below(12); items > 0; --items) {
+            text += draw.below(4) == 0 ? names[draw.below(NAMES)] : names[draw.below(4)];
+            text += "=";
+            if (draw.below(5) != 0)
+                text += "\"" + letters(draw, draw.below(draw.below(2) == 0 ? 8 : 12)) + "\"";
+            if (draw.below(4) != 0)
+                text += ",";
+            if (draw.below(8) == 0)
+                text += draw_piece(draw);
+        }
+        compare(text.substr(0, text.size() - draw.below(draw.below(3) == 0 ? 20 : 1)), mismatches);
+    }
+    EXPECT_EQ(mismatches.count, 0u) << "of " << TEXTS << " texts";
+}
+
 // What the pre-pass makes of sources of any bytes: every filtered text a run can translate.
 TEST(TranslateDifferential, FilteredSourcesOfEveryByteValue)
 {

@@ -28,6 +28,7 @@ const NAME_BYTE_LIMIT = 200;               // and its bytes in UTF-8, with room 
 const DEFAULT_FILE_NAME = "MACROS.MAC";
 const SLOT_COUNT = 10;
 const STORAGE_KEY = "kastrel-workbench";
+const ASIDE_KEY = "kastrel-workbench-aside";  // the source a shared link took the place of
 const FRAGMENT_PREFIX = "#v1.";
 const UTF8_DECODER = new TextDecoder("utf-8");
 const UTF8_STRICT = new TextDecoder("utf-8", { fatal: true });
@@ -96,6 +97,7 @@ const state = {
     chosen: 0,
     factsTimer: 0,
     tipTimer: 0,
+    aside: null,       // { source, codePage, strict, fileName } that a shared link replaced
 };
 
 // The text and its window: head and tail are the text before and after the text field's,
@@ -755,6 +757,11 @@ function show_current_macro()
 // The outline: each macro with its title and its budgets, a button to its header.
 function show_outline()
 {
+    element("outline-note").textContent =
+        whole_length() > LIVE_COMPILE_LIMIT
+            ? `The outline, the colours, the lints and the completions come with sources of up ` +
+              `to ${LIVE_COMPILE_LIMIT / 1024} KiB.`
+            : state.outline.length === 0 ? "No macro yet." : "";
     ui.outline.replaceChildren(...state.outline.map((macro) => {
         const item = document.createElement("li");
         const button = document.createElement("button");
@@ -891,9 +898,14 @@ function show_completions()
     }));
     const line = count_lines(ui.source.value, 0, ui.source.selectionStart) + doc.headLines;
     const column = columns_of(text, lineStart, lineStart + brace);
-    ui.completions.style.top = `${doc.padTop + (line + 1) * doc.lineHeight}px`;
     ui.completions.style.left = `${doc.padLeft + column * doc.charWidth}px`;
     ui.completions.hidden = false;
+    // Under the caret's line, or over it when the list would pass the bottom of what is seen.
+    const height = ui.completions.offsetHeight;
+    const below = doc.padTop + (line + 1) * doc.lineHeight;
+    const above = doc.padTop + line * doc.lineHeight - height;
+    const fits = below + height <= doc.viewTop + doc.viewHeight || above < doc.viewTop;
+    ui.completions.style.top = `${fits ? below : above}px`;
     choose_completion(0);
 }
 
@@ -1343,6 +1355,70 @@ async function share()
         "characters")} after #)${copied ? " and is copied" : ""}: it is never sent to a server.`);
 }
 
+// The work a shared link replaces: the editor's text once the page runs, else the source kept
+// from the last visit. Put aside (in memory, and in the storage when it fits) with a button
+// that brings it back, unless it is the shared source itself or nothing.
+function put_aside(shared)
+{
+    let previous = null;
+    if (document.body.dataset.ready === "true") {
+        previous = { source: whole_text(), codePage: ui.codePage.value, strict: ui.strict.checked,
+                     fileName: ui.fileName.value };
+    } else {
+        try {
+            previous = JSON.parse(localStorage.getItem(STORAGE_KEY) ?? "null");
+        } catch {
+            previous = null;
+        }
+    }
+    if (previous === null || typeof previous.source !== "string" || previous.source === "" ||
+        previous.source === shared)
+        return;
+    state.aside = previous;
+    try {
+        localStorage.setItem(ASIDE_KEY, JSON.stringify(previous));
+    } catch {
+        // kept in memory only
+    }
+    show_aside();
+}
+
+function show_aside()
+{
+    const aside = element("aside");
+    aside.hidden = state.aside === null;
+    if (state.aside === null)
+        return;
+    const button = document.createElement("button");
+    button.type = "button";
+    button.textContent = "Bring back the source you had";
+    button.addEventListener("click", bring_back);
+    aside.replaceChildren(`The shared source took the place of yours (${plural(state.aside.source.length,
+        "character", "characters")}), which is put aside. `, button);
+}
+
+function bring_back()
+{
+    const previous = state.aside;
+    state.aside = null;
+    try {
+        localStorage.removeItem(ASIDE_KEY);
+    } catch {
+        // nothing was kept there
+    }
+    show_aside();
+    if (previous === null)
+        return;
+    if (["", "437", "850", "932"].includes(previous.codePage))
+        ui.codePage.value = previous.codePage;
+    ui.strict.checked = previous.strict === true;
+    if (typeof previous.fileName === "string")
+        ui.fileName.value = previous.fileName;
+    set_text(previous.source, 0);
+    compile_now();
+    say("The source you had is back in the editor.");
+}
+
 // Opens the source that the address's fragment holds: true when it did, false when the
 // fragment could not be read (and the status says so), null when there is none.
 async function open_fragment()
@@ -1362,6 +1438,7 @@ async function open_fragment()
         }
         if (typeof shared.source !== "string")
             throw new Error("no source");
+        put_aside(shared.source);
         ui.codePage.value = ["437", "850", "932"].includes(String(shared.codePage))
             ? String(shared.codePage) : "";
         set_text(shared.source, 0);
@@ -1669,6 +1746,14 @@ async function start()
     }
     connect();
     show_keys();
+    try {
+        state.aside = JSON.parse(localStorage.getItem(ASIDE_KEY) ?? "null");
+    } catch {
+        state.aside = null;
+    }
+    if (state.aside !== null && typeof state.aside.source !== "string")
+        state.aside = null;
+    show_aside();
     const linked = await open_fragment();
     const restored = linked === null && restore_saved();
     compile_now();

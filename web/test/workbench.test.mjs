@@ -432,6 +432,22 @@ test("Share puts the source and its code page into the address, and the address 
         assert.equal(await other.$eval("#source", (e) => e.value), source);
         assert.equal(await other.$eval("#code-page", (e) => e.value), "932");
         await close_page(other);
+        // A link opened where work is kept puts that work aside, and a button brings it back.
+        const context = await browser.createBrowserContext();
+        const mine = await open_page(DESKTOP, PAGE_URL, context);
+        await type_text(mine, "{Fn+F5}=mine");
+        await new Promise((wake) => setTimeout(wake, 800));
+        await mine.goto(PAGE_URL + hash);
+        await mine.waitForSelector("body[data-ready=true]");
+        assert.equal(await mine.$eval("#source", (e) => e.value), source);
+        await new Promise((wake) => setTimeout(wake, 800));
+        await mine.reload();
+        await mine.waitForSelector("body[data-ready=true]");
+        assert.equal(await mine.$eval("#aside", (e) => e.hidden), false);
+        await mine.click("#aside button");
+        assert.equal(await mine.$eval("#source", (e) => e.value), "{Fn+F5}=mine");
+        assert.equal(await mine.$eval("#aside", (e) => e.hidden), true);
+        await context.close();
         // Too large: random characters do not deflate below 64 KiB.
         const noise = Array.from(randomBytes(120_000), (b) => String.fromCharCode(0x21 + b % 94))
                           .join("");
