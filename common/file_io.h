@@ -101,8 +101,9 @@ enum OutputStatus {
 OutputStatus prepare_output(const std::string& name, bool force, OutputFile& out);
 
 // True when the name designates standard output: "-", or a name of the file, device or pipe
-// that standard output is (a link to it, /dev/stdout, /proc/self/fd/1), unless standard
-// output was closed when the process started.
+// that standard output is (a link to it, /dev/stdout, /proc/self/fd/1). When standard output
+// was closed when the process started, only a name that leads to its descriptor counts, not
+// the null device that stands in its place.
 bool is_standard_output(const std::string& name);
 
 // True when the output name designates the input itself (by identity, for a regular input

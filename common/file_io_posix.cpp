@@ -76,6 +76,18 @@ std::string base_of(const std::string& path)
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
+// The path that one symbolic link (st from its lstat) leads to; false when it cannot be read.
+bool follow_one_link(const std::string& path, const struct stat& st, std::string& next)
+{
+    std::vector<char> link(static_cast<std::size_t>(st.st_size > 0 ? st.st_size : 255) + 2);
+    ssize_t n = readlink(path.c_str(), link.data(), link.size() - 1);
+    if (n <= 0 || static_cast<std::size_t>(n) >= link.size() - 1)
+        return false;
+    const std::string target(link.data(), static_cast<std::size_t>(n));
+    next = target[0] == '/' ? target : folder_of(path) + "/" + target;
+    return true;
+}
+
 // Follows a chain of symbolic links from the name to the file they lead to, which need not
 // exist yet. False for a loop of links or a link that cannot be read.
 bool follow_links(const std::string& name, std::string& target)
@@ -87,12 +99,10 @@ bool follow_links(const std::string& name, std::string& target)
             target = path;
             return true;
         }
-        std::vector<char> link(static_cast<std::size_t>(st.st_size > 0 ? st.st_size : 255) + 2);
-        ssize_t n = readlink(path.c_str(), link.data(), link.size() - 1);
-        if (n < 0 || static_cast<std::size_t>(n) >= link.size() - 1)
+        std::string next;
+        if (!follow_one_link(path, st, next))
             return false;
-        std::string next(link.data(), static_cast<std::size_t>(n));
-        path = next[0] == '/' ? next : folder_of(path) + "/" + next;
+        path = next;
     }
     return false;
 }
@@ -344,6 +354,30 @@ OutputStatus prepare_existing_output(const struct stat& file, bool force, Output
     return writable ? OUTPUT_OK : OUTPUT_CANNOT_CREATE;
 }
 
+// For a standard output that was closed at start, whose descriptor the null device holds: true
+// when the name reaches that descriptor itself (/dev/stdout, /dev/fd/1, /proc/self/fd/1), by
+// a chain of symbolic links, rather than the null device by a name of its own.
+bool leads_to_closed_standard_output(const std::string& name)
+{
+    struct stat entries[2];
+    const bool known[2] = {lstat("/proc/self/fd/1", &entries[0]) == 0,
+                           lstat("/proc/thread-self/fd/1", &entries[1]) == 0};
+    std::string path = name;
+    for (int hop = 0; hop <= 40; ++hop) {
+        struct stat st;
+        if (lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode))
+            return false;
+        for (int i = 0; i < 2; ++i)
+            if (known[i] && st.st_dev == entries[i].st_dev && st.st_ino == entries[i].st_ino)
+                return true;
+        std::string next;
+        if (!follow_one_link(path, st, next))
+            return false;
+        path = next;
+    }
+    return false;
+}
+
 // Identity of a file by name, or of standard output for "-".
 bool identity_of(const std::string& name, struct stat& st)
 {
@@ -420,11 +454,14 @@ bool is_standard_output(const std::string& name)
 {
     if (name == "-")
         return true;
+    if (name.empty())
+        return false;
+    if (closedAtStart[1])
+        return leads_to_closed_standard_output(name);
     struct stat file;
     struct stat standard;
-    return !closedAtStart[1] && !name.empty() && stat(name.c_str(), &file) == 0 &&
-           fstat(1, &standard) == 0 && file.st_dev == standard.st_dev &&
-           file.st_ino == standard.st_ino;
+    return stat(name.c_str(), &file) == 0 && fstat(1, &standard) == 0 &&
+           file.st_dev == standard.st_dev && file.st_ino == standard.st_ino;
 }
 
 bool standard_output_closed_at_start()

@@ -133,9 +133,20 @@ static_assert(byte_classes.of[0x7B] == OPEN_BRACE && byte_classes.of[0x7D] == CL
                   BRACE_FLOOR == 0x7B && brace_bound(false) == 0x7D,
               "'{' and '}' are the only braces");
 
+// Exactly the bytes of the word below n (n at most 0x80): the high bit of each.
+constexpr std::uint64_t below_marks(std::uint64_t word, unsigned char n)
+{
+    const std::uint64_t low = ~WORD_HIGHS;
+    return ~(((word & low) + WORD_ONES * (0x80 - n)) | word) & WORD_HIGHS;
+}
+
+static_assert(byte_classes.of[static_cast<unsigned char>(' ')] == SPACE,
+              "the space is copied outside braces");
+
 // Byte by byte, following every brace; the source may be the output here. A word with no
 // byte below STOP_BELOW goes over whole (it is read before its place is written, and its
-// place never lies past it), its braces settled from its last one.
+// place never lies past it), its braces settled from its last one; so does a word outside
+// braces whose only such bytes are spaces and which holds no brace.
 std::size_t copy_bytes(Output& out, unsigned char* at, const unsigned char* source,
                        std::size_t size, std::size_t pos, bool& insideBraces)
 {
@@ -143,11 +154,14 @@ std::size_t copy_bytes(Output& out, unsigned char* at, const unsigned char* sour
         if (least_significant_first()) {
             while (size - pos >= 8) {
                 const std::uint64_t word = load_word(source + pos);
-                if (bytes_below(word, STOP_BELOW) != 0)
+                const std::uint64_t opens = brace_marks(word, '{');
+                const std::uint64_t closes = brace_marks(word, '}');
+                const std::uint64_t stops = below_marks(word, STOP_BELOW);
+                if (stops != 0 && (insideBraces || (opens | closes) != 0 ||
+                                   (stops & ~zero_bytes(word ^ (WORD_ONES * ' '))) != 0))
                     break;
                 std::memcpy(at, &word, 8);
-                insideBraces =
-                    inside_after(brace_marks(word, '{'), brace_marks(word, '}'), insideBraces);
+                insideBraces = inside_after(opens, closes, insideBraces);
                 pos += 8;
                 at += 8;
             }

@@ -631,6 +631,11 @@ void handle_parsed(ServerState& state, json& message)
         respond_error(state, id, INVALID_REQUEST, "a method must be a string");
         return;
     }
+    const json& version = member(message, "jsonrpc");
+    if (!version.is_string() || version.get<std::string>() != "2.0") {
+        respond_error(state, id, INVALID_REQUEST, "a message must have \"jsonrpc\": \"2.0\"");
+        return;
+    }
     const std::string method = message["method"].get<std::string>();
     json none;
     json& params = message.contains("params") ? message["params"] : none;

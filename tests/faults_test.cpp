@@ -593,6 +593,42 @@ std::vector<FaultCase> fault_cases()
         c.after = untypeable;
     }
     {
+        // Another name of the closed standard output is refused as "-" is; the null device
+        // that stands in its place is still the null device by its own name.
+        FaultCase& c = add("LinkToAClosedStdoutIsNoOutput", KASTREL);
+        c.before = untypeable;
+        c.args = {"src.txt", "/dev/./stdout"};
+        c.options.closeStdout = true;
+        c.err = TEXT_CANNOT_CREATE;
+        c.status = 1;
+        c.after = untypeable;
+    }
+    {
+        FaultCase& c = add("DescriptorOfAClosedStdoutIsNoOutput", MIRVANE);
+        c.before = two;
+        c.args = {"two.MAC", "/proc/self/fd/1"};
+        c.options.closeStdout = true;
+        c.err = TEXT_CANNOT_CREATE;
+        c.status = 1;
+        c.after = two;
+    }
+    {
+        FaultCase& c = add("DevStdoutOfAClosedStdoutIsNoOutput", MIRVANE);
+        c.before = two;
+        c.args = {"two.MAC", "/dev/fd/1"};
+        c.options.closeStdout = true;
+        c.err = TEXT_CANNOT_CREATE;
+        c.status = 1;
+        c.after = two;
+    }
+    {
+        FaultCase& c = add("NullDeviceIsWrittenWithAClosedStdout", KASTREL);
+        c.before = untypeable;
+        c.args = {"src.txt", "/dev/./null"};
+        c.options.closeStdout = true;
+        c.after = untypeable;
+    }
+    {
         FaultCase& c = add("InputIsNotRenderedForAClosedStdout", MIRVANE);
         c.before = two;
         c.args = {"two.MAC", "-"};

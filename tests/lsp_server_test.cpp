@@ -415,6 +415,37 @@ TEST(Server, BadInputNeverStopsIt)
     EXPECT_EQ(c.state.exitStatus, 0);
 }
 
+struct InvalidRow {
+    std::string body;
+    json id;  // of the error response
+};
+
+TEST(Server, InvalidRequestsAreAnswered)
+{
+    const std::vector<InvalidRow> rows = {
+        {R"({"jsonrpc":"2.0","id":5})", 5},
+        {R"({"id":6,"method":"shutdown"})", 6},
+        {R"({"jsonrpc":"1.0","id":7,"method":"shutdown"})", 7},
+        {R"({"jsonrpc":2,"id":"s","method":"shutdown"})", "s"},
+        {R"({"jsonrpc":"2.0","id":8,"method":3})", 8},
+        {R"({"jsonrpc":"2.0","id":[1],"method":"shutdown"})", nullptr},
+        {R"({"jsonrpc":"2.0","method":3})", nullptr},
+        {R"({"method":"exit"})", nullptr},
+        {R"("text")", nullptr},
+    };
+    Conversation c;
+    start(c, false);
+    for (const InvalidRow& row : rows) {
+        const std::size_t before = c.said.size();
+        c.send_text(row.body);
+        ASSERT_EQ(c.said.size(), before + 1) << row.body;
+        EXPECT_EQ(c.said.back()["error"]["code"], -32600) << row.body;
+        EXPECT_EQ(c.said.back()["id"], row.id) << row.body;
+    }
+    EXPECT_FALSE(c.state.shutDown);
+    EXPECT_FALSE(c.state.exited);
+}
+
 TEST(Server, HalfASurrogatePairIsTakenAsAReplacementCharacter)
 {
     Conversation c;
