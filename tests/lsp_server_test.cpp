@@ -72,6 +72,29 @@ TEST(MessageReader, BadHeadersAndHugeLengthsAreDropped)
     EXPECT_EQ(body, "2");
 }
 
+TEST(MessageReader, TheNextHeaderIsFoundAfterOneWithoutALength)
+{
+    // The body of a message without a length runs into the next header line.
+    const std::vector<std::string> bads = {"X-Nothing: 1\r\n\r\n{\"id\":5}",
+                                           "Content-Length: x\r\n\r\n{\"id\":5}",
+                                           "content-type: a\n\n[1, 2]\n"};
+    for (const std::string& bad : bads) {
+        for (std::size_t cut = 0; cut <= bad.size(); ++cut) {
+            MessageReader reader;
+            const std::string stream = bad + framed("{\"n\":2}") + framed("3");
+            feed_bytes(reader, stream.data(), cut);
+            feed_bytes(reader, stream.data() + cut, stream.size() - cut);
+            std::string body;
+            EXPECT_EQ(next_message(reader, body), READ_BAD_HEADER) << bad;
+            ASSERT_EQ(next_message(reader, body), READ_MESSAGE) << bad << " cut at " << cut;
+            EXPECT_EQ(body, "{\"n\":2}");
+            ASSERT_EQ(next_message(reader, body), READ_MESSAGE) << bad;
+            EXPECT_EQ(body, "3");
+            EXPECT_EQ(next_message(reader, body), READ_MORE);
+        }
+    }
+}
+
 TEST(LongStrings, DecodedAsTheParserWouldDecodeThem)
 {
     const std::string pieces[] = {
