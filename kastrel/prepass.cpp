@@ -185,11 +185,13 @@ std::size_t copy_bytes(Output& out, unsigned char* at, const unsigned char* sour
 }
 
 // One row of the table for each state a run can be in: outside braces or inside them, each
-// within a line, after a line break, on a line that the run went on to, or stopped. For each
-// byte, whether it is kept and the row that follows it. After a line break the run goes on
-// at a byte that begins a line's run (the line-break rule above) and stops at any other but a
-// line break, which leaves it after a line break; a quote stops it anywhere. A stopped row
-// keeps nothing and stays.
+// within a line, just after a quote within a line, after a line break, on a line that the run
+// went on to, or stopped. For each byte, whether it is kept and the row that follows it. After
+// a line break the run goes on at a byte that begins a line's run (the line-break rule above)
+// and stops at any other but a line break, which leaves it after a line break; a quote stops
+// it there. Within a line a quote is kept and the byte after it decides: a second quote (an
+// empty title) is kept and the run goes on within the line, any other byte stops it, and the
+// title that the first quote opens is the caller's. A stopped row keeps nothing and stays.
 // The row that follows is kept as the difference of the two rows' addresses (the loop holds
 // a row as its address): a constant, which the loader need not relocate as it would a
 // pointer.
@@ -200,11 +202,13 @@ struct RunRow {
 
 // ORDER: run rows. Each phase has its row outside braces and then inside them, and the phases
 // come in this order: copy_through_table tells them apart by comparing row addresses (below
-// RESUMED_OUTSIDE the run is still within its first line or after its line break; from
-// STOPPED_OUTSIDE on it has stopped).
+// RESUMED_OUTSIDE the run is still within its first line, after a quote in it or after its
+// line break; from STOPPED_OUTSIDE on it has stopped).
 enum RunState {
     IN_LINE_OUTSIDE,
     IN_LINE_INSIDE,
+    QUOTED_OUTSIDE,
+    QUOTED_INSIDE,
     BROKEN_OUTSIDE,
     BROKEN_INSIDE,
     RESUMED_OUTSIDE,
@@ -214,11 +218,13 @@ enum RunState {
     RUN_STATES
 };
 
-static_assert(IN_LINE_INSIDE == IN_LINE_OUTSIDE + 1 && BROKEN_INSIDE == BROKEN_OUTSIDE + 1 &&
-                  RESUMED_INSIDE == RESUMED_OUTSIDE + 1 && STOPPED_INSIDE == STOPPED_OUTSIDE + 1,
+static_assert(IN_LINE_INSIDE == IN_LINE_OUTSIDE + 1 && QUOTED_INSIDE == QUOTED_OUTSIDE + 1 &&
+                  BROKEN_INSIDE == BROKEN_OUTSIDE + 1 && RESUMED_INSIDE == RESUMED_OUTSIDE + 1 &&
+                  STOPPED_INSIDE == STOPPED_OUTSIDE + 1,
               "each phase: outside, then inside");
-static_assert(IN_LINE_OUTSIDE < BROKEN_OUTSIDE && BROKEN_OUTSIDE < RESUMED_OUTSIDE &&
-                  RESUMED_OUTSIDE < STOPPED_OUTSIDE && STOPPED_INSIDE + 1 == RUN_STATES,
+static_assert(IN_LINE_OUTSIDE < QUOTED_OUTSIDE && QUOTED_OUTSIDE < BROKEN_OUTSIDE &&
+                  BROKEN_OUTSIDE < RESUMED_OUTSIDE && RESUMED_OUTSIDE < STOPPED_OUTSIDE &&
+                  STOPPED_INSIDE + 1 == RUN_STATES,
               "the phases in the order the row comparisons take");
 
 // The row of a phase (its outside row) on the given side of the braces.
@@ -240,6 +246,15 @@ constexpr RunRow build_run_row(RunState state)
         bool keep = false;
         if (phase == STOPPED_OUTSIDE) {
             // stays
+        } else if (phase == QUOTED_OUTSIDE) {
+            // An empty title goes on within the line; any other title stops the run.
+            if (k == QUOTE) {
+                next = on_side(IN_LINE_OUTSIDE, inside);
+                keep = true;
+            }
+        } else if (k == QUOTE && !broken) {
+            next = on_side(QUOTED_OUTSIDE, inside);
+            keep = true;
         } else if (k == LINE_BREAK) {
             next = on_side(BROKEN_OUTSIDE, inside);
         } else if (broken && k == SPACE) {
@@ -259,9 +274,10 @@ constexpr RunRow build_run_row(RunState state)
 }
 
 constexpr RunRow run_rows[RUN_STATES] = {
-    build_run_row(IN_LINE_OUTSIDE), build_run_row(IN_LINE_INSIDE),  build_run_row(BROKEN_OUTSIDE),
-    build_run_row(BROKEN_INSIDE),   build_run_row(RESUMED_OUTSIDE), build_run_row(RESUMED_INSIDE),
-    build_run_row(STOPPED_OUTSIDE), build_run_row(STOPPED_INSIDE)};
+    build_run_row(IN_LINE_OUTSIDE), build_run_row(IN_LINE_INSIDE), build_run_row(QUOTED_OUTSIDE),
+    build_run_row(QUOTED_INSIDE),   build_run_row(BROKEN_OUTSIDE), build_run_row(BROKEN_INSIDE),
+    build_run_row(RESUMED_OUTSIDE), build_run_row(RESUMED_INSIDE), build_run_row(STOPPED_OUTSIDE),
+    build_run_row(STOPPED_INSIDE)};
 
 std::uintptr_t run_row(RunState state)
 {
@@ -374,6 +390,11 @@ struct TableStretch {
                     ++s;
                 }
                 const bool inside = (before - run_row(IN_LINE_OUTSIDE)) / sizeof(RunRow) % 2 == 1;
+                if (before == run_row(on_side(QUOTED_OUTSIDE, inside))) {
+                    // The byte after a quote that opens a title: the quote is taken back.
+                    --s;
+                    --at;
+                }
                 // Titles, one after another, are copied here.
                 std::size_t title = 0;
                 while (s < sourceEnd && byte_classes.of[*s] == QUOTE &&
@@ -403,6 +424,12 @@ struct TableStretch {
                 break;
             row -= (RESUMED_OUTSIDE - IN_LINE_OUTSIDE) * sizeof(RunRow);
         }
+    }
+    if (row == run_row(QUOTED_OUTSIDE) || row == run_row(QUOTED_INSIDE)) {
+        // A quote last: taken back, for the caller to open its title.
+        --s;
+        --at;
+        row -= (QUOTED_OUTSIDE - IN_LINE_OUTSIDE) * sizeof(RunRow);
     }
     out.at = written = at;
     insideBraces = row == run_row(BROKEN_INSIDE) || row == run_row(IN_LINE_INSIDE) ||

@@ -634,11 +634,12 @@ static_assert(LONGEST_KEY_NAME < 2 * 8, "every name of the table and its '}' lie
 // A definition header taken in the key run, as start_definition takes it: its token at pos of
 // close + 1 bytes with no chain file name, the body before it within 510 bytes (length), a
 // slot digit where header_slot finds one, and no title or one that closes within the word
-// after its quote. Gives where the translation goes on, with the new slot current and length
-// 0; or 0, with nothing changed, for any other header, which is the long way's.
+// after its quote. Gives where the translation goes on, with the body before it closed, the
+// new slot current and length 0; or 0, with nothing changed, for any other header, which is
+// the long way's.
 [[gnu::always_inline]] inline std::size_t
 take_header(const unsigned char* text, std::size_t end, std::size_t pos, std::size_t close,
-            TranslationState& st, MacroSlot slots[MACRO_SLOT_COUNT], std::size_t& length)
+            int& current, MacroSlot slots[MACRO_SLOT_COUNT], std::size_t& length)
 {
     const unsigned char* const p = text + pos;
     const std::size_t keyLength = close + 1;
@@ -658,10 +659,8 @@ take_header(const unsigned char* text, std::size_t end, std::size_t pos, std::si
             return 0;
         titleLength = first_marked(quotes);
     }
-    slots[st.currentSlot].bodyLength = length;
-    st.currentSlot = slot;
-    st.headerPos = pos;
-    st.body = slots[slot].body;
+    slots[current].bodyLength = length;
+    current = slot;
     length = 0;
     if (titled) {
         static_assert(sizeof slots[0].title >= 8, "a word fits the title area");
@@ -688,21 +687,32 @@ take_header(const unsigned char* text, std::size_t end, std::size_t pos, std::si
 
 // The header at pos as take_header takes it, and the headers that follow it straight after,
 // up to KEYS_READ bytes before the end of the text, while take_header takes them: gives
-// where the translation goes on after the last one taken, or 0 when the first is not taken.
+// where the translation goes on after the last one taken, with the last one's slot current
+// and length 0, or 0 when the first is not taken.
 [[gnu::noinline]] std::size_t quick_header(const unsigned char* text, std::size_t end,
                                            std::size_t pos, std::size_t close, TranslationState& st,
                                            MacroSlot slots[MACRO_SLOT_COUNT], std::size_t& length)
 {
-    std::size_t next = take_header(text, end, pos, close, st, slots, length);
-    while (next != 0 && next + KEYS_READ <= end && text[next] == '{') {
+    int current = st.currentSlot;
+    std::size_t bodyLength = length;
+    std::size_t next = take_header(text, end, pos, close, current, slots, bodyLength);
+    if (next == 0)
+        return 0;
+    std::size_t headerPos = pos;
+    while (next + KEYS_READ <= end && text[next] == '{') {
         const std::size_t after = token_close(load_word(text + next), load_word(text + next + 8));
         if (after >= LONGEST_KEY_NAME || text[next + after + 1] != '=')
             break;
-        const std::size_t further = take_header(text, end, next, after, st, slots, length);
+        const std::size_t further = take_header(text, end, next, after, current, slots, bodyLength);
         if (further == 0)
             break;
+        headerPos = next;
         next = further;
     }
+    st.currentSlot = current;
+    st.headerPos = headerPos;
+    st.body = slots[current].body;
+    length = 0;
     return next;
 }
 

@@ -12,8 +12,19 @@ char lowered(char c)
     return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
 }
 
-// The value of a "Content-Length:" line of the header block, or false.
-bool content_length(const char* block, std::size_t size, std::size_t& length)
+// Whether the header name (in lower case) stands at pos, before end.
+bool name_at(const char* block, std::size_t pos, std::size_t end, const char* name,
+             std::size_t nameSize)
+{
+    std::size_t i = 0;
+    while (i < nameSize && pos + i < end && lowered(block[pos + i]) == name[i])
+        ++i;
+    return i == nameSize;
+}
+
+// The value of a "Content-Length:" line of the header block, or false. With anywhere the name
+// may follow other bytes on its line (the rest of a body that had no length).
+bool content_length(const char* block, std::size_t size, bool anywhere, std::size_t& length)
 {
     static const char NAME[] = "content-length:";
     const std::size_t nameSize = sizeof NAME - 1;
@@ -23,10 +34,13 @@ bool content_length(const char* block, std::size_t size, std::size_t& length)
         std::size_t end = pos;
         while (end < size && block[end] != '\n')
             ++end;
-        std::size_t i = 0;
-        while (i < nameSize && pos + i < end && lowered(block[pos + i]) == NAME[i])
-            ++i;
-        if (i == nameSize) {
+        if (anywhere) {
+            std::size_t at = end;
+            while (at > pos && !name_at(block, at, end, NAME, nameSize))
+                --at;
+            pos = at;
+        }
+        if (name_at(block, pos, end, NAME, nameSize)) {
             std::size_t at = pos + nameSize;
             while (at < end && block[at] == ' ')
                 ++at;
@@ -109,8 +123,9 @@ ReadOutcome next_message(MessageReader& reader, std::string& body)
             return READ_BAD_HEADER;
         }
         std::size_t length = 0;
-        const bool known = content_length(data, end, length);
+        const bool known = content_length(data, end, reader.resync, length);
         reader.taken += next;
+        reader.resync = !known;
         if (!known) {
             compact(reader);
             return READ_BAD_HEADER;

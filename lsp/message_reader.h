@@ -16,6 +16,9 @@ struct MessageReader {
     std::size_t bodyLength = 0;
     bool inBody = false;       // the headers of the next message were read
     std::size_t skipping = 0;  // bytes of a refused message still to drop
+    // A header block had no length: its body, of unknown size, runs into the next header,
+    // whose Content-Length is then looked for anywhere in a line.
+    bool resync = false;
 };
 
 enum ReadOutcome {

@@ -93,6 +93,11 @@ TEST(LspProgram, EndsOnExitOrAtTheEndOfInput)
         {"exit, then more that is never read", INITIALIZE + SHUTDOWN + EXIT + INITIALIZE, 0, 2},
         {"bad framing and bad JSON on the way",
          "Content-Length: nope\r\n\r\n" + INITIALIZE + framed_text("{]") + SHUTDOWN + EXIT, 0, 4},
+        // The body after a header block without a length is dropped; the next header is found.
+        {"a message without a Content-Length",
+         INITIALIZE + "X-Nothing: 1\r\n\r\n{\"jsonrpc\":\"2.0\",\"id\":9,\"method\":\"shutdown\"}" +
+             SHUTDOWN + EXIT,
+         0, 3},
     };
     for (const auto& row : rows) {
         const RunResult run = serve(row.input);

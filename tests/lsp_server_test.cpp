@@ -72,6 +72,29 @@ TEST(MessageReader, BadHeadersAndHugeLengthsAreDropped)
     EXPECT_EQ(body, "2");
 }
 
+TEST(MessageReader, TheNextHeaderIsFoundAfterOneWithoutALength)
+{
+    // The body of a message without a length runs into the next header line.
+    const std::vector<std::string> bads = {"X-Nothing: 1\r\n\r\n{\"id\":5}",
+                                           "Content-Length: x\r\n\r\n{\"id\":5}",
+                                           "content-type: a\n\n[1, 2]\n"};
+    for (const std::string& bad : bads) {
+        for (std::size_t cut = 0; cut <= bad.size(); ++cut) {
+            MessageReader reader;
+            const std::string stream = bad + framed("{\"n\":2}") + framed("3");
+            feed_bytes(reader, stream.data(), cut);
+            feed_bytes(reader, stream.data() + cut, stream.size() - cut);
+            std::string body;
+            EXPECT_EQ(next_message(reader, body), READ_BAD_HEADER) << bad;
+            ASSERT_EQ(next_message(reader, body), READ_MESSAGE) << bad << " cut at " << cut;
+            EXPECT_EQ(body, "{\"n\":2}");
+            ASSERT_EQ(next_message(reader, body), READ_MESSAGE) << bad;
+            EXPECT_EQ(body, "3");
+            EXPECT_EQ(next_message(reader, body), READ_MORE);
+        }
+    }
+}
+
 TEST(LongStrings, DecodedAsTheParserWouldDecodeThem)
 {
     const std::string pieces[] = {
@@ -462,6 +485,34 @@ TEST(Server, HalfASurrogatePairIsTakenAsAReplacementCharacter)
     EXPECT_EQ(d[1]["range"]["start"]["character"], 10);
     EXPECT_EQ(d[2]["message"], "character U+1F600 cannot be typed without a code page");
     EXPECT_EQ(d[2]["range"]["start"]["character"], 17);
+}
+
+struct LintSettingsRow {
+    json lints;
+    std::size_t diagnostics;  // of "a;b {Entr}": typed-semicolon, skipped-key, unknown-key
+};
+
+TEST(Server, LintsNotNamedAreOn)
+{
+    // Each set of settings is whole: a lint no longer named in it is on again.
+    const std::vector<LintSettingsRow> rows = {
+        {json{{"typed-semicolon", false}}, 2},
+        {json::object(), 3},
+        {json{{"unknown-key", false}, {"typed-semicolon", false}}, 1},
+        {json{{"unknown-key", false}}, 2},
+        {json{{"typed-semicolon", true}}, 3},
+    };
+    Conversation c;
+    start(c, false);
+    open(c, "{Fn+F1}=a;b{Entr}");
+    EXPECT_EQ(c.last_diagnostics()["diagnostics"].size(), 3u);
+    for (const LintSettingsRow& row : rows) {
+        c.notify("workspace/didChangeConfiguration",
+                 json{{"settings", json{{"kastrel", json{{"codePage", nullptr},
+                                                         {"strict", false},
+                                                         {"lints", row.lints}}}}}});
+        EXPECT_EQ(c.last_diagnostics()["diagnostics"].size(), row.diagnostics) << row.lints;
+    }
 }
 
 TEST(Server, ConfigurationPulledWhenOffered)
