@@ -73,7 +73,8 @@ struct RequestFault {
 // ---- Settings -------------------------------------------------------------------------------
 
 // {"codePage": "437" | "850" | "932" | null, "strict": false, "lints": {"typed-semicolon": true}}
-// or the same inside {"kastrel": ...}. What is not given stays as it was.
+// or the same inside {"kastrel": ...}. What is not given stays as it was; a lint that "lints"
+// does not name is on.
 void apply_settings(ServerState& state, const json& given)
 {
     if (!given.is_object())
@@ -93,6 +94,9 @@ void apply_settings(ServerState& state, const json& given)
     if (options.contains("strict") && options["strict"].is_boolean())
         state.settings.strict = options["strict"].get<bool>();
     if (options.contains("lints") && options["lints"].is_object()) {
+        // The lints given are all that is turned off: one no longer named is on again.
+        for (bool& on : state.settings.lints)
+            on = true;
         for (const auto& item : options["lints"].items()) {
             const LintKind kind = find_lint(item.key());
             if (kind != LINT_COUNT && item.value().is_boolean())

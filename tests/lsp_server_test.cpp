@@ -487,6 +487,34 @@ TEST(Server, HalfASurrogatePairIsTakenAsAReplacementCharacter)
     EXPECT_EQ(d[2]["range"]["start"]["character"], 17);
 }
 
+struct LintSettingsRow {
+    json lints;
+    std::size_t diagnostics;  // of "a;b {Entr}": typed-semicolon, skipped-key, unknown-key
+};
+
+TEST(Server, LintsNotNamedAreOn)
+{
+    // Each set of settings is whole: a lint no longer named in it is on again.
+    const std::vector<LintSettingsRow> rows = {
+        {json{{"typed-semicolon", false}}, 2},
+        {json::object(), 3},
+        {json{{"unknown-key", false}, {"typed-semicolon", false}}, 1},
+        {json{{"unknown-key", false}}, 2},
+        {json{{"typed-semicolon", true}}, 3},
+    };
+    Conversation c;
+    start(c, false);
+    open(c, "{Fn+F1}=a;b{Entr}");
+    EXPECT_EQ(c.last_diagnostics()["diagnostics"].size(), 3u);
+    for (const LintSettingsRow& row : rows) {
+        c.notify("workspace/didChangeConfiguration",
+                 json{{"settings", json{{"kastrel", json{{"codePage", nullptr},
+                                                         {"strict", false},
+                                                         {"lints", row.lints}}}}}});
+        EXPECT_EQ(c.last_diagnostics()["diagnostics"].size(), row.diagnostics) << row.lints;
+    }
+}
+
 TEST(Server, ConfigurationPulledWhenOffered)
 {
     Conversation c;
