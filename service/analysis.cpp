@@ -423,11 +423,17 @@ void hear_typed_event(Follower& f, const SourceEvent& event)
     const bool first = f.bodyEmpty && f.slot >= 0;
     f.bodyEmpty = false;
     if (event.withLead) {
-        // The lead was typed and taken back: the pair is one untypeable character.
-        if (f.wants->tokens && !f.out->tokens.empty() && f.out->tokens.back().end == event.start &&
-            f.out->tokens.back().kind == TOKEN_DOUBLE_BYTE &&
-            f.out->tokens.back().start == range.start)
-            f.out->tokens.pop_back();
+        // The lead was typed and taken back: the pair is one untypeable character. The lead's
+        // token may have joined a run of double-byte characters before it, which keeps them.
+        if (f.wants->tokens && !f.out->tokens.empty()) {
+            SourceToken& lead = f.out->tokens.back();
+            if (lead.kind == TOKEN_DOUBLE_BYTE && lead.end == event.start &&
+                lead.start <= range.start) {
+                lead.end = range.start;
+                if (lead.start == lead.end)
+                    f.out->tokens.pop_back();
+            }
+        }
         add_token(f, range.start, range.end, TOKEN_UNTYPEABLE);
         if (under_hover(f, range.start, range.end))
             set_hover(f, range.start, range.end, untypeable_hover(f.source[event.start], true));

@@ -539,6 +539,33 @@ TEST(ServiceTokens, EveryClassInOrder)
             .empty());
 }
 
+// Without a code page 0xFA leads a double-byte character, as every byte 0xE0 to 0xFE does; a
+// lead that '{' follows is taken back, and the two make one untypeable character. A run of whole
+// double-byte characters before it keeps its own token, and no two tokens share a byte.
+TEST(ServiceTokens, ALeadTakenBackAfterARunOfDoubleByteCharacters)
+{
+    const std::string u = "\xC3\xBA";  // U+00FA, the source byte 0xFA
+    const std::vector<std::pair<std::string, std::vector<TokenRow>>> rows = {
+        {u + "{", {{TOKEN_UNTYPEABLE, u + "{", 0}}},
+        {u + u + u + "{", {{TOKEN_DOUBLE_BYTE, u + u, 0}, {TOKEN_UNTYPEABLE, u + "{", 0}}},
+        {u + u + u + u + u + "{",
+         {{TOKEN_DOUBLE_BYTE, u + u + u + u, 0}, {TOKEN_UNTYPEABLE, u + "{", 0}}},
+    };
+    for (const auto& row : rows) {
+        const std::string text = "{Fn+F1}=\"T\"," + row.first;
+        const auto got = document_tokens(text, ServiceSettings());
+        ASSERT_EQ(got.size(), 4 + row.second.size()) << row.first;
+        for (std::size_t i = 0; i < row.second.size(); ++i) {
+            const SourceToken& token = got[4 + i];
+            EXPECT_EQ(token.kind, row.second[i].kind) << row.first << " " << i;
+            EXPECT_EQ(text.substr(token.start, token.end - token.start), row.second[i].covered)
+                << row.first << " " << i;
+        }
+        for (std::size_t i = 1; i < got.size(); ++i)
+            EXPECT_LE(got[i - 1].end, got[i].start) << row.first << " " << i;
+    }
+}
+
 TEST(ServiceHover, FactsAtAPlace)
 {
     const std::string text = "{Fn+F1}=\"Hello\",a{Shift+Up}{Alt}{Entr}}{<N.MAC>Fn+F3}";
