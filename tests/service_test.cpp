@@ -210,6 +210,18 @@ TEST(ServiceDiagnostics, StrictEndsAtTheFirstSkippedReport)
     EXPECT_EQ(diagnostics[0].code, "skipped-key");
     EXPECT_EQ(diagnostics[0].range.start, 9u);
     EXPECT_EQ(diagnostics[0].range.end, 15u);
+    // The run ends at the report, before the key's own element: its quick fixes still come.
+    const auto near = document_diagnostics("{Fn+F1}=a{Entr}b", settings);
+    ASSERT_EQ(near.size(), 1u);
+    ASSERT_EQ(near[0].fixes.size(), 1u);
+    EXPECT_EQ(near[0].fixes[0].newText, "{Enter}");
+    EXPECT_EQ(near[0].fixes[0].range.start, 9u);
+    EXPECT_EQ(near[0].fixes[0].range.end, 15u);
+    const auto spaced = document_diagnostics("{Fn+F1}=a{ En tr }b", settings);
+    ASSERT_EQ(spaced.size(), 1u);
+    ASSERT_EQ(spaced[0].fixes.size(), 1u);
+    EXPECT_EQ(spaced[0].fixes[0].range.end, 18u);
+    EXPECT_TRUE(document_diagnostics("{Fn+F1}=a{QWXQWXQWX}b", settings).at(0).fixes.empty());
 }
 
 // Each row: a source (UTF-8 text of a document) and, in order, every diagnostic it gets: its
