@@ -179,6 +179,21 @@ Finding* add_lint(Follower& f, LintKind kind, TextRange range, Severity severity
     return f.out->findings.size() > before ? &f.out->findings.back() : nullptr;
 }
 
+// The replacements of a skipped key name whose report ended the run (kastrel --strict), so
+// that its element never came: the name as the report quotes it, "skipped : {NAME}".
+std::vector<QuickFix> ending_key_fixes(const Finding& report)
+{
+    static const std::string QUOTED = "skipped : {";
+    const std::string& text = report.message;
+    if (text.size() <= QUOTED.size() || text.compare(0, QUOTED.size(), QUOTED) != 0 ||
+        text.back() != '}')
+        return {};
+    // The token with its braces, as the key's element would give it.
+    const std::size_t length = text.size() - QUOTED.size() + 1;
+    const auto* name = reinterpret_cast<const unsigned char*>(text.data()) + QUOTED.size() - 1;
+    return replacement_fixes(nearest_key_rows(name, length), report.range);
+}
+
 // The waiting report, its range known now (or guessed when its element never came).
 void settle_report(Follower& f, const TextRange* range)
 {
@@ -186,6 +201,8 @@ void settle_report(Follower& f, const TextRange* range)
         return;
     f.reportWaiting = false;
     f.report.range = range != nullptr ? *range : ending_range(f, f.report.code, f.reportAt);
+    if (range == nullptr && f.report.code == "skipped-key")
+        f.report.fixes = ending_key_fixes(f.report);
     add_finding(f, std::move(f.report));
 }
 
@@ -406,11 +423,17 @@ void hear_typed_event(Follower& f, const SourceEvent& event)
     const bool first = f.bodyEmpty && f.slot >= 0;
     f.bodyEmpty = false;
     if (event.withLead) {
-        // The lead was typed and taken back: the pair is one untypeable character.
-        if (f.wants->tokens && !f.out->tokens.empty() && f.out->tokens.back().end == event.start &&
-            f.out->tokens.back().kind == TOKEN_DOUBLE_BYTE &&
-            f.out->tokens.back().start == range.start)
-            f.out->tokens.pop_back();
+        // The lead was typed and taken back: the pair is one untypeable character. The lead's
+        // token may have joined a run of double-byte characters before it, which keeps them.
+        if (f.wants->tokens && !f.out->tokens.empty()) {
+            SourceToken& lead = f.out->tokens.back();
+            if (lead.kind == TOKEN_DOUBLE_BYTE && lead.end == event.start &&
+                lead.start <= range.start) {
+                lead.end = range.start;
+                if (lead.start == lead.end)
+                    f.out->tokens.pop_back();
+            }
+        }
         add_token(f, range.start, range.end, TOKEN_UNTYPEABLE);
         if (under_hover(f, range.start, range.end))
             set_hover(f, range.start, range.end, untypeable_hover(f.source[event.start], true));

@@ -933,6 +933,27 @@ std::vector<FaultCase> fault_cases()
         c.states = {{"out.MAC", S_IFREG | 0222, 1, -1, 0}};
     }
     {
+        // What the process may not read is not checked for its kind.
+        FaultCase& c = add("WriteOnlyTextIsReplacedByKastrelUnchecked", KASTREL);
+        c.before = {{"a.txt", TWO_MACRO_SOURCE}, {"out.MAC", OLD_TEXT}};
+        c.arrange = write_only_output;
+        c.args = {"a.txt", "out.MAC"};
+        if (AS_ROOT)
+            c.options = as_nobody();
+        c.after = {{"a.txt", TWO_MACRO_SOURCE}, {"out.MAC", TWO_MACRO_FILE}};
+        c.states = {{"out.MAC", S_IFREG | 0222, 1, -1, 0}};
+    }
+    {
+        FaultCase& c = add("WriteOnlyMacroFileIsReplacedByMirvaneUnchecked", MIRVANE);
+        c.before = {{"two.MAC", TWO_MACRO_FILE}, {"out.MAC", OLD}};
+        c.arrange = write_only_output;
+        c.args = {"two.MAC", "out.MAC"};
+        if (AS_ROOT)
+            c.options = as_nobody();
+        c.after = {{"two.MAC", TWO_MACRO_FILE}, {"out.MAC", TWO_MACRO_TEXT}};
+        c.states = {{"out.MAC", S_IFREG | 0222, 1, -1, 0}};
+    }
+    {
         FaultCase& c = add("StickyFolderWritesAnotherUsersOutputInPlace", KASTREL);
         c.need = ROOT;
         c.before = {{"a.txt", TWO_MACRO_SOURCE}, {"out.MAC", OLD}};

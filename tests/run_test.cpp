@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <stdexcept>
 #include <string>
+#include <thread>
 
 #include "bytes.h"
 #include "folder.h"
@@ -222,7 +223,13 @@ TEST(RunProgram, TimeLimitEndsASleepingProgramAndWhatItStarted)
     EXPECT_LT(elapsed, std::chrono::seconds(10));
     std::string sleeper = read_file(folder.file("sleeper"));
     sleeper.erase(sleeper.find_last_not_of('\n') + 1);
-    const bool left = still_running(sleeper);
+    // The sleep closes its streams as it ends, a moment before it is a zombie: the run may
+    // return inside that moment, so the sleep has a second to be gone.
+    bool left = still_running(sleeper);
+    for (int wait = 0; left && wait < 100; ++wait) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        left = still_running(sleeper);
+    }
     EXPECT_FALSE(left) << "the sleep started by the program outlived the run";
     if (left)
         kill(std::stoi(sleeper), SIGKILL);

@@ -210,6 +210,18 @@ TEST(ServiceDiagnostics, StrictEndsAtTheFirstSkippedReport)
     EXPECT_EQ(diagnostics[0].code, "skipped-key");
     EXPECT_EQ(diagnostics[0].range.start, 9u);
     EXPECT_EQ(diagnostics[0].range.end, 15u);
+    // The run ends at the report, before the key's own element: its quick fixes still come.
+    const auto near = document_diagnostics("{Fn+F1}=a{Entr}b", settings);
+    ASSERT_EQ(near.size(), 1u);
+    ASSERT_EQ(near[0].fixes.size(), 1u);
+    EXPECT_EQ(near[0].fixes[0].newText, "{Enter}");
+    EXPECT_EQ(near[0].fixes[0].range.start, 9u);
+    EXPECT_EQ(near[0].fixes[0].range.end, 15u);
+    const auto spaced = document_diagnostics("{Fn+F1}=a{ En tr }b", settings);
+    ASSERT_EQ(spaced.size(), 1u);
+    ASSERT_EQ(spaced[0].fixes.size(), 1u);
+    EXPECT_EQ(spaced[0].fixes[0].range.end, 18u);
+    EXPECT_TRUE(document_diagnostics("{Fn+F1}=a{QWXQWXQWX}b", settings).at(0).fixes.empty());
 }
 
 // Each row: a source (UTF-8 text of a document) and, in order, every diagnostic it gets: its
@@ -525,6 +537,33 @@ TEST(ServiceTokens, EveryClassInOrder)
     EXPECT_FALSE(
         document_tokens("{Fn+F1}=" + std::string(MAX_TOKEN_TEXT - 8, 'a'), ServiceSettings())
             .empty());
+}
+
+// Without a code page 0xFA leads a double-byte character, as every byte 0xE0 to 0xFE does; a
+// lead that '{' follows is taken back, and the two make one untypeable character. A run of whole
+// double-byte characters before it keeps its own token, and no two tokens share a byte.
+TEST(ServiceTokens, ALeadTakenBackAfterARunOfDoubleByteCharacters)
+{
+    const std::string u = "\xC3\xBA";  // U+00FA, the source byte 0xFA
+    const std::vector<std::pair<std::string, std::vector<TokenRow>>> rows = {
+        {u + "{", {{TOKEN_UNTYPEABLE, u + "{", 0}}},
+        {u + u + u + "{", {{TOKEN_DOUBLE_BYTE, u + u, 0}, {TOKEN_UNTYPEABLE, u + "{", 0}}},
+        {u + u + u + u + u + "{",
+         {{TOKEN_DOUBLE_BYTE, u + u + u + u, 0}, {TOKEN_UNTYPEABLE, u + "{", 0}}},
+    };
+    for (const auto& row : rows) {
+        const std::string text = "{Fn+F1}=\"T\"," + row.first;
+        const auto got = document_tokens(text, ServiceSettings());
+        ASSERT_EQ(got.size(), 4 + row.second.size()) << row.first;
+        for (std::size_t i = 0; i < row.second.size(); ++i) {
+            const SourceToken& token = got[4 + i];
+            EXPECT_EQ(token.kind, row.second[i].kind) << row.first << " " << i;
+            EXPECT_EQ(text.substr(token.start, token.end - token.start), row.second[i].covered)
+                << row.first << " " << i;
+        }
+        for (std::size_t i = 1; i < got.size(); ++i)
+            EXPECT_LE(got[i - 1].end, got[i].start) << row.first << " " << i;
+    }
 }
 
 TEST(ServiceHover, FactsAtAPlace)
