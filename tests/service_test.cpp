@@ -588,6 +588,18 @@ TEST(ServiceHover, FactsAtAPlace)
               "Fn+F1\ntitle 0/55 bytes\nbody over 255 keystrokes, over 510 bytes");
     EXPECT_EQ(document_hover(text, ServiceSettings(), 20).range.start, 17u);
     EXPECT_EQ(document_hover(text, ServiceSettings(), 20).range.end, 27u);
+    // A character of code page 932 that is two bytes: both of its pairs. Without a code page
+    // the lead and the trail are characters of their own.
+    ServiceSettings japanese;
+    japanese.codePage = find_code_page("932");
+    const std::string kanji = "{Fn+F1}=\"A\",\xE6\xBC\xA2"
+                              "a";  // 漢 is 8A BF
+    EXPECT_EQ(document_hover(kanji, japanese, 13).text,
+              "double-byte character\nkeystrokes 8A 45, BF FF");
+    EXPECT_EQ(document_hover(kanji, japanese, 13).range.start, 12u);
+    EXPECT_EQ(document_hover(kanji, japanese, 13).range.end, 15u);
+    EXPECT_EQ(document_hover("{Fn+F1}=\"A\",\xC3\xA9x", ServiceSettings(), 14).text,
+              "second byte of a double-byte character\nkeystroke 78 2D");
 }
 
 TEST(ServiceCompletion, KeyNamesAfterABraceHeadersAtALineStart)
