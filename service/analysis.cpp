@@ -214,6 +214,20 @@ void add_token(Follower& f, std::size_t start, std::size_t end, TokenClass kind,
     if (!f.wants->tokens || end <= start)
         return;
     std::vector<SourceToken>& tokens = f.out->tokens;
+    if (!tokens.empty() && start < tokens.back().end) {
+        // The trail of a code page's character of two bytes stands where its lead does.
+        SourceToken& back = tokens.back();
+        if (back.kind == kind) {
+            if (end > back.end)
+                back.end = end;
+            return;
+        }
+        if (back.start >= start) {
+            back = SourceToken{start, end, kind, modifiers};
+            return;
+        }
+        back.end = start;
+    }
     const bool joins =
         kind == TOKEN_TYPED_TEXT || kind == TOKEN_UNTYPEABLE || kind == TOKEN_DOUBLE_BYTE;
     if (joins && !tokens.empty() && tokens.back().end == start && tokens.back().kind == kind) {
