@@ -70,7 +70,9 @@ struct Follower {
     TextRange firstHeader[MACRO_SLOT_COUNT];
     bool seen[MACRO_SLOT_COUNT] = {};
     std::size_t leadStart = NO_OFFSET;  // the pending double-byte lead, typed
-    int hoverSlot = -1;                 // the header under the hover, told at its body's end
+    unsigned char leadByte = 0;         // and its pair
+    unsigned char leadScan = 0;
+    int hoverSlot = -1;  // the header under the hover, told at its body's end
 };
 
 std::size_t utf8_end(const Follower& f, std::size_t pos)
@@ -212,6 +214,20 @@ void add_token(Follower& f, std::size_t start, std::size_t end, TokenClass kind,
     if (!f.wants->tokens || end <= start)
         return;
     std::vector<SourceToken>& tokens = f.out->tokens;
+    if (!tokens.empty() && start < tokens.back().end) {
+        // The trail of a code page's character of two bytes stands where its lead does.
+        SourceToken& back = tokens.back();
+        if (back.kind == kind) {
+            if (end > back.end)
+                back.end = end;
+            return;
+        }
+        if (back.start >= start) {
+            back = SourceToken{start, end, kind, modifiers};
+            return;
+        }
+        back.end = start;
+    }
     const bool joins =
         kind == TOKEN_TYPED_TEXT || kind == TOKEN_UNTYPEABLE || kind == TOKEN_DOUBLE_BYTE;
     if (joins && !tokens.empty() && tokens.back().end == start && tokens.back().kind == kind) {
@@ -448,8 +464,12 @@ void hear_typed_event(Follower& f, const SourceEvent& event)
         return;
     }
     const unsigned char scan = f.typing->of[event.byte].scan;
+    // A code page's character of two bytes: the lead and the trail stand at one place.
+    const bool oneCharacter = event.trail && f.leadStart == event.start;
     if (event.lead) {
         f.leadStart = event.start;
+        f.leadByte = event.byte;
+        f.leadScan = scan;
         add_token(f, event.start, event.end, TOKEN_DOUBLE_BYTE);
     } else if (event.trail) {
         add_token(f, event.start, event.end, TOKEN_DOUBLE_BYTE);
@@ -475,7 +495,8 @@ void hear_typed_event(Follower& f, const SourceEvent& event)
                            TextRange{event.start, space_run_end(f, event.start)}, ""}});
     if (under_hover(f, event.start, event.end))
         set_hover(f, event.start, event.end,
-                  typed_hover(event.byte, scan, event.lead, event.trail));
+                  oneCharacter ? double_byte_hover(f.leadByte, f.leadScan, event.byte, scan)
+                               : typed_hover(event.byte, scan, event.lead, event.trail));
 }
 
 void hear_body_event(Follower& f, const SourceEvent& event)
