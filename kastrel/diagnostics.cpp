@@ -100,13 +100,15 @@ void print_skipped(Diagnostics& diagnostics, std::size_t filtered, const unsigne
     if (!shows_report(diagnostics))
         return;
     Printed& printed = diagnostics.printed;
-    if (diagnostics.locator != nullptr)
-        print_location(printed, *diagnostics.locator,
-                       read_offset_of_filtered(*diagnostics.locator, filtered),
-                       !diagnostics.strict);
     const std::size_t most = SKIPPED_LENGTH + MOST_UTF8_PER_BYTE * length + 1;
     if (most <= PRINT_ROOM_LIMIT) {
-        char* const at = print_room(printed, most);
+        // The place and the report in one room when they fit.
+        char* const at =
+            diagnostics.locator == nullptr
+                ? print_room(printed, most)
+                : print_location_and_room(printed, *diagnostics.locator,
+                                          read_offset_of_filtered(*diagnostics.locator, filtered),
+                                          !diagnostics.strict, most);
         std::memcpy(at, MSG_SKIPPED, SKIPPED_LENGTH);
         std::size_t written = SKIPPED_LENGTH;
         written += write_reported(at + written, diagnostics.codePage, value, length);
@@ -114,6 +116,10 @@ void print_skipped(Diagnostics& diagnostics, std::size_t filtered, const unsigne
         printed.used += written;
     } else {
         // A longer value than any report holds: in pieces.
+        if (diagnostics.locator != nullptr)
+            print_location(printed, *diagnostics.locator,
+                           read_offset_of_filtered(*diagnostics.locator, filtered),
+                           !diagnostics.strict);
         print_message(printed, MSG_SKIPPED);
         std::string shown(MOST_UTF8_PER_BYTE * length, '\0');
         shown.resize(write_reported(&shown[0], diagnostics.codePage, value, length));

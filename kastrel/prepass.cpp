@@ -704,6 +704,11 @@ bool walk_byte(PrepassWalk& walk, unsigned char c)
 
 }  // namespace
 
+bool walk_prepass_byte(PrepassWalk& walk, unsigned char c)
+{
+    return walk_byte(walk, c);
+}
+
 std::size_t walk_prepass(PrepassWalk& walk, const unsigned char* bytes, std::size_t size,
                          std::size_t pos, std::size_t& kept)
 {
@@ -712,7 +717,8 @@ std::size_t walk_prepass(PrepassWalk& walk, const unsigned char* bytes, std::siz
     // last one); in a title, one without a quote; in a comment, one without a line feed is
     // dropped. The titles and comments of a filtered text are never too long here.
     while (kept > 0 && pos < size) {
-        if (least_significant_first() && size - pos >= 8) {
+        if (least_significant_first() && size - pos >= 8 &&
+            (kept >= 8 || walk.scan == WALK_COMMENT)) {
             const std::uint64_t word = load_word(bytes + pos);
             if (walk.scan == WALK_MAIN && kept >= 8 && bytes_below(word, STOP_BELOW) == 0 &&
                 zero_bytes(word ^ (WORD_ONES * ';')) == 0) {

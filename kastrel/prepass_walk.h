@@ -22,3 +22,6 @@ struct PrepassWalk {
 // leaves in kept how many are still to come.
 std::size_t walk_prepass(PrepassWalk& walk, const unsigned char* bytes, std::size_t size,
                          std::size_t pos, std::size_t& kept);
+
+// One step of that walk over the byte c: true when c reaches the filtered text.
+bool walk_prepass_byte(PrepassWalk& walk, unsigned char c);

@@ -124,6 +124,21 @@ std::size_t read_offset_of_filtered(Locator& locator, std::size_t filtered)
         w = SourceWalk();  // before the place of the last lookup: from the start again
     std::size_t kept = filtered + 1 - w.passed;
     if (locator.codePage == nullptr) {
+        // A place a few filtered bytes on, as for reports one after another: a few steps
+        // of the walk find it, byte by byte (the walk takes no whole words for so few).
+        // Past SHORT_STEPS bytes, the walk goes on by its words.
+        if (kept < 8) {
+            constexpr std::size_t SHORT_STEPS = 16;
+            const std::size_t stop =
+                locator.size - w.readAt < SHORT_STEPS ? locator.size : w.readAt + SHORT_STEPS;
+            while (kept > 0 && w.readAt < stop)
+                kept -= walk_prepass_byte(w.prepass, locator.source[w.readAt++]) ? 1 : 0;
+            if (kept == 0) {
+                w.passed = filtered + 1;
+                w.lastRead = w.readAt - 1;
+                return w.lastRead;
+            }
+        }
         w.readAt = walk_prepass(w.prepass, locator.source, locator.size, w.readAt, kept);
         w.lastRead = w.readAt - 1;
     } else {
@@ -204,19 +219,24 @@ struct MarkWords {
     std::size_t length;
 };
 
-MarkWords mark_words(const char* mark)
+constexpr MarkWords mark_words(const char* mark)
 {
     MarkWords words{};
     words.bytes[0] = ':';
     words.bytes[1] = ' ';
-    words.length = 2 + std::strlen(mark);
-    std::memcpy(words.bytes + 2, mark, words.length - 2);
+    std::size_t length = 2;
+    for (; mark[length - 2] != '\0'; ++length)
+        words.bytes[length] = mark[length - 2];
+    words.length = length;
     return words;
 }
 
+constexpr MarkWords WARNING_MARK = mark_words(MSG_WARNING_MARK);
+constexpr MarkWords ERROR_MARK = mark_words(MSG_ERROR_MARK);
+
 // The decimal digits of the column, kept from the last place: one more than the last (the
 // next report on the same line, the usual case) is counted up in place.
-void set_column_digits(Locator& locator, std::size_t column)
+[[gnu::always_inline]] inline void set_column_digits(Locator& locator, std::size_t column)
 {
     char* const digits = locator.columnDigits;
     std::size_t& length = locator.columnLength;
@@ -242,7 +262,56 @@ void set_column_digits(Locator& locator, std::size_t column)
 
 }  // namespace
 
-void print_location(Printed& printed, Locator& locator, std::size_t readOffset, bool warning)
+namespace {
+
+// The mark, ": " and its word padded with zeros to two words.
+const MarkWords& marks_of(bool warning)
+{
+    return warning ? WARNING_MARK : ERROR_MARK;
+}
+
+// The most a place written by write_place takes, with what is written past its end.
+std::size_t place_room(const Locator& locator)
+{
+    return locator.linePrefix.size() + COLUMN_DIGITS + MARK_WORDS;
+}
+
+// Writes "NAME:LINE:COLUMN: " and the mark at start, which has place_room bytes: the line's
+// prefix in whole words, the column, then ": " and the mark as one word pair (both fit in it);
+// what is written past the end is written over by what follows. Returns the bytes of the place.
+[[gnu::always_inline]] inline std::size_t write_place(char* const start, Locator& locator,
+                                                      std::size_t column, bool warning)
+{
+    const std::string& line = locator.linePrefix;
+    for (std::size_t i = 0; i < line.size(); i += 8)
+        std::memcpy(start + i, line.data() + i, 8);
+    char* at = start + locator.linePrefixLength;
+    set_column_digits(locator, column);
+    std::memcpy(at, locator.columnDigits, COLUMN_DIGITS);
+    at += locator.columnLength;
+    const MarkWords& marks = marks_of(warning);
+    std::memcpy(at, marks.bytes, MARK_WORDS);
+    at += marks.length;
+    return static_cast<std::size_t>(at - start);
+}
+
+// The place in pieces, for a source name too long for one room.
+void print_place_in_pieces(Printed& printed, const Locator& locator, std::size_t column,
+                           bool warning)
+{
+    char digits[24];
+    char* const digitsEnd = digits + sizeof digits;
+    const char* const first = decimal_digits(column, digitsEnd);
+    const MarkWords& marks = marks_of(warning);
+    print_bytes(printed, locator.linePrefix.data(), locator.linePrefixLength);
+    print_bytes(printed, first, static_cast<std::size_t>(digitsEnd - first));
+    print_bytes(printed, marks.bytes, marks.length);
+}
+
+}  // namespace
+
+char* print_location_and_room(Printed& printed, Locator& locator, std::size_t readOffset,
+                              bool warning, std::size_t more)
 {
     if (readOffset > locator.size)
         readOffset = locator.size;
@@ -250,36 +319,27 @@ void print_location(Printed& printed, Locator& locator, std::size_t readOffset, 
 
     const std::size_t column = readOffset - locator.lineStart + 1;
     const std::size_t prefixAt = printed.kept.size() + printed.used;
-    const std::string& line = locator.linePrefix;
-    const std::size_t lineLength = locator.linePrefixLength;
-    // The line's prefix in whole words, the column, then ": " and the mark as one word pair
-    // (both fit in it): what is written past the end is written over by what follows.
-    constexpr std::size_t MOST_DIGITS = COLUMN_DIGITS;
-    static const MarkWords warningMark = mark_words(MSG_WARNING_MARK);
-    static const MarkWords errorMark = mark_words(MSG_ERROR_MARK);
-    const MarkWords& marks = warning ? warningMark : errorMark;
-    const char* const mark = marks.bytes;
-    const std::size_t markLength = marks.length;
-    if (line.size() + MOST_DIGITS + MARK_WORDS <= PRINT_ROOM_LIMIT) {
-        char* const start = print_room(printed, line.size() + MOST_DIGITS + MARK_WORDS);
-        for (std::size_t i = 0; i < line.size(); i += 8)
-            std::memcpy(start + i, line.data() + i, 8);
-        char* at = start + lineLength;
-        set_column_digits(locator, column);
-        std::memcpy(at, locator.columnDigits, COLUMN_DIGITS);
-        at += locator.columnLength;
-        std::memcpy(at, mark, MARK_WORDS);
-        at += markLength;
-        printed.used += static_cast<std::size_t>(at - start);
+    const std::size_t room = place_room(locator);
+    char* rest = nullptr;
+    if (room + more <= PRINT_ROOM_LIMIT) {
+        char* const start = print_room(printed, room + more);
+        const std::size_t written = write_place(start, locator, column, warning);
+        printed.used += written;
+        rest = start + written;
+    } else if (room <= PRINT_ROOM_LIMIT) {
+        printed.used += write_place(print_room(printed, room), locator, column, warning);
     } else {
-        char digits[24];
-        char* const digitsEnd = digits + sizeof digits;
-        const char* const first = decimal_digits(column, digitsEnd);
-        print_bytes(printed, line.data(), lineLength);
-        print_bytes(printed, first, static_cast<std::size_t>(digitsEnd - first));
-        print_bytes(printed, mark, markLength);
+        print_place_in_pieces(printed, locator, column, warning);
     }
     if (locator.keepPlaces)
         locator.places.push_back(LocatedPlace{readOffset, locator.line, column, prefixAt,
                                               printed.kept.size() + printed.used, warning});
+    if (rest == nullptr && more > 0)
+        rest = print_room(printed, more);
+    return rest;
+}
+
+void print_location(Printed& printed, Locator& locator, std::size_t readOffset, bool warning)
+{
+    print_location_and_room(printed, locator, readOffset, warning, 0);
 }

@@ -76,3 +76,8 @@ std::size_t read_offset_of_filtered(Locator& locator, std::size_t filtered);
 // Prints "NAME:LINE:COLUMN: " for a byte of the source as read, then "warning: " or "error: ":
 // lines count line feeds from 1, columns count bytes from 1 within the line.
 void print_location(Printed& printed, Locator& locator, std::size_t readOffset, bool warning);
+// The same place, then room for more bytes right after it (more at most PRINT_ROOM_LIMIT, one
+// room for both when they fit in it): the caller writes them there and adds what it wrote to
+// used.
+char* print_location_and_room(Printed& printed, Locator& locator, std::size_t readOffset,
+                              bool warning, std::size_t more);
