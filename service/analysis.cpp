@@ -407,11 +407,12 @@ void hear_typed_event(Follower& f, const SourceEvent& event)
     f.bodyEmpty = false;
     if (event.withLead) {
         // The lead was typed and taken back: the pair is one untypeable character. The lead's
-        // token may have joined a run of double-byte characters before it, which keeps them.
+        // token may have joined a run of double-byte characters before it, which keeps them;
+        // bytes that type nothing (NUL) may stand between the lead and this byte.
         if (f.wants->tokens && !f.out->tokens.empty()) {
             SourceToken& lead = f.out->tokens.back();
-            if (lead.kind == TOKEN_DOUBLE_BYTE && lead.end == event.start &&
-                lead.start <= range.start) {
+            if (lead.kind == TOKEN_DOUBLE_BYTE && lead.start <= range.start &&
+                lead.end > range.start) {
                 lead.end = range.start;
                 if (lead.start == lead.end)
                     f.out->tokens.pop_back();
