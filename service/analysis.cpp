@@ -214,8 +214,10 @@ void add_token(Follower& f, std::size_t start, std::size_t end, TokenClass kind,
     if (!f.wants->tokens || end <= start)
         return;
     std::vector<SourceToken>& tokens = f.out->tokens;
-    if (!tokens.empty() && start < tokens.back().end) {
-        // The trail of a code page's character of two bytes stands where its lead does.
+    if (!tokens.empty() && start >= tokens.back().start && start < tokens.back().end) {
+        // The trail of a code page's character of two bytes stands where its lead does. (The
+        // comments come first, the rest after them: a token before the last comment is no
+        // such overlap.)
         SourceToken& back = tokens.back();
         if (back.kind == kind) {
             if (end > back.end)

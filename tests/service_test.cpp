@@ -562,6 +562,13 @@ TEST(ServiceTokens, EveryClassInOrder)
         for (std::size_t i = 1; i < tokens.size(); ++i)
             EXPECT_LE(tokens[i - 1].end, tokens[i].start) << page.text << " #" << i;
     }
+    // Comments between macros and after the last one, with a two-byte character before them.
+    const std::string between = "{Fn+F1}=\"a\",\xE6\xBC\xA2\n;c\n{Fn+F2}=y\n; d";
+    std::vector<std::string> comments;
+    for (const SourceToken& t : document_tokens(between, japanese))
+        if (t.kind == TOKEN_COMMENT)
+            comments.push_back(between.substr(t.start, t.end - t.start));
+    EXPECT_EQ(comments, (std::vector<std::string>{";c", "; d"}));
     EXPECT_TRUE(document_tokens(std::string(MAX_TOKEN_TEXT + 1, 'a'), ServiceSettings()).empty());
     EXPECT_FALSE(
         document_tokens("{Fn+F1}=" + std::string(MAX_TOKEN_TEXT - 8, 'a'), ServiceSettings())
