@@ -214,13 +214,30 @@ MarkWords mark_words(const char* mark)
     return words;
 }
 
-// The number of decimal digits of n.
-std::size_t digit_count(std::size_t n)
+// The decimal digits of the column, kept from the last place: one more than the last (the
+// next report on the same line, the usual case) is counted up in place.
+void set_column_digits(Locator& locator, std::size_t column)
 {
-    std::size_t count = 1;
-    for (; n >= 10; n /= 10)
-        ++count;
-    return count;
+    char* const digits = locator.columnDigits;
+    std::size_t& length = locator.columnLength;
+    if (length != 0 && column == locator.lastColumn + 1) {
+        std::size_t i = length;
+        while (i > 0 && digits[i - 1] == '9')
+            digits[--i] = '0';
+        if (i > 0) {
+            ++digits[i - 1];
+        } else {
+            std::memmove(digits + 1, digits, length++);
+            digits[0] = '1';
+        }
+    } else {
+        char written[COLUMN_DIGITS];
+        char* const end = written + sizeof written;
+        const char* const first = decimal_digits(column, end);
+        length = static_cast<std::size_t>(end - first);
+        std::memcpy(digits, first, length);
+    }
+    locator.lastColumn = column;
 }
 
 }  // namespace
@@ -237,7 +254,7 @@ void print_location(Printed& printed, Locator& locator, std::size_t readOffset, 
     const std::size_t lineLength = locator.linePrefixLength;
     // The line's prefix in whole words, the column, then ": " and the mark as one word pair
     // (both fit in it): what is written past the end is written over by what follows.
-    constexpr std::size_t MOST_DIGITS = 20;
+    constexpr std::size_t MOST_DIGITS = COLUMN_DIGITS;
     static const MarkWords warningMark = mark_words(MSG_WARNING_MARK);
     static const MarkWords errorMark = mark_words(MSG_ERROR_MARK);
     const MarkWords& marks = warning ? warningMark : errorMark;
@@ -248,9 +265,9 @@ void print_location(Printed& printed, Locator& locator, std::size_t readOffset, 
         for (std::size_t i = 0; i < line.size(); i += 8)
             std::memcpy(start + i, line.data() + i, 8);
         char* at = start + lineLength;
-        const std::size_t digits = digit_count(column);
-        decimal_digits(column, at + digits);
-        at += digits;
+        set_column_digits(locator, column);
+        std::memcpy(at, locator.columnDigits, COLUMN_DIGITS);
+        at += locator.columnLength;
         std::memcpy(at, mark, MARK_WORDS);
         at += markLength;
         printed.used += static_cast<std::size_t>(at - start);

@@ -41,6 +41,8 @@ struct LocatedPlace {
     bool warning;           // the mark says "warning: "
 };
 
+constexpr std::size_t COLUMN_DIGITS = 24;  // room for the digits of any column
+
 // What a located diagnostic needs: the source name as given, the source as read, and how it
 // was converted.
 struct Locator {
@@ -58,6 +60,10 @@ struct Locator {
     // empty until the first place.
     std::string linePrefix;
     std::size_t linePrefixLength = 0;
+    // The digits of the last column printed, columnLength of them.
+    char columnDigits[COLUMN_DIGITS] = {};
+    std::size_t columnLength = 0;
+    std::size_t lastColumn = 0;
     bool keepPlaces = false;  // set: every place printed is kept in places
     std::vector<LocatedPlace> places;
 };

@@ -639,7 +639,7 @@ static_assert(LONGEST_KEY_NAME < 2 * 8, "every name of the table and its '}' lie
 // the long way's.
 [[gnu::always_inline]] inline std::size_t
 take_header(const unsigned char* text, std::size_t end, std::size_t pos, std::size_t close,
-            int& current, MacroSlot slots[MACRO_SLOT_COUNT], std::size_t& length)
+            MacroSlot*& current, MacroSlot slots[MACRO_SLOT_COUNT], std::size_t& length)
 {
     const unsigned char* const p = text + pos;
     const std::size_t keyLength = close + 1;
@@ -659,13 +659,13 @@ take_header(const unsigned char* text, std::size_t end, std::size_t pos, std::si
             return 0;
         titleLength = first_marked(quotes);
     }
-    slots[current].bodyLength = length;
-    current = slot;
+    current->bodyLength = length;
+    current = slots + slot;
     length = 0;
     if (titled) {
         static_assert(sizeof slots[0].title >= 8, "a word fits the title area");
-        std::memcpy(slots[slot].title, text + next + 1, 8);
-        slots[slot].titleLength = titleLength;
+        std::memcpy(current->title, text + next + 1, 8);
+        current->titleLength = titleLength;
         next += titleLength + 2;
         if (next < end && text[next] == ',')
             ++next;
@@ -693,7 +693,7 @@ take_header(const unsigned char* text, std::size_t end, std::size_t pos, std::si
                                            std::size_t pos, std::size_t close, TranslationState& st,
                                            MacroSlot slots[MACRO_SLOT_COUNT], std::size_t& length)
 {
-    int current = st.currentSlot;
+    MacroSlot* current = slots + st.currentSlot;
     std::size_t bodyLength = length;
     std::size_t next = take_header(text, end, pos, close, current, slots, bodyLength);
     if (next == 0)
@@ -709,9 +709,9 @@ take_header(const unsigned char* text, std::size_t end, std::size_t pos, std::si
         headerPos = next;
         next = further;
     }
-    st.currentSlot = current;
+    st.currentSlot = static_cast<int>(current - slots);
     st.headerPos = headerPos;
-    st.body = slots[current].body;
+    st.body = current->body;
     length = 0;
     return next;
 }

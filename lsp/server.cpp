@@ -429,8 +429,13 @@ json folding_ranges(ServerState& state, const json& params)
     OpenDocument& doc = document_of(state, params);
     json folds = json::array();
     for (const FoldRange& fold : document_outline(doc.text, state.settings).folds) {
+        // The fold ends on the line of its last character: line ends it holds at its end (the
+        // CR of a comment's CR LF, say) are not counted.
+        std::size_t last = fold.end < doc.text.size() ? fold.end : doc.text.size();
+        while (last > fold.start && is_line_break(doc.text[last - 1]))
+            --last;
         const Position start = position_of(doc.text, doc.positions, fold.start);
-        const Position end = position_of(doc.text, doc.positions, fold.end);
+        const Position end = position_of(doc.text, doc.positions, last);
         if (end.line <= start.line)
             continue;
         folds.push_back(json{{"startLine", start.line},

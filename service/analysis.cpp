@@ -70,7 +70,9 @@ struct Follower {
     TextRange firstHeader[MACRO_SLOT_COUNT];
     bool seen[MACRO_SLOT_COUNT] = {};
     std::size_t leadStart = NO_OFFSET;  // the pending double-byte lead, typed
-    int hoverSlot = -1;                 // the header under the hover, told at its body's end
+    unsigned char leadByte = 0;         // and its pair
+    unsigned char leadScan = 0;
+    int hoverSlot = -1;  // the header under the hover, told at its body's end
 };
 
 std::size_t utf8_end(const Follower& f, std::size_t pos)
@@ -179,6 +181,21 @@ Finding* add_lint(Follower& f, LintKind kind, TextRange range, Severity severity
     return f.out->findings.size() > before ? &f.out->findings.back() : nullptr;
 }
 
+// The replacements of a skipped key name whose report ended the run (kastrel --strict), so
+// that its element never came: the name as the report quotes it, "skipped : {NAME}".
+std::vector<QuickFix> ending_key_fixes(const Finding& report)
+{
+    static const std::string QUOTED = "skipped : {";
+    const std::string& text = report.message;
+    if (text.size() <= QUOTED.size() || text.compare(0, QUOTED.size(), QUOTED) != 0 ||
+        text.back() != '}')
+        return {};
+    // The token with its braces, as the key's element would give it.
+    const std::size_t length = text.size() - QUOTED.size() + 1;
+    const auto* name = reinterpret_cast<const unsigned char*>(text.data()) + QUOTED.size() - 1;
+    return replacement_fixes(nearest_key_rows(name, length), report.range);
+}
+
 // The waiting report, its range known now (or guessed when its element never came).
 void settle_report(Follower& f, const TextRange* range)
 {
@@ -186,6 +203,8 @@ void settle_report(Follower& f, const TextRange* range)
         return;
     f.reportWaiting = false;
     f.report.range = range != nullptr ? *range : ending_range(f, f.report.code, f.reportAt);
+    if (range == nullptr && f.report.code == "skipped-key")
+        f.report.fixes = ending_key_fixes(f.report);
     add_finding(f, std::move(f.report));
 }
 
@@ -195,6 +214,22 @@ void add_token(Follower& f, std::size_t start, std::size_t end, TokenClass kind,
     if (!f.wants->tokens || end <= start)
         return;
     std::vector<SourceToken>& tokens = f.out->tokens;
+    if (!tokens.empty() && start >= tokens.back().start && start < tokens.back().end) {
+        // The trail of a code page's character of two bytes stands where its lead does. (The
+        // comments come first, the rest after them: a token before the last comment is no
+        // such overlap.)
+        SourceToken& back = tokens.back();
+        if (back.kind == kind) {
+            if (end > back.end)
+                back.end = end;
+            return;
+        }
+        if (back.start >= start) {
+            back = SourceToken{start, end, kind, modifiers};
+            return;
+        }
+        back.end = start;
+    }
     const bool joins =
         kind == TOKEN_TYPED_TEXT || kind == TOKEN_UNTYPEABLE || kind == TOKEN_DOUBLE_BYTE;
     if (joins && !tokens.empty() && tokens.back().end == start && tokens.back().kind == kind) {
@@ -432,8 +467,12 @@ void hear_typed_event(Follower& f, const SourceEvent& event)
         return;
     }
     const unsigned char scan = f.typing->of[event.byte].scan;
+    // A code page's character of two bytes: the lead and the trail stand at one place.
+    const bool oneCharacter = event.trail && f.leadStart == event.start;
     if (event.lead) {
         f.leadStart = event.start;
+        f.leadByte = event.byte;
+        f.leadScan = scan;
         add_token(f, event.start, event.end, TOKEN_DOUBLE_BYTE);
     } else if (event.trail) {
         add_token(f, event.start, event.end, TOKEN_DOUBLE_BYTE);
@@ -459,7 +498,8 @@ void hear_typed_event(Follower& f, const SourceEvent& event)
                            TextRange{event.start, space_run_end(f, event.start)}, ""}});
     if (under_hover(f, event.start, event.end))
         set_hover(f, event.start, event.end,
-                  typed_hover(event.byte, scan, event.lead, event.trail));
+                  oneCharacter ? double_byte_hover(f.leadByte, f.leadScan, event.byte, scan)
+                               : typed_hover(event.byte, scan, event.lead, event.trail));
 }
 
 void hear_body_event(Follower& f, const SourceEvent& event)

@@ -357,6 +357,13 @@ std::string typed_hover(unsigned char byte, unsigned char scan, bool lead, bool 
     return "typed character\nkeystroke " + pair;
 }
 
+std::string double_byte_hover(unsigned char lead, unsigned char leadScan, unsigned char trail,
+                              unsigned char trailScan)
+{
+    return "double-byte character\nkeystrokes " + pair_text(lead, leadScan) + ", " +
+           pair_text(trail, trailScan);
+}
+
 std::string untypeable_hover(unsigned char byte, bool trail)
 {
     std::string why;

@@ -51,6 +51,9 @@ std::string key_hover(int row);
 std::string unknown_key_hover(const std::string& shownName, const std::vector<int>& rows);
 std::string chain_hover(int row, const char* chainName, const CodePage* codePage);
 std::string typed_hover(unsigned char byte, unsigned char scan, bool lead, bool trail);
+// Both bytes of a double-byte character that is one character of the text (a code page's).
+std::string double_byte_hover(unsigned char lead, unsigned char leadScan, unsigned char trail,
+                              unsigned char trailScan);
 std::string untypeable_hover(unsigned char byte, bool trail);
 // bodyLength NO_OFFSET: the body was never closed.
 std::string header_hover(int slot, std::size_t titleBytes, std::size_t bodyLength);

@@ -388,6 +388,31 @@ TEST(Server, EachQuickFixOfferedOnce)
     EXPECT_EQ(actions[2]["edit"]["changes"]["file:///m.txt"][0]["range"]["start"]["character"], 12);
 }
 
+struct FoldRow {
+    std::string lineEnd;
+    json folds;
+};
+
+TEST(Server, FoldsEndOnTheirLastLine)
+{
+    // Two comment lines, a macro of three lines, one of two: whatever ends the lines, a fold
+    // ends on the line of its last character, never on the next one.
+    const json folds = json::array({json{{"startLine", 2}, {"endLine", 4}, {"kind", "region"}},
+                                    json{{"startLine", 5}, {"endLine", 6}, {"kind", "region"}},
+                                    json{{"startLine", 0}, {"endLine", 1}, {"kind", "comment"}}});
+    const std::vector<FoldRow> rows = {{"\n", folds}, {"\r\n", folds}};
+    for (const FoldRow& row : rows) {
+        std::string text;
+        for (const char* line : {";c1", ";c2", "{Fn+F1}=\"A\",x", "y", "z", "{Fn+F2}=\"B\",", "q"})
+            text += line + row.lineEnd;
+        Conversation c;
+        start(c, false);
+        open(c, text);
+        c.request(2, "textDocument/foldingRange", json{{"textDocument", doc("file:///m.txt")}});
+        EXPECT_EQ(c.answer(2)["result"], row.folds) << json(row.lineEnd);
+    }
+}
+
 TEST(Server, ACommentRunsThroughALoneCarriageReturn)
 {
     // For the compiler a comment ends at a line feed only: "; a" CR "b" is one comment, which

@@ -210,6 +210,18 @@ TEST(ServiceDiagnostics, StrictEndsAtTheFirstSkippedReport)
     EXPECT_EQ(diagnostics[0].code, "skipped-key");
     EXPECT_EQ(diagnostics[0].range.start, 9u);
     EXPECT_EQ(diagnostics[0].range.end, 15u);
+    // The run ends at the report, before the key's own element: its quick fixes still come.
+    const auto near = document_diagnostics("{Fn+F1}=a{Entr}b", settings);
+    ASSERT_EQ(near.size(), 1u);
+    ASSERT_EQ(near[0].fixes.size(), 1u);
+    EXPECT_EQ(near[0].fixes[0].newText, "{Enter}");
+    EXPECT_EQ(near[0].fixes[0].range.start, 9u);
+    EXPECT_EQ(near[0].fixes[0].range.end, 15u);
+    const auto spaced = document_diagnostics("{Fn+F1}=a{ En tr }b", settings);
+    ASSERT_EQ(spaced.size(), 1u);
+    ASSERT_EQ(spaced[0].fixes.size(), 1u);
+    EXPECT_EQ(spaced[0].fixes[0].range.end, 18u);
+    EXPECT_TRUE(document_diagnostics("{Fn+F1}=a{QWXQWXQWX}b", settings).at(0).fixes.empty());
 }
 
 // Each row: a source (UTF-8 text of a document) and, in order, every diagnostic it gets: its
@@ -521,6 +533,42 @@ TEST(ServiceTokens, EveryClassInOrder)
         EXPECT_EQ(text.substr(got[i].start, got[i].end - got[i].start), expected[i].covered) << i;
         EXPECT_EQ(got[i].modifiers, expected[i].modifiers) << i;
     }
+    // Code page 932: the lead and the trail of a character stand at the same place of the text,
+    // and still make one token (82 F1 has a lead that types and a trail that does not).
+    ServiceSettings japanese;
+    japanese.codePage = find_code_page("932");
+    const struct {
+        std::string text;
+        std::vector<TokenRow> tail;  // the tokens after the header's four
+    } pages[] = {
+        {"{Fn+F1}=\"A\",\xE6\xBC\xA2\xE5\xAD\x97"
+         "a",
+         {{TOKEN_DOUBLE_BYTE, "\xE6\xBC\xA2\xE5\xAD\x97", 0}, {TOKEN_TYPED_TEXT, "a", 0}}},
+        {"{Fn+F1}=\"A\",\xE6\xBC\xA2\xE3\x82\x93"
+         "a",
+         {{TOKEN_DOUBLE_BYTE, "\xE6\xBC\xA2", 0},
+          {TOKEN_UNTYPEABLE, "\xE3\x82\x93", 0},
+          {TOKEN_TYPED_TEXT, "a", 0}}},
+    };
+    for (const auto& page : pages) {
+        const auto tokens = document_tokens(page.text, japanese);
+        ASSERT_EQ(tokens.size(), 4 + page.tail.size()) << page.text;
+        for (std::size_t i = 0; i < page.tail.size(); ++i) {
+            const SourceToken& t = tokens[4 + i];
+            EXPECT_EQ(t.kind, page.tail[i].kind) << page.text << " #" << i;
+            EXPECT_EQ(page.text.substr(t.start, t.end - t.start), page.tail[i].covered)
+                << page.text << " #" << i;
+        }
+        for (std::size_t i = 1; i < tokens.size(); ++i)
+            EXPECT_LE(tokens[i - 1].end, tokens[i].start) << page.text << " #" << i;
+    }
+    // Comments between macros and after the last one, with a two-byte character before them.
+    const std::string between = "{Fn+F1}=\"a\",\xE6\xBC\xA2\n;c\n{Fn+F2}=y\n; d";
+    std::vector<std::string> comments;
+    for (const SourceToken& t : document_tokens(between, japanese))
+        if (t.kind == TOKEN_COMMENT)
+            comments.push_back(between.substr(t.start, t.end - t.start));
+    EXPECT_EQ(comments, (std::vector<std::string>{";c", "; d"}));
     EXPECT_TRUE(document_tokens(std::string(MAX_TOKEN_TEXT + 1, 'a'), ServiceSettings()).empty());
     EXPECT_FALSE(
         document_tokens("{Fn+F1}=" + std::string(MAX_TOKEN_TEXT - 8, 'a'), ServiceSettings())
@@ -580,6 +628,18 @@ TEST(ServiceHover, FactsAtAPlace)
               "Fn+F1\ntitle 0/55 bytes\nbody over 255 keystrokes, over 510 bytes");
     EXPECT_EQ(document_hover(text, ServiceSettings(), 20).range.start, 17u);
     EXPECT_EQ(document_hover(text, ServiceSettings(), 20).range.end, 27u);
+    // A character of code page 932 that is two bytes: both of its pairs. Without a code page
+    // the lead and the trail are characters of their own.
+    ServiceSettings japanese;
+    japanese.codePage = find_code_page("932");
+    const std::string kanji = "{Fn+F1}=\"A\",\xE6\xBC\xA2"
+                              "a";  // 漢 is 8A BF
+    EXPECT_EQ(document_hover(kanji, japanese, 13).text,
+              "double-byte character\nkeystrokes 8A 45, BF FF");
+    EXPECT_EQ(document_hover(kanji, japanese, 13).range.start, 12u);
+    EXPECT_EQ(document_hover(kanji, japanese, 13).range.end, 15u);
+    EXPECT_EQ(document_hover("{Fn+F1}=\"A\",\xC3\xA9x", ServiceSettings(), 14).text,
+              "second byte of a double-byte character\nkeystroke 78 2D");
 }
 
 TEST(ServiceCompletion, KeyNamesAfterABraceHeadersAtALineStart)
