@@ -442,8 +442,9 @@ void hear_typed_event(Follower& f, const SourceEvent& event)
     f.bodyEmpty = false;
     if (event.withLead) {
         // The lead was typed and taken back: the pair is one untypeable character. The lead's
-        // token may have joined a run of double-byte characters before it, which keeps them;
-        // bytes that type nothing (NUL) may stand between the lead and this byte.
+        // token may have joined a run of double-byte characters before it, which keeps them.
+        // Line ends, comments and bytes that type nothing (NUL) may stand between the lead and
+        // this byte: the two are marked each on its own, and what lies between keeps its own.
         if (f.wants->tokens && !f.out->tokens.empty()) {
             SourceToken& lead = f.out->tokens.back();
             if (lead.kind == TOKEN_DOUBLE_BYTE && lead.start <= range.start &&
@@ -453,7 +454,9 @@ void hear_typed_event(Follower& f, const SourceEvent& event)
                     f.out->tokens.pop_back();
             }
         }
-        add_token(f, range.start, range.end, TOKEN_UNTYPEABLE);
+        if (range.start < event.start)
+            add_token(f, range.start, range.start + 1, TOKEN_UNTYPEABLE);
+        add_token(f, event.start, event.end, TOKEN_UNTYPEABLE);
         if (under_hover(f, range.start, range.end))
             set_hover(f, range.start, range.end, untypeable_hover(f.source[event.start], true));
         f.leadStart = NO_OFFSET;

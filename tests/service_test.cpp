@@ -576,9 +576,9 @@ TEST(ServiceTokens, EveryClassInOrder)
 }
 
 // Without a code page 0xFA leads a double-byte character, as every byte 0xE0 to 0xFE does; a
-// lead that '{' follows (after NULs too, which type nothing) is taken back, and the two make one
-// untypeable character. A run of whole double-byte characters before it keeps its own token,
-// and no two tokens share a byte.
+// lead that '{' follows is taken back, and the two make one untypeable character. A run of whole
+// double-byte characters before it keeps its own token; NULs (which type nothing), line ends and
+// comments between the two leave the lead and the '{' a token each. No two tokens share a byte.
 TEST(ServiceTokens, ALeadTakenBackAfterARunOfDoubleByteCharacters)
 {
     const std::string u = "\xC3\xBA";  // U+00FA, the source byte 0xFA
@@ -587,9 +587,11 @@ TEST(ServiceTokens, ALeadTakenBackAfterARunOfDoubleByteCharacters)
         {u + u + u + "{", {{TOKEN_DOUBLE_BYTE, u + u, 0}, {TOKEN_UNTYPEABLE, u + "{", 0}}},
         {u + u + u + u + u + "{",
          {{TOKEN_DOUBLE_BYTE, u + u + u + u, 0}, {TOKEN_UNTYPEABLE, u + "{", 0}}},
-        {u + std::string(3, '\0') + "{", {{TOKEN_UNTYPEABLE, u + std::string(3, '\0') + "{", 0}}},
+        {u + std::string(3, '\0') + "{", {{TOKEN_UNTYPEABLE, u, 0}, {TOKEN_UNTYPEABLE, "{", 0}}},
         {u + u + u + std::string(1, '\0') + "{",
-         {{TOKEN_DOUBLE_BYTE, u + u, 0}, {TOKEN_UNTYPEABLE, u + std::string(1, '\0') + "{", 0}}},
+         {{TOKEN_DOUBLE_BYTE, u + u, 0}, {TOKEN_UNTYPEABLE, u, 0}, {TOKEN_UNTYPEABLE, "{", 0}}},
+        {u + "\n; c\n{",
+         {{TOKEN_UNTYPEABLE, u, 0}, {TOKEN_COMMENT, "; c", 0}, {TOKEN_UNTYPEABLE, "{", 0}}},
     };
     for (const auto& row : rows) {
         const std::string text = "{Fn+F1}=\"T\"," + row.first;
