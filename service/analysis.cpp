@@ -214,8 +214,10 @@ void add_token(Follower& f, std::size_t start, std::size_t end, TokenClass kind,
     if (!f.wants->tokens || end <= start)
         return;
     std::vector<SourceToken>& tokens = f.out->tokens;
-    if (!tokens.empty() && start < tokens.back().end) {
-        // The trail of a code page's character of two bytes stands where its lead does.
+    if (!tokens.empty() && start >= tokens.back().start && start < tokens.back().end) {
+        // The trail of a code page's character of two bytes stands where its lead does. (The
+        // comments come first, the rest after them: a token before the last comment is no
+        // such overlap.)
         SourceToken& back = tokens.back();
         if (back.kind == kind) {
             if (end > back.end)
@@ -441,16 +443,20 @@ void hear_typed_event(Follower& f, const SourceEvent& event)
     if (event.withLead) {
         // The lead was typed and taken back: the pair is one untypeable character. The lead's
         // token may have joined a run of double-byte characters before it, which keeps them.
+        // Line ends, comments and bytes that type nothing (NUL) may stand between the lead and
+        // this byte: the two are marked each on its own, and what lies between keeps its own.
         if (f.wants->tokens && !f.out->tokens.empty()) {
             SourceToken& lead = f.out->tokens.back();
-            if (lead.kind == TOKEN_DOUBLE_BYTE && lead.end == event.start &&
-                lead.start <= range.start) {
+            if (lead.kind == TOKEN_DOUBLE_BYTE && lead.start <= range.start &&
+                lead.end > range.start) {
                 lead.end = range.start;
                 if (lead.start == lead.end)
                     f.out->tokens.pop_back();
             }
         }
-        add_token(f, range.start, range.end, TOKEN_UNTYPEABLE);
+        if (range.start < event.start)
+            add_token(f, range.start, range.start + 1, TOKEN_UNTYPEABLE);
+        add_token(f, event.start, event.end, TOKEN_UNTYPEABLE);
         if (under_hover(f, range.start, range.end))
             set_hover(f, range.start, range.end, untypeable_hover(f.source[event.start], true));
         f.leadStart = NO_OFFSET;

@@ -562,6 +562,13 @@ TEST(ServiceTokens, EveryClassInOrder)
         for (std::size_t i = 1; i < tokens.size(); ++i)
             EXPECT_LE(tokens[i - 1].end, tokens[i].start) << page.text << " #" << i;
     }
+    // Comments between macros and after the last one, with a two-byte character before them.
+    const std::string between = "{Fn+F1}=\"a\",\xE6\xBC\xA2\n;c\n{Fn+F2}=y\n; d";
+    std::vector<std::string> comments;
+    for (const SourceToken& t : document_tokens(between, japanese))
+        if (t.kind == TOKEN_COMMENT)
+            comments.push_back(between.substr(t.start, t.end - t.start));
+    EXPECT_EQ(comments, (std::vector<std::string>{";c", "; d"}));
     EXPECT_TRUE(document_tokens(std::string(MAX_TOKEN_TEXT + 1, 'a'), ServiceSettings()).empty());
     EXPECT_FALSE(
         document_tokens("{Fn+F1}=" + std::string(MAX_TOKEN_TEXT - 8, 'a'), ServiceSettings())
@@ -570,7 +577,8 @@ TEST(ServiceTokens, EveryClassInOrder)
 
 // Without a code page 0xFA leads a double-byte character, as every byte 0xE0 to 0xFE does; a
 // lead that '{' follows is taken back, and the two make one untypeable character. A run of whole
-// double-byte characters before it keeps its own token, and no two tokens share a byte.
+// double-byte characters before it keeps its own token; NULs (which type nothing), line ends and
+// comments between the two leave the lead and the '{' a token each. No two tokens share a byte.
 TEST(ServiceTokens, ALeadTakenBackAfterARunOfDoubleByteCharacters)
 {
     const std::string u = "\xC3\xBA";  // U+00FA, the source byte 0xFA
@@ -579,6 +587,11 @@ TEST(ServiceTokens, ALeadTakenBackAfterARunOfDoubleByteCharacters)
         {u + u + u + "{", {{TOKEN_DOUBLE_BYTE, u + u, 0}, {TOKEN_UNTYPEABLE, u + "{", 0}}},
         {u + u + u + u + u + "{",
          {{TOKEN_DOUBLE_BYTE, u + u + u + u, 0}, {TOKEN_UNTYPEABLE, u + "{", 0}}},
+        {u + std::string(3, '\0') + "{", {{TOKEN_UNTYPEABLE, u, 0}, {TOKEN_UNTYPEABLE, "{", 0}}},
+        {u + u + u + std::string(1, '\0') + "{",
+         {{TOKEN_DOUBLE_BYTE, u + u, 0}, {TOKEN_UNTYPEABLE, u, 0}, {TOKEN_UNTYPEABLE, "{", 0}}},
+        {u + "\n; c\n{",
+         {{TOKEN_UNTYPEABLE, u, 0}, {TOKEN_COMMENT, "; c", 0}, {TOKEN_UNTYPEABLE, "{", 0}}},
     };
     for (const auto& row : rows) {
         const std::string text = "{Fn+F1}=\"T\"," + row.first;
