@@ -196,6 +196,29 @@ bool analyse_document(const std::string& text, const ServiceSettings& settings,
     return true;
 }
 
+// A key name or a header broken over lines may hold a comment line: the comment keeps its
+// token, and the token around it is cut into the pieces before and after it. Tokens in order
+// of their start; the result has no two tokens sharing a byte.
+std::vector<SourceToken> cut_around_inner_tokens(const std::vector<SourceToken>& heard)
+{
+    std::vector<SourceToken> tokens;
+    tokens.reserve(heard.size());
+    for (const SourceToken& token : heard) {
+        if (tokens.empty() || token.start >= tokens.back().end) {
+            tokens.push_back(token);
+            continue;
+        }
+        SourceToken outer = tokens.back();
+        tokens.pop_back();
+        if (outer.start < token.start)
+            tokens.push_back(SourceToken{outer.start, token.start, outer.kind, outer.modifiers});
+        tokens.push_back(token);
+        if (token.end < outer.end)
+            tokens.push_back(SourceToken{token.end, outer.end, outer.kind, outer.modifiers});
+    }
+    return tokens;
+}
+
 }  // namespace
 
 std::vector<ServiceDiagnostic> document_diagnostics(const std::string& text,
@@ -237,9 +260,10 @@ std::vector<SourceToken> document_tokens(const std::string& text, const ServiceS
     if (!analyse_document(text, settings, wants, src, analysis))
         return tokens;
     // The comments came first, the rest after them: one order for all.
-    tokens = std::move(analysis.tokens);
-    std::sort(tokens.begin(), tokens.end(),
+    std::vector<SourceToken> heard = std::move(analysis.tokens);
+    std::sort(heard.begin(), heard.end(),
               [](const SourceToken& a, const SourceToken& b) { return a.start < b.start; });
+    tokens = cut_around_inner_tokens(heard);
     for (SourceToken& token : tokens) {
         token.start = text_offset(src, token.start);
         token.end = text_offset(src, token.end);

@@ -608,6 +608,45 @@ TEST(ServiceTokens, ALeadTakenBackAfterARunOfDoubleByteCharacters)
     }
 }
 
+// A key token broken over lines may hold a comment line: the comment keeps its token, the key's
+// token is cut around it, and no two tokens share a byte.
+TEST(ServiceTokens, AKeyBrokenOverACommentLineIsCutAroundTheComment)
+{
+    const std::vector<std::pair<std::string, std::vector<TokenRow>>> rows = {
+        {"{Fn+F1}=\"T\",{Shi\n; c\nft+Up}x",
+         {{TOKEN_KEY_NAME, "{Shi\n", TOKEN_SHIFT},
+          {TOKEN_COMMENT, "; c", 0},
+          {TOKEN_KEY_NAME, "\nft+Up}", TOKEN_SHIFT},
+          {TOKEN_TYPED_TEXT, "x", 0}}},
+        {"{Fn+F1}=\"T\",{Qq\n; c\n; d\nzz}x",
+         {{TOKEN_UNKNOWN_KEY, "{Qq\n", 0},
+          {TOKEN_COMMENT, "; c", 0},
+          {TOKEN_UNKNOWN_KEY, "\n", 0},
+          {TOKEN_COMMENT, "; d", 0},
+          {TOKEN_UNKNOWN_KEY, "\nzz}", 0},
+          {TOKEN_TYPED_TEXT, "x", 0}}},
+    };
+    for (const auto& row : rows) {
+        const auto got = document_tokens(row.first, ServiceSettings());
+        ASSERT_EQ(got.size(), 4 + row.second.size()) << row.first;
+        for (std::size_t i = 0; i < row.second.size(); ++i) {
+            const SourceToken& token = got[4 + i];
+            EXPECT_EQ(token.kind, row.second[i].kind) << row.first << " " << i;
+            EXPECT_EQ(row.first.substr(token.start, token.end - token.start), row.second[i].covered)
+                << row.first << " " << i;
+            EXPECT_EQ(token.modifiers, row.second[i].modifiers) << row.first << " " << i;
+        }
+    }
+    const std::string header = "{Fn+\n; c\nF1}=\"T\",x";
+    const auto got = document_tokens(header, ServiceSettings());
+    ASSERT_GE(got.size(), 3u);
+    EXPECT_EQ(got[0].kind, TOKEN_SLOT_KEY);
+    EXPECT_EQ(header.substr(got[0].start, got[0].end - got[0].start), "{Fn+\n");
+    EXPECT_EQ(got[1].kind, TOKEN_COMMENT);
+    EXPECT_EQ(got[2].kind, TOKEN_SLOT_KEY);
+    EXPECT_EQ(header.substr(got[2].start, got[2].end - got[2].start), "\nF1}");
+}
+
 TEST(ServiceHover, FactsAtAPlace)
 {
     const std::string text = "{Fn+F1}=\"Hello\",a{Shift+Up}{Alt}{Entr}}{<N.MAC>Fn+F3}";
