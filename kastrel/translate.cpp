@@ -444,6 +444,61 @@ struct TypedRun {
     return {pos, length};
 }
 
+// Typed text among bytes reported alone (the reports on lines of their own, straight into the
+// print block, as report_untypeable writes them): from pos, runs of plain characters into the
+// body while it has room, and the bytes of alone between them, one after another. Stops at
+// anything else, and returns where it stopped with the body's new length.
+[[gnu::noinline]] TypedRun type_among_reports(const unsigned char* text, std::size_t pos,
+                                              std::size_t end, const TypingTable& typing,
+                                              const bool* alone, unsigned char* body,
+                                              std::size_t length, Printed& printed)
+{
+    std::uint64_t skipped;
+    std::memcpy(&skipped, MSG_SKIPPED, 8);
+    constexpr std::uint64_t rest = second_line_word(1);
+    print_room(printed, LINE_WRITE);
+    char* block = printed.block.get();
+    char* at = block + printed.used;
+    const char* const lastRoom = block + PRINT_BLOCK_SIZE - LINE_WRITE;
+    // A few plain characters one at a time, the rest of a longer run four at a time.
+    constexpr int ONE_AT_A_TIME = 4;
+    int typed = 0;
+    while (pos < end) {
+        const unsigned char c = text[pos];
+        if (alone[c]) {
+            if (at > lastRoom) {
+                printed.used = static_cast<std::size_t>(at - block);
+                flush_printed(printed);
+                at = block;
+            }
+            const std::uint64_t line = rest | std::uint64_t(c) << REPORTED_SHIFT;
+            std::memcpy(at, &skipped, 8);
+            std::memcpy(at + 8, &line, 8);
+            at += ONE_BYTE_LINE;
+            ++pos;
+            typed = 0;
+            continue;
+        }
+        std::uint16_t pair;
+        std::memcpy(&pair, &typing.plain[c], 2);
+        if (pair == 0 || length + 2 > BODY_STORE_LIMIT)
+            break;
+        if (typed < ONE_AT_A_TIME) {
+            std::memcpy(body + length, &pair, 2);
+            length += 2;
+            ++pos;
+            ++typed;
+            continue;
+        }
+        const TypedRun run = type_plain_run(text, pos, end, typing, body, length);
+        pos = run.pos;
+        length = run.length;
+        typed = 0;
+    }
+    printed.used = static_cast<std::size_t>(at - block);
+    return {pos, length};
+}
+
 // Typed text is the bulk of most bodies. From textPos, types what translate_char would type
 // one by one: plain characters (with a row, and no double-byte lead), a lead together with its
 // trail when the trail has a row, and, when reports do not end the run, untypeable characters
@@ -551,6 +606,15 @@ std::size_t type_run(const unsigned char* text, std::size_t end, TranslationStat
         if (reported == pos)
             break;
         pos = reported;
+        // Typed text between such reports goes on in one loop with them.
+        const bool* const alone = st.reportHere ? typing.reportedAlone : st.reportedAsRead;
+        if (alone != nullptr && !st.bodyTooLong && pos < end &&
+            (alone[text[pos]] || plain[text[pos]].ch != 0)) {
+            const TypedRun run = type_among_reports(text, pos, end, typing, alone, st.body,
+                                                    st.bodyLength, diagnostics.printed);
+            pos = run.pos;
+            st.bodyLength = run.length;
+        }
     }
     if (pos != st.textPos)
         st.lastModifier = MODIFIER_NONE;
