@@ -372,8 +372,8 @@ bool pass_runs(const FileImage& file, std::size_t& pos, std::size_t end, Modifie
 // is neither kept nor written, in a code page where a byte may lack one): the same items, end
 // and states, each byte of the text through check_byte, without a block. Bytes below 0x80 are
 // characters of their own in every code page, so one of them after another changes nothing
-// that the check finds: of a text below 0x80 (a key name, "{Shift+Space}", the Alt tap, a
-// call without a file name) only its first byte is checked.
+// that the check finds: of a text below 0x80 (a key name, "{Shift+Space}", the Alt tap) only
+// its first byte is checked, of a chain call the bytes that may be others and those after them.
 bool check_runs(const FileImage& file, std::size_t& pos, std::size_t end, TextOut& out,
                 Modifier& modifier)
 {
@@ -424,7 +424,8 @@ bool check_runs(const FileImage& file, std::size_t& pos, std::size_t end, TextOu
                 pos = p;
                 return false;
             }
-            // "{", then "<", the name as it is, whatever its bytes, and ">" after it.
+            // "{", then "<", the name as it is, whatever its bytes, and ">" after it; "Fn+F",
+            // the number's characters (0x30 + n, whatever n is) and "}".
             check_byte(out, '{');
             if (item.nameLength > 0) {
                 const unsigned char* name = bytes + p + CHAIN_NAME_START;
@@ -432,6 +433,11 @@ bool check_runs(const FileImage& file, std::size_t& pos, std::size_t end, TextOu
                     check_byte(out, name[i]);
                 check_byte(out, '>');
             }
+            char number[2];
+            const char* numberEnd = write_chain_number(item.chainKey, number);
+            for (const char* digit = number; digit < numberEnd; ++digit)
+                check_byte(out, static_cast<unsigned char>(*digit));
+            check_byte(out, '}');
             p += item.length - 2;
             break;
         }

@@ -290,7 +290,9 @@ std::string first_bytes_body(std::mt19937& random, std::size_t length, bool keys
         } else if (kind < 5) {
             body += items[random() % items.size()];
         } else if (kind < 6) {
-            body += hex_bytes("77 77") + static_cast<char>(random() % 11);
+            // Numbers of every value: 0x30 + n is written for it, and may be any byte.
+            body += hex_bytes("77 77") +
+                    static_cast<char>(random() % 2 == 0 ? random() % 11 : random());
             for (std::size_t i = random() % 6; i > 0; --i)
                 body += static_cast<char>(0x21 + random() % 0xDE);
             body += '\0';
