@@ -329,43 +329,50 @@ constexpr PassSteps build_pass_steps()
 constexpr PassSteps pass_steps = build_pass_steps();
 static_assert(pair_number(0x34, 0x12) == 0x1234, "build_pass_steps reads w from the low byte");
 
+// The place in the file of a byte of it.
+inline std::size_t here(const unsigned char* bytes, const unsigned char* at)
+{
+    return static_cast<std::size_t>(at - bytes);
+}
+
 // The rest of a body whose text is only passed over: the same items, end and states as the
 // text would have, and false where it would fail, without writing any of it.
 bool pass_runs(const FileImage& file, std::size_t& pos, std::size_t end, Modifier& modifier)
 {
     const unsigned char* const bytes = file.bytes;
-    const std::size_t stop = run_end(file, pos, end, SIZE_MAX);
+    const unsigned char* const stopAt = bytes + run_end(file, pos, end, SIZE_MAX);
     unsigned char state = modifier;
-    std::size_t p = pos;
-    while (p < stop) {
-        const unsigned char step = pass_steps.of[pair_number(bytes[p], bytes[p + 1])];
+    const unsigned char* q = bytes + pos;
+    while (q < stopAt) {
+        const unsigned char step = pass_steps.of[pair_number(q[0], q[1])];
         if (step != PASS_READ) {
             state = step == PASS_KEEP ? state : step;
-            p += 2;
+            q += 2;
             continue;
         }
-        if (bytes[p] == MOD_ALT) {
-            const bool tap = is_alt_tap(file, p);
+        const std::size_t at = here(bytes, q);
+        if (q[0] == MOD_ALT) {
+            const bool tap = is_alt_tap(file, at);
             state = tap ? MODIFIER_NONE : MODIFIER_ALT;
-            p += tap ? 4 : 2;
+            q += tap ? 4 : 2;
             continue;
         }
-        const unsigned char* call = bytes_at(file, p, NAMELESS_CHAIN_LENGTH);
+        const unsigned char* call = bytes_at(file, at, NAMELESS_CHAIN_LENGTH);
         if (call != nullptr && call[CHAIN_NAME_START] == CHAIN_END) {
-            p += NAMELESS_CHAIN_LENGTH;
+            q += NAMELESS_CHAIN_LENGTH;
             continue;
         }
         BodyItem item;
-        if (!read_chain_call(file, p, item)) {
-            pos = p;
+        if (!read_chain_call(file, at, item)) {
+            pos = at;
             modifier = static_cast<Modifier>(state);
             return false;
         }
-        p += item.length;
+        q += item.length;
     }
-    pos = p;
+    pos = here(bytes, q);
     modifier = static_cast<Modifier>(state);
-    return p >= end;  // short of it, the pair at p is not all in the file
+    return pos >= end;  // short of it, the pair at pos is not all in the file
 }
 
 // The rest of a body whose text is only checked for bytes without a character (a text that
@@ -378,22 +385,22 @@ bool check_runs(const FileImage& file, std::size_t& pos, std::size_t end, TextOu
                 Modifier& modifier)
 {
     const unsigned char* const bytes = file.bytes;
-    const std::size_t stop = run_end(file, pos, end, SIZE_MAX);
-    std::size_t p = pos;
-    while (p < stop) {
-        const unsigned char w = bytes[p];
-        const std::size_t pair = pair_number(w, bytes[p + 1]);
+    const unsigned char* const stopAt = bytes + run_end(file, pos, end, SIZE_MAX);
+    const unsigned char* q = bytes + pos;
+    while (q < stopAt) {
+        const unsigned char w = q[0];
+        const std::size_t pair = pair_number(w, q[1]);
         const PairRule rule = pair_rules.of[pair];
         if (rule == PAIR_PLAIN) {
             check_byte(out, w);
-            p += 2;
+            q += 2;
             continue;
         }
         if (rule == PAIR_LOOKUP) {
             const unsigned char row = key_rows_by_pair.row[pair];
             if (row != PAIR_HAS_NO_ROW)
                 check_byte(out, static_cast<unsigned char>(written_key_names.row[row].text[0]));
-            p += 2;
+            q += 2;
             continue;
         }
         switch (rule) {
@@ -410,25 +417,25 @@ bool check_runs(const FileImage& file, std::size_t& pos, std::size_t end, TextOu
             modifier = MODIFIER_NONE;
             break;
         case PAIR_ALT_OPEN:
-            if (is_alt_tap(file, p)) {
+            if (is_alt_tap(file, here(bytes, q))) {
                 check_byte(out, ALT_TAP_TEXT[0]);
                 modifier = MODIFIER_NONE;
-                p += 2;  // the Alt close pair
+                q += 2;  // the Alt close pair
             } else {
                 modifier = MODIFIER_ALT;
             }
             break;
         case PAIR_CHAIN: {
             BodyItem item;
-            if (!read_chain_call(file, p, item)) {
-                pos = p;
+            if (!read_chain_call(file, here(bytes, q), item)) {
+                pos = here(bytes, q);
                 return false;
             }
             // "{", then "<", the name as it is, whatever its bytes, and ">" after it; "Fn+F",
             // the number's characters (0x30 + n, whatever n is) and "}".
             check_byte(out, '{');
             if (item.nameLength > 0) {
-                const unsigned char* name = bytes + p + CHAIN_NAME_START;
+                const unsigned char* name = q + CHAIN_NAME_START;
                 for (std::size_t i = 0; i < item.nameLength; ++i)
                     check_byte(out, name[i]);
                 check_byte(out, '>');
@@ -438,14 +445,14 @@ bool check_runs(const FileImage& file, std::size_t& pos, std::size_t end, TextOu
             for (const char* digit = number; digit < numberEnd; ++digit)
                 check_byte(out, static_cast<unsigned char>(*digit));
             check_byte(out, '}');
-            p += item.length - 2;
+            q += item.length - 2;
             break;
         }
         }
-        p += 2;
+        q += 2;
     }
-    pos = p;
-    return p >= end;  // short of it, the pair at p is not all in the file
+    pos = here(bytes, q);
+    return pos >= end;  // short of it, the pair at pos is not all in the file
 }
 
 // Runs of pairs, each through its rule in the table, the Alt tap and chain calls through the
@@ -471,17 +478,19 @@ bool render_runs(const FileImage& file, std::size_t& pos, std::size_t bodyLength
         const std::size_t stop = run_end(file, pos, end, limit);
         if (stop <= pos)
             return false;  // the pair at pos is not all in the file
-        std::size_t p = pos;
-        while (p < stop) {
-            const unsigned char w = bytes[p];
-            const std::size_t pair = pair_number(w, bytes[p + 1]);
+        // The pair at q; here, its place in the file.
+        const unsigned char* q = bytes + pos;
+        const unsigned char* const stopAt = bytes + stop;
+        while (q < stopAt) {
+            const unsigned char w = q[0];
+            const std::size_t pair = pair_number(w, q[1]);
             const PairRule rule = pair_rules.of[pair];
             // The two commonest first, without the switch's jump.
             if (rule == PAIR_PLAIN) {
                 *at++ = static_cast<char>(w);  // the scan code is dropped
                 if (FOLLOW_FIRST_BYTES)
                     note_written(firstBytes, w, true);
-                p += 2;
+                q += 2;
                 continue;
             }
             if (rule == PAIR_LOOKUP) {
@@ -491,7 +500,7 @@ bool render_runs(const FileImage& file, std::size_t& pos, std::size_t bodyLength
                     if (FOLLOW_FIRST_BYTES)
                         note_written(firstBytes, '{', false);
                 }
-                p += 2;
+                q += 2;
                 continue;
             }
             switch (rule) {
@@ -513,43 +522,43 @@ bool render_runs(const FileImage& file, std::size_t& pos, std::size_t bodyLength
                 modifier = MODIFIER_NONE;
                 break;
             case PAIR_ALT_OPEN:
-                if (is_alt_tap(file, p)) {
+                if (is_alt_tap(file, here(bytes, q))) {
                     at = write_fixed(ALT_TAP_TEXT, sizeof ALT_TAP_TEXT - 1, at);
                     if (FOLLOW_FIRST_BYTES)
                         note_written(firstBytes, '{', false);
                     modifier = MODIFIER_NONE;
-                    p += 2;  // the Alt close pair
+                    q += 2;  // the Alt close pair
                 } else {
                     modifier = MODIFIER_ALT;
                 }
                 break;
             case PAIR_CHAIN: {
-                const unsigned char* call = bytes_at(file, p, NAMELESS_CHAIN_LENGTH);
+                const unsigned char* call = bytes_at(file, here(bytes, q), NAMELESS_CHAIN_LENGTH);
                 if (call != nullptr && call[CHAIN_NAME_START] == CHAIN_END) {
                     // The commonest call, without a file name: 77 77 n 00.
                     at = write_chain_number(call[2], write_fixed("{Fn+F", 5, at));
                     *at++ = '}';
                     if (FOLLOW_FIRST_BYTES)
                         note_written(firstBytes, '{', false);
-                    p += NAMELESS_CHAIN_LENGTH - 2;
+                    q += NAMELESS_CHAIN_LENGTH - 2;
                     break;
                 }
                 BodyItem item;
-                if (!read_chain_call(file, p, item)) {
-                    pos = p;
+                if (!read_chain_call(file, here(bytes, q), item)) {
+                    pos = here(bytes, q);
                     out.used = static_cast<std::size_t>(at - out.block.get());
                     return false;
                 }
-                at = write_chain(file, p, item, at);
+                at = write_chain(file, here(bytes, q), item, at);
                 if (FOLLOW_FIRST_BYTES)
                     note_written(firstBytes, '{', false);
-                p += item.length - 2;
+                q += item.length - 2;
                 break;
             }
             }
-            p += 2;
+            q += 2;
         }
-        pos = p;
+        pos = here(bytes, q);
         out.used = static_cast<std::size_t>(at - out.block.get());
     }
     return true;
