@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "code_page_layout.h"
+#include "text_check.h"
 
 namespace {
 
@@ -237,28 +238,21 @@ void check_text_only(TextOut& out)
     out.kept = std::string();
 }
 
-bool pairs_with_held_byte(TextOut& out, unsigned char b)
-{
-    out.leadHeld = false;
-    const CodePage& codePage = *out.codePage;
-    if (codePage.leadRow != nullptr &&
-        double_byte_code_point(codePage, out.lead, b) != NO_CHARACTER)
-        return true;
-    note_bad_byte(out, out.lead);
-    return false;
-}
-
 void begin_byte_check(TextOut& out)
 {
     if (out.used > 0)
         hand_on_text(out, false);
 }
 
+namespace {
+
 void check_bytes(TextOut& out, const char* bytes, std::size_t count)
 {
     for (std::size_t i = 0; i < count; ++i)
         check_byte(out, static_cast<unsigned char>(bytes[i]));
 }
+
+}  // namespace
 
 void append_bytes(TextOut& out, const char* bytes, std::size_t count)
 {

@@ -75,28 +75,8 @@ inline bool text_only_passed(const TextOut& out)
 void check_text_only(TextOut& out);
 
 // Where the text is only checked and a byte may lack a character: the bytes that follow are
-// checked one at a time, without a block, once the block has been handed on.
+// checked one at a time (text_check.h), without a block, once the block has been handed on.
 void begin_byte_check(TextOut& out);
-
-// After a byte without a character of its own, the byte b that follows it: true when the two
-// are a double-byte character; otherwise the first is noted (the first such byte only).
-bool pairs_with_held_byte(TextOut& out, unsigned char b);
-
-// The next byte of a text that is checked one byte at a time, as the conversion takes it: a
-// character of its own, or a byte without one and the byte after it as a double-byte
-// character; a byte that is neither is noted. A byte without a character of its own waits for
-// the next, as one at the end of a block does.
-inline void check_byte(TextOut& out, unsigned char b)
-{
-    if (out.leadHeld && pairs_with_held_byte(out, b))
-        return;
-    if (out.forms->length[b] == 0) {
-        out.leadHeld = true;
-        out.lead = b;
-    }
-}
-
-void check_bytes(TextOut& out, const char* bytes, std::size_t count);
 
 // Hands the block on: converted, then kept, written or dropped. With last, a lead byte still
 // held has no trail and counts as a byte without a character.

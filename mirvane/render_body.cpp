@@ -6,6 +6,7 @@
 
 #include "key_names.h"
 #include "reference_build.h"
+#include "text_check.h"
 
 namespace {
 
@@ -426,6 +427,13 @@ bool check_runs(const FileImage& file, std::size_t& pos, std::size_t end, TextOu
             }
             break;
         case PAIR_CHAIN: {
+            const unsigned char* call = bytes_at(file, here(bytes, q), NAMELESS_CHAIN_LENGTH);
+            if (call != nullptr && call[CHAIN_NAME_START] == CHAIN_END && call[2] < 0x80 - '0') {
+                // Without a file name, its number one below 0x80: "{Fn+F", the number and "}".
+                check_byte(out, '{');
+                q += NAMELESS_CHAIN_LENGTH - 2;
+                break;
+            }
             BodyItem item;
             if (!read_chain_call(file, here(bytes, q), item)) {
                 pos = here(bytes, q);
