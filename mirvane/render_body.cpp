@@ -141,7 +141,10 @@ bool is_alt_tap(const FileImage& file, std::size_t pos)
     return take_pair(file, next, w, c) && w == MOD_ALT && c == BRACKET_CLOSE;
 }
 
-bool read_chain_call(const FileImage& file, std::size_t pos, BodyItem& item)
+namespace {
+
+// read_chain_call's steps, for the loops to take in place.
+inline bool chain_call_at(const FileImage& file, std::size_t pos, BodyItem& item)
 {
     std::size_t at = pos + 2;
     if (!peek_byte(file, at, item.chainKey))
@@ -162,6 +165,13 @@ bool read_chain_call(const FileImage& file, std::size_t pos, BodyItem& item)
     item.nameLength = length;
     item.length = at + 1 - pos;
     return true;
+}
+
+}  // namespace
+
+bool read_chain_call(const FileImage& file, std::size_t pos, BodyItem& item)
+{
+    return chain_call_at(file, pos, item);
 }
 
 bool read_body_item(const FileImage& file, std::size_t pos, BodyItem& item)
@@ -364,7 +374,7 @@ bool pass_runs(const FileImage& file, std::size_t& pos, std::size_t end, Modifie
             continue;
         }
         BodyItem item;
-        if (!read_chain_call(file, at, item)) {
+        if (!chain_call_at(file, at, item)) {
             pos = at;
             modifier = static_cast<Modifier>(state);
             return false;
@@ -435,7 +445,7 @@ bool check_runs(const FileImage& file, std::size_t& pos, std::size_t end, TextOu
                 break;
             }
             BodyItem item;
-            if (!read_chain_call(file, here(bytes, q), item)) {
+            if (!chain_call_at(file, here(bytes, q), item)) {
                 pos = here(bytes, q);
                 return false;
             }
@@ -448,11 +458,10 @@ bool check_runs(const FileImage& file, std::size_t& pos, std::size_t end, TextOu
                     check_byte(out, name[i]);
                 check_byte(out, '>');
             }
-            char number[2];
-            const char* numberEnd = write_chain_number(item.chainKey, number);
-            for (const char* digit = number; digit < numberEnd; ++digit)
-                check_byte(out, static_cast<unsigned char>(*digit));
-            check_byte(out, '}');
+            if (item.chainKey >= 0x80 - '0') {  // a number that is no digit below 0x80
+                check_byte(out, static_cast<unsigned char>('0' + item.chainKey));
+                check_byte(out, '}');
+            }
             q += item.length - 2;
             break;
         }
@@ -552,7 +561,7 @@ bool render_runs(const FileImage& file, std::size_t& pos, std::size_t bodyLength
                     break;
                 }
                 BodyItem item;
-                if (!read_chain_call(file, here(bytes, q), item)) {
+                if (!chain_call_at(file, here(bytes, q), item)) {
                     pos = here(bytes, q);
                     out.used = static_cast<std::size_t>(at - out.block.get());
                     return false;
