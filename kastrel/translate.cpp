@@ -659,10 +659,13 @@ constexpr std::uint64_t ALT_TAP_KEPT = 0xFFDFDFDFFFu;
     std::memcpy(name, &first, 8);
     std::memcpy(name + 8, &second, 8);
     // In a code page, a name whose every byte UTF-8 shows as it is (no lead byte among them,
-    // so no pair either) is printed as it stands.
+    // so no pair either) is printed as it stands: a name of ASCII alone at once where the page
+    // shows every byte of ASCII as it is.
     bool asRead = st.printsAsRead != nullptr;
-    for (std::size_t i = 0; asRead && i <= close; ++i)
-        asRead = st.printsAsRead[name[i]];
+    const bool ascii = ((written[0] | written[1]) & WORD_HIGHS) == 0;
+    if (!(ascii && st.asciiPrintsAsRead))
+        for (std::size_t i = 0; asRead && i <= close; ++i)
+            asRead = st.printsAsRead[name[i]];
     if (!st.reportHere && !asRead) {
         // Located, converted to UTF-8 in a single-byte code page, or counted: as the long way
         // reports it. A double-byte code page shows a name's pairs as read: the long way.
@@ -895,9 +898,10 @@ std::size_t type_keys(const unsigned char* text, std::size_t end, TranslationSta
 
 }  // namespace
 
-bool translate_text_fast(const unsigned char* text, std::size_t end,
-                         MacroSlot slots[MACRO_SLOT_COUNT], const TypingTable& typing,
-                         Diagnostics& diagnostics)
+// Kept out of line: inlined into the compile, its loop loses registers to the steps around it.
+[[gnu::noinline]] bool translate_text_fast(const unsigned char* text, std::size_t end,
+                                           MacroSlot slots[MACRO_SLOT_COUNT],
+                                           const TypingTable& typing, Diagnostics& diagnostics)
 {
     clear_slots(slots);
     TranslationState st;
@@ -921,6 +925,9 @@ bool translate_text_fast(const unsigned char* text, std::size_t end,
                               codePoint == c;
             aloneAsRead[c] = typing.reportedAlone[c] && printsAsRead[c];
         }
+        st.asciiPrintsAsRead = true;
+        for (unsigned c = 0; c < 0x80; ++c)
+            st.asciiPrintsAsRead = st.asciiPrintsAsRead && printsAsRead[c];
         st.printsAsRead = printsAsRead;
         st.reportedAsRead = aloneAsRead;
     }
