@@ -388,10 +388,11 @@ bool pass_runs(const FileImage& file, std::size_t& pos, std::size_t end, Modifie
 
 // The rest of a body whose text is only checked for bytes without a character (a text that
 // is neither kept nor written, in a code page where a byte may lack one): the same items, end
-// and states, each byte of the text through check_byte, without a block. Bytes below 0x80 are
-// characters of their own in every code page, so one of them after another changes nothing
-// that the check finds: of a text below 0x80 (a key name, "{Shift+Space}", the Alt tap) only
-// its first byte is checked, of a chain call the bytes that may be others and those after them.
+// and states, each byte of the text through check_byte, without a block. Bytes below
+// KEPT_BELOW are characters of their own in every code page, so one of them after another
+// changes nothing that the check finds: of a text of such bytes alone (a key name,
+// "{Shift+Space}", the Alt tap) only its first byte is checked, of a chain call the bytes that
+// may be others and those after them.
 bool check_runs(const FileImage& file, std::size_t& pos, std::size_t end, TextOut& out,
                 Modifier& modifier)
 {
@@ -438,7 +439,8 @@ bool check_runs(const FileImage& file, std::size_t& pos, std::size_t end, TextOu
             break;
         case PAIR_CHAIN: {
             const unsigned char* call = bytes_at(file, here(bytes, q), NAMELESS_CHAIN_LENGTH);
-            if (call != nullptr && call[CHAIN_NAME_START] == CHAIN_END && call[2] < 0x80 - '0') {
+            if (call != nullptr && call[CHAIN_NAME_START] == CHAIN_END &&
+                call[2] < KEPT_BELOW - '0') {
                 // Without a file name, its number one below 0x80: "{Fn+F", the number and "}".
                 check_byte(out, '{');
                 q += NAMELESS_CHAIN_LENGTH - 2;
@@ -458,7 +460,7 @@ bool check_runs(const FileImage& file, std::size_t& pos, std::size_t end, TextOu
                     check_byte(out, name[i]);
                 check_byte(out, '>');
             }
-            if (item.chainKey >= 0x80 - '0') {  // a number that is no digit below 0x80
+            if (item.chainKey >= KEPT_BELOW - '0') {  // 0x30 + n, not below KEPT_BELOW
                 check_byte(out, static_cast<unsigned char>('0' + item.chainKey));
                 check_byte(out, '}');
             }
