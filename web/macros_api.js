@@ -161,9 +161,16 @@ function make_api(core)
         }
     }
 
+    // The text of bytes of the module's memory, read in place.
+    function text_at(pointer, size)
+    {
+        const at = pointer >>> 0;
+        return latin1_text(core.HEAPU8.subarray(at, at + (size >>> 0)));
+    }
+
     function printed_of(run)
     {
-        return latin1_text(take(core._macros_printed(run), core._macros_printed_size(run)));
+        return text_at(core._macros_printed(run), core._macros_printed_size(run));
     }
 
     function output_of(run)
@@ -171,19 +178,20 @@ function make_api(core)
         return take(core._macros_output(run), core._macros_output_size(run));
     }
 
-    function diagnostics_of(run)
+    // The kept diagnostics from their table of four numbers each (line, column, the size of
+    // the text, warning); their texts are printed's first characters, one after the other.
+    function diagnostics_of(run, printed)
     {
-        const diagnostics = [];
         const count = core._macros_diagnostic_count(run) >>> 0;
+        const at = core._macros_diagnostic_table(run) >>> 2;
+        const table = core.HEAPU32.subarray(at, at + 4 * count);
+        const diagnostics = new Array(count);
+        let start = 0;
         for (let i = 0; i < count; ++i) {
-            const text = take(core._macros_diagnostic_text(run, i),
-                              core._macros_diagnostic_text_size(run, i));
-            diagnostics.push({
-                line: core._macros_diagnostic_line(run, i) >>> 0,
-                column: core._macros_diagnostic_column(run, i) >>> 0,
-                text: latin1_text(text),
-                warning: core._macros_diagnostic_warning(run, i) === 1,
-            });
+            const end = start + table[4 * i + 2];
+            diagnostics[i] = { line: table[4 * i], column: table[4 * i + 1],
+                               text: printed.slice(start, end), warning: table[4 * i + 3] === 1 };
+            start = end;
         }
         return diagnostics;
     }
@@ -214,11 +222,12 @@ function make_api(core)
                       (at, size) => core._macros_compile(at, size, codePage, strict),
                       (run) => {
                           const ok = core._macros_ok(run) === 1;
+                          const printed = printed_of(run);
                           return {
                               ok,
-                              printed: printed_of(run),
+                              printed,
                               file: ok ? output_of(run) : null,
-                              diagnostics: diagnostics_of(run),
+                              diagnostics: diagnostics_of(run, printed),
                               moreReports: core._macros_more_reports(run) >>> 0,
                           };
                       },
