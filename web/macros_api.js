@@ -138,16 +138,21 @@ function make_api(core)
         return core.HEAPU8.slice(at, at + (size >>> 0));
     }
 
-    // Runs one C function on the input bytes and the name, reads its WebRun and frees it all;
+    // Runs one C function on the input bytes and the name (written into the module's memory
+    // in UTF-8, at most three bytes for each UTF-16 unit), reads its WebRun and frees it all;
     // when the module has no memory left for any of it, the result is none's.
     function run_on(input, name, start, read, none)
     {
-        const nameBytes = NAME_ENCODER.encode(name);
+        const nameRoom = 3 * name.length;
         const inputAt = put(input);
-        const nameAt = inputAt !== 0 ? put(nameBytes) : 0;
+        const nameAt = inputAt !== 0 ? core._malloc(Math.max(nameRoom, 1)) >>> 0 : 0;
         try {
-            const run = nameAt !== 0 ? start(inputAt, input.length, nameAt, nameBytes.length) >>> 0
-                                     : 0;
+            let run = 0;
+            if (nameAt !== 0) {
+                const { written } =
+                    NAME_ENCODER.encodeInto(name, core.HEAPU8.subarray(nameAt, nameAt + nameRoom));
+                run = start(inputAt, input.length, nameAt, written) >>> 0;
+            }
             if (run === 0)
                 return { ok: false, printed: NO_MEMORY, ...none };
             try {
