@@ -15,18 +15,6 @@
 
 namespace {
 
-// True when the source holds only bytes below 0x80, which every code page keeps as they are.
-bool is_ascii(const unsigned char* source, std::size_t size)
-{
-    std::size_t pos = 0;
-    std::uint64_t high = 0;
-    for (; size - pos >= 8; pos += 8)
-        high |= load_word(source + pos);
-    for (; pos < size; ++pos)
-        high |= source[pos];
-    return (high & WORD_HIGHS) == 0;
-}
-
 bool compile_into(const unsigned char* source, std::size_t size, const CompileOptions& options,
                   Diagnostics& diagnostics, std::unique_ptr<Locator>& locator,
                   std::vector<unsigned char>& file)
@@ -41,14 +29,15 @@ bool compile_into(const unsigned char* source, std::size_t size, const CompileOp
         diagnostics.locator = locator.get();
     }
     // A source of ASCII alone is the same in every code page and is filtered as it is read.
-    // Converted text is filtered where it stands; the source as read is only ever read.
+    // Converted text is filtered into its own buffer, from the start, behind the text;
+    // the source as read is only ever read.
     ConvertedText converted;
     FilteredText filtered;
     const unsigned char* text = nullptr;
     std::size_t length = 0;
-    if (options.codePage != nullptr && !is_ascii(source, size)) {
+    if (options.codePage != nullptr && any_high_bit(source, size)) {
         if (!convert_source(source, size, *options.codePage, converted, diagnostics) ||
-            !filter_source(converted.bytes.get(), converted.length, converted.bytes.get(), length,
+            !filter_source(converted.text(), converted.length, converted.bytes.get(), length,
                            diagnostics))
             return false;
         text = converted.bytes.get();

@@ -444,6 +444,61 @@ struct TypedRun {
     return {pos, length};
 }
 
+// Typed text among bytes reported alone (the reports on lines of their own, straight into the
+// print block, as report_untypeable writes them): from pos, runs of plain characters into the
+// body while it has room, and the bytes of alone between them, one after another. Stops at
+// anything else, and returns where it stopped with the body's new length.
+[[gnu::noinline]] TypedRun type_among_reports(const unsigned char* text, std::size_t pos,
+                                              std::size_t end, const TypingTable& typing,
+                                              const bool* alone, unsigned char* body,
+                                              std::size_t length, Printed& printed)
+{
+    std::uint64_t skipped;
+    std::memcpy(&skipped, MSG_SKIPPED, 8);
+    constexpr std::uint64_t rest = second_line_word(1);
+    print_room(printed, LINE_WRITE);
+    char* block = printed.block.get();
+    char* at = block + printed.used;
+    const char* const lastRoom = block + PRINT_BLOCK_SIZE - LINE_WRITE;
+    // A few plain characters one at a time, the rest of a longer run four at a time.
+    constexpr int ONE_AT_A_TIME = 4;
+    int typed = 0;
+    while (pos < end) {
+        const unsigned char c = text[pos];
+        if (alone[c]) {
+            if (at > lastRoom) {
+                printed.used = static_cast<std::size_t>(at - block);
+                flush_printed(printed);
+                at = block;
+            }
+            const std::uint64_t line = rest | std::uint64_t(c) << REPORTED_SHIFT;
+            std::memcpy(at, &skipped, 8);
+            std::memcpy(at + 8, &line, 8);
+            at += ONE_BYTE_LINE;
+            ++pos;
+            typed = 0;
+            continue;
+        }
+        std::uint16_t pair;
+        std::memcpy(&pair, &typing.plain[c], 2);
+        if (pair == 0 || length + 2 > BODY_STORE_LIMIT)
+            break;
+        if (typed < ONE_AT_A_TIME) {
+            std::memcpy(body + length, &pair, 2);
+            length += 2;
+            ++pos;
+            ++typed;
+            continue;
+        }
+        const TypedRun run = type_plain_run(text, pos, end, typing, body, length);
+        pos = run.pos;
+        length = run.length;
+        typed = 0;
+    }
+    printed.used = static_cast<std::size_t>(at - block);
+    return {pos, length};
+}
+
 // Typed text is the bulk of most bodies. From textPos, types what translate_char would type
 // one by one: plain characters (with a row, and no double-byte lead), a lead together with its
 // trail when the trail has a row, and, when reports do not end the run, untypeable characters
@@ -551,6 +606,15 @@ std::size_t type_run(const unsigned char* text, std::size_t end, TranslationStat
         if (reported == pos)
             break;
         pos = reported;
+        // Typed text between such reports goes on in one loop with them.
+        const bool* const alone = st.reportHere ? typing.reportedAlone : st.reportedAsRead;
+        if (alone != nullptr && !st.bodyTooLong && pos < end &&
+            (alone[text[pos]] || plain[text[pos]].ch != 0)) {
+            const TypedRun run = type_among_reports(text, pos, end, typing, alone, st.body,
+                                                    st.bodyLength, diagnostics.printed);
+            pos = run.pos;
+            st.bodyLength = run.length;
+        }
     }
     if (pos != st.textPos)
         st.lastModifier = MODIFIER_NONE;
@@ -600,10 +664,13 @@ constexpr std::uint64_t ALT_TAP_KEPT = 0xFFDFDFDFFFu;
     std::memcpy(name, &first, 8);
     std::memcpy(name + 8, &second, 8);
     // In a code page, a name whose every byte UTF-8 shows as it is (no lead byte among them,
-    // so no pair either) is printed as it stands.
+    // so no pair either) is printed as it stands: a name of ASCII alone at once where the page
+    // shows every byte of ASCII as it is.
     bool asRead = st.printsAsRead != nullptr;
-    for (std::size_t i = 0; asRead && i <= close; ++i)
-        asRead = st.printsAsRead[name[i]];
+    const bool ascii = ((written[0] | written[1]) & WORD_HIGHS) == 0;
+    if (!(ascii && st.asciiPrintsAsRead))
+        for (std::size_t i = 0; asRead && i <= close; ++i)
+            asRead = st.printsAsRead[name[i]];
     if (!st.reportHere && !asRead) {
         // Located, converted to UTF-8 in a single-byte code page, or counted: as the long way
         // reports it. A double-byte code page shows a name's pairs as read: the long way.
@@ -836,9 +903,10 @@ std::size_t type_keys(const unsigned char* text, std::size_t end, TranslationSta
 
 }  // namespace
 
-bool translate_text_fast(const unsigned char* text, std::size_t end,
-                         MacroSlot slots[MACRO_SLOT_COUNT], const TypingTable& typing,
-                         Diagnostics& diagnostics)
+// Kept out of line: inlined into the compile, its loop loses registers to the steps around it.
+[[gnu::noinline]] bool translate_text_fast(const unsigned char* text, std::size_t end,
+                                           MacroSlot slots[MACRO_SLOT_COUNT],
+                                           const TypingTable& typing, Diagnostics& diagnostics)
 {
     clear_slots(slots);
     TranslationState st;
@@ -862,6 +930,9 @@ bool translate_text_fast(const unsigned char* text, std::size_t end,
                               codePoint == c;
             aloneAsRead[c] = typing.reportedAlone[c] && printsAsRead[c];
         }
+        st.asciiPrintsAsRead = true;
+        for (unsigned c = 0; c < 0x80; ++c)
+            st.asciiPrintsAsRead = st.asciiPrintsAsRead && printsAsRead[c];
         st.printsAsRead = printsAsRead;
         st.reportedAsRead = aloneAsRead;
     }

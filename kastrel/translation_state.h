@@ -37,6 +37,7 @@ struct TranslationState {
     // are, and those of them reported alone.
     const bool* printsAsRead = nullptr;
     const bool* reportedAsRead = nullptr;
+    bool asciiPrintsAsRead = false;  // every byte below 0x80 is among those of printsAsRead
     // The current key token: keyName holds it from its '{' to its '}' as read, letters raised
     // (a NUL from a quoted stretch is a byte like any other here), keyLength bytes, then a NUL.
     std::size_t tokenPos = 0;  // its '{' in the filtered text
