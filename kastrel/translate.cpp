@@ -357,26 +357,166 @@ constexpr unsigned REPORTED_SHIFT = 8 * (SKIPPED_LENGTH - 8);  // the first repo
     return pos;
 }
 
+// Untypeable characters of a located run, reported one after another where its walk goes
+// straight: the filtered bytes are then the source's own, one for one, within one line, and each
+// report's place is the last one's, a column or two on. The same reports as
+// report_untypeable_each, in the same order, for the values that print as read (asRead, with a
+// code page); each place is copied from the last, its last digit counted up in place. Needs
+// skips_quickly. Stops at anything else (another byte, a carry past the place's room, a full
+// block) and returns where it stopped: pos when it took nothing.
+std::size_t report_untypeable_straight(const unsigned char* text, std::size_t end, std::size_t pos,
+                                       const TypingTable& typing, const bool* asRead,
+                                       Diagnostics& diagnostics)
+{
+    Locator& locator = *diagnostics.locator;
+    SourceWalk& w = locator.walk;
+    const std::size_t first = w.readAt;
+    if (w.straight == nullptr || w.passed != pos || first - locator.quickStart > locator.quickSpan)
+        return pos;
+    const unsigned char* const source = locator.source;
+    const bool* const straight = w.straight->of;
+    const bool* const alone = typing.reportedAlone;
+    const std::size_t stop = first + std::min(end - pos, locator.size - first);
+    const std::size_t lineStart = locator.quickStart;
+    char* const place = locator.placeText;
+    std::size_t length = locator.placeLength;
+    char* digit = place + locator.columnEnd - 1;
+    std::size_t placeOffset = locator.placeOffset;
+    // The place of the byte at r, written at at: false when it takes the long way.
+    auto write_place = [&](std::size_t r, char*& at) {
+        const std::size_t offset = r - lineStart;
+        const std::size_t step = offset - placeOffset;
+        if (step >= 10)
+            return false;
+        if (*digit + step <= '9') {
+            *digit = static_cast<char>(*digit + step);
+        } else {
+            locator.placeOffset = placeOffset;
+            if (!carry_column(locator, offset))
+                return false;
+            digit = place + locator.columnEnd - 1;
+            length = locator.placeLength;
+        }
+        placeOffset = offset;
+        for (std::size_t i = 0; i < PLACE_BLOCK; i += 16)
+            std::memcpy(at + i, place + i, 16);
+        at += length;
+        return true;
+    };
+    // "skipped : ", the value's bytes and a line feed.
+    std::uint64_t skipped;
+    std::memcpy(&skipped, MSG_SKIPPED, 8);
+    auto write_value = [&](char*& at, const unsigned char* value, std::size_t count) {
+        std::memcpy(at, &skipped, 8);
+        static_assert(SKIPPED_LENGTH == 10, "the rest of the report's text");
+        at[8] = MSG_SKIPPED[8];
+        at[9] = MSG_SKIPPED[9];
+        at[SKIPPED_LENGTH] = static_cast<char>(value[0]);
+        if (count > 1)
+            at[SKIPPED_LENGTH + 1] = static_cast<char>(value[1]);
+        at[SKIPPED_LENGTH + count] = '\n';
+        at += SKIPPED_LENGTH + count + 1;
+    };
+    Printed& printed = diagnostics.printed;
+    print_room(printed, 0);
+    char* const block = printed.block.get();
+    char* at = block + printed.used;
+    // Room for a lead reported alone and then with its trail.
+    char* const limit = block + PRINT_BLOCK_SIZE - 2 * (PLACE_BLOCK + SKIPPED_LENGTH + 3);
+    std::size_t reports = 0;
+    // The filtered byte at value[k] is the source's at first + k while the walk goes straight:
+    // the walk takes each place, the filtered text each value.
+    const unsigned char* const value = text + pos;
+    std::size_t r = first;
+    while (r < stop && at <= limit) {
+        const std::size_t k = r - first;
+        const unsigned char c = value[k];
+        if (!straight[source[r]])
+            break;
+        if (alone[c]) {
+            if (!asRead[c] || !write_place(r, at))
+                break;
+            write_value(at, value + k, 1);
+            ++r;
+            ++reports;
+            continue;
+        }
+        // A lead with an untypeable trail that is straight too.
+        if (r + 1 == stop || !straight[source[r + 1]] || has_row(typing.of[value[k + 1]].kind))
+            break;
+        const TypingKind kind = typing.of[c].kind;
+        if (kind == TYPE_LEAD) {
+            if (!write_place(r, at))
+                break;
+            write_value(at, value + k, 2);
+            ++reports;
+        } else if (kind == TYPE_NONE_LEAD) {
+            // Alone, then with its trail.
+            if (!write_place(r, at))
+                break;
+            write_value(at, value + k, 1);
+            write_place(r, at);
+            write_value(at, value + k, 2);
+            reports += 2;
+        } else {
+            break;
+        }
+        r += 2;
+    }
+    const std::size_t taken = r - first;
+    w.readAt = r;
+    w.passed = pos + taken;
+    if (taken != 0)
+        w.lastRead = r - 1;
+    locator.placeOffset = placeOffset;
+    printed.used = static_cast<std::size_t>(at - block);
+    diagnostics.reports += reports;
+    return pos + taken;
+}
+
+// One report of report_untypeable_each: the quick way when it may take it.
+template <bool QUICK>
+[[gnu::always_inline]] inline void report_skipped(Diagnostics& diagnostics, std::size_t filtered,
+                                                  const unsigned char* value, std::size_t length)
+{
+    if (QUICK && prints_as_read(diagnostics.codePage, value, length))
+        print_skipped_quickly<false>(diagnostics, filtered, value, length);
+    else
+        print_skipped(diagnostics, filtered, value, length);
+}
+
 // The same reports as report_untypeable, for the same characters, each printed through
-// print_skipped: located, converted to UTF-8 or counted as the run asks.
-[[gnu::noinline]] std::size_t report_untypeable_each(const unsigned char* text, std::size_t end,
-                                                     std::size_t pos, const TypingTable& typing,
-                                                     Diagnostics& diagnostics)
+// print_skipped: located, converted to UTF-8 or counted as the run asks; QUICK when
+// skips_quickly, with the bytes whose values print as read in asRead.
+template <bool QUICK>
+std::size_t report_untypeable_each_as(const unsigned char* text, std::size_t end, std::size_t pos,
+                                      const TypingTable& typing, const bool* asRead,
+                                      Diagnostics& diagnostics)
 {
     const bool* const alone = typing.reportedAlone;
     while (pos < end) {
+        if (QUICK) {
+            const std::size_t next =
+                report_untypeable_straight(text, end, pos, typing, asRead, diagnostics);
+            if (next != pos) {
+                pos = next;
+                continue;
+            }
+        }
         const unsigned char c = text[pos];
-        const bool trailUntypeable = pos + 1 < end && !has_row(typing.of[text[pos + 1]].kind);
         if (alone[c]) {
-            print_skipped(diagnostics, pos, text + pos, 1);
+            report_skipped<QUICK>(diagnostics, pos, text + pos, 1);
             ++pos;
-        } else if (typing.of[c].kind == TYPE_LEAD && trailUntypeable) {
-            print_skipped(diagnostics, pos, text + pos, 2);
+            continue;
+        }
+        const bool trailUntypeable = pos + 1 < end && !has_row(typing.of[text[pos + 1]].kind);
+        if (typing.of[c].kind == TYPE_LEAD && trailUntypeable) {
+            report_skipped<QUICK>(diagnostics, pos, text + pos, 2);
             pos += 2;
         } else if (typing.of[c].kind == TYPE_NONE_LEAD && (pos + 1 == end || trailUntypeable)) {
-            print_skipped(diagnostics, pos, text + pos, 1);
+            report_skipped<QUICK>(diagnostics, pos, text + pos, 1);
             if (++pos < end) {
-                print_skipped(diagnostics, pos - 1, text + pos - 1, 2);
+                report_skipped<QUICK>(diagnostics, pos - 1, text + pos - 1, 2);
                 ++pos;
             }
         } else {
@@ -384,6 +524,15 @@ constexpr unsigned REPORTED_SHIFT = 8 * (SKIPPED_LENGTH - 8);  // the first repo
         }
     }
     return pos;
+}
+
+[[gnu::noinline]] std::size_t report_untypeable_each(const unsigned char* text, std::size_t end,
+                                                     std::size_t pos, const TypingTable& typing,
+                                                     const bool* asRead, Diagnostics& diagnostics)
+{
+    if (asRead != nullptr)
+        return report_untypeable_each_as<true>(text, end, pos, typing, asRead, diagnostics);
+    return report_untypeable_each_as<false>(text, end, pos, typing, asRead, diagnostics);
 }
 
 // Four keystroke pairs as one word, the first lowest: 1 and the high bit of each pair.
@@ -547,7 +696,7 @@ std::size_t type_run(const unsigned char* text, std::size_t end, TranslationStat
             reported = report_untypeable(text, end, pos, typing, st.reportedAsRead, false,
                                          diagnostics.printed);
         if (reported == pos && !st.reportHere)
-            reported = report_untypeable_each(text, end, pos, typing, diagnostics);
+            reported = report_untypeable_each(text, end, pos, typing, st.valuesAsRead, diagnostics);
         if (reported == pos)
             break;
         pos = reported;
@@ -594,6 +743,17 @@ constexpr std::uint64_t ALT_TAP_KEPT = 0xFFDFDFDFFFu;
     unsigned char name[16];
     std::memcpy(name, &first, 8);
     std::memcpy(name + 8, &second, 8);
+    if (st.valuesAsRead != nullptr &&
+        (diagnostics.codePage == nullptr || !has_double_byte_characters(*diagnostics.codePage))) {
+        // Located the quick way, when the name prints as it is read.
+        bool quick = true;
+        for (std::size_t i = 0; quick && i <= close; ++i)
+            quick = st.valuesAsRead[name[i]];
+        if (quick) {
+            print_skipped_quickly<true>(diagnostics, pos, name, close + 1);
+            return true;
+        }
+    }
     // In a code page, a name whose every byte UTF-8 shows as it is (no lead byte among them,
     // so no pair either) is printed as it stands.
     bool asRead = st.printsAsRead != nullptr;
@@ -821,6 +981,14 @@ bool translate_text_fast(const unsigned char* text, std::size_t end,
         }
         st.printsAsRead = printsAsRead;
         st.reportedAsRead = aloneAsRead;
+    }
+    bool valuesAsRead[256];
+    if (skips_quickly(diagnostics)) {
+        for (unsigned c = 0; c < 256; ++c) {
+            const unsigned char byte = static_cast<unsigned char>(c);
+            valuesAsRead[c] = prints_as_read(diagnostics.codePage, &byte, 1);
+        }
+        st.valuesAsRead = valuesAsRead;
     }
     while (st.textPos < end) {
         if (!st.leadPending) {
