@@ -712,19 +712,31 @@ constexpr StraightBytes build_straight_bytes(unsigned end)
     for (unsigned c = 0; c < end; ++c) {
         const ByteClass k = byte_classes.of[c];
         straight.of[c] = k == COPIED || k == SPACE || k == SEMICOLON || k == CLOSE_BRACE;
+        straight.begins[c] = k == COPIED || k == CLOSE_BRACE;
+        straight.breaks[c] = k == LINE_BREAK;
     }
     return straight;
 }
 
-// Each straight byte is copied by walk_byte from a straight walk, which it leaves straight.
+// Each straight byte is copied by walk_byte from a straight walk, which it leaves straight;
+// each that begins one is copied from the start of a line and leaves the walk straight; each
+// line break is dropped there and leaves the walk at the start of a line.
 constexpr bool straight_bytes_hold(const StraightBytes& straight)
 {
     for (unsigned c = 0; c < 256; ++c) {
-        if (!straight.of[c])
-            continue;
+        const unsigned char b = static_cast<unsigned char>(c);
         PrepassWalk walk{false, false, WALK_MAIN};
-        if (!walk_byte(walk, static_cast<unsigned char>(c)) || !walk_goes_straight(walk))
+        if (straight.of[c] && (!walk_byte(walk, b) || !walk_goes_straight(walk)))
             return false;
+        PrepassWalk fromStart{true, false, WALK_MAIN};
+        if (straight.begins[c] && (!walk_byte(fromStart, b) || !walk_goes_straight(fromStart)))
+            return false;
+        for (const bool atStart : {false, true}) {
+            PrepassWalk broken{atStart, false, WALK_MAIN};
+            if (straight.breaks[c] && (walk_byte(broken, b) || !broken.atLineStart ||
+                                       broken.insideBraces || broken.scan != WALK_MAIN))
+                return false;
+        }
     }
     return true;
 }
@@ -767,7 +779,8 @@ static_assert(main_steps_keep_from_stops(main_steps),
 constexpr MainSteps main_ascii_steps = build_main_steps(0x80);
 constexpr StraightBytes straight_bytes = build_straight_bytes(256);
 constexpr StraightBytes straight_ascii_bytes = build_straight_bytes(0x80);
-static_assert(straight_bytes_hold(straight_bytes), "a straight byte keeps the walk straight");
+static_assert(straight_bytes_hold(straight_bytes) && straight_bytes_hold(straight_ascii_bytes),
+              "straight bytes keep the walk straight, and line breaks put it at a line's start");
 
 std::size_t walk_main_line(PrepassWalk& walk, const unsigned char* bytes, std::size_t size,
                            std::size_t pos, std::size_t& kept, bool ascii)

@@ -34,13 +34,17 @@ constexpr bool walk_goes_straight(const PrepassWalk& walk)
     return walk.scan == WALK_MAIN && !walk.insideBraces && !walk.atLineStart;
 }
 
+// The bytes that keep a straight walk straight (copied bytes, the space, ';' and '}'); those
+// that make a walk straight from the start of a line in the main loop outside braces (copied
+// bytes and '}'); and the line breaks, which a straight walk drops and which put it at the start
+// of a line. The same below 0x80 only, for a walk through a converted text, where other bytes
+// as read are parts of characters.
 struct StraightBytes {
     bool of[256];
+    bool begins[256];
+    bool breaks[256];
 };
 
-// The bytes that keep a straight walk straight (copied bytes, the space, ';' and '}'), and the
-// same below 0x80 only, for a walk through a converted text, where other bytes as read are parts
-// of characters.
 extern const StraightBytes straight_bytes;
 extern const StraightBytes straight_ascii_bytes;
 

@@ -83,12 +83,6 @@ void walk_converted(const Locator& locator, SourceWalk& w, std::size_t& kept)
     }
 }
 
-// The straight bytes of the locator's walk.
-const StraightBytes* straight_of(const Locator& locator)
-{
-    return locator.codePage == nullptr ? &straight_bytes : &straight_ascii_bytes;
-}
-
 }  // namespace
 
 std::size_t read_offset_of_converted(Locator& locator, std::size_t converted)
@@ -136,7 +130,7 @@ std::size_t read_offset_of_filtered(Locator& locator, std::size_t filtered)
         if (kept == 0) {
             w.passed = filtered + 1;
             w.lastRead = w.readAt - 1;
-            w.straight = w.prepass.insideBraces ? nullptr : straight_of(locator);
+            w.straight = w.prepass.insideBraces ? nullptr : &straight_of(locator);
             return w.lastRead;
         }
     }
@@ -167,7 +161,7 @@ std::size_t read_offset_of_filtered(Locator& locator, std::size_t filtered)
     if (!locator.plain && walk_in_main_line(w.prepass) && w.pendingAt >= w.pendingCount) {
         w.steps = locator.codePage == nullptr ? &main_steps : &main_ascii_steps;
         if (!w.prepass.insideBraces)
-            w.straight = straight_of(locator);
+            w.straight = &straight_of(locator);
     }
     return w.lastRead;
 }
@@ -225,23 +219,46 @@ static_assert(std::char_traits<char>::length(MSG_WARNING_MARK) + 2 <= MARK_ROOM 
                   std::char_traits<char>::length(MSG_ERROR_MARK) + 2 <= MARK_ROOM,
               "both marks fit their room");
 
+// ": " and a mark, padded with zeros to MARK_ROOM.
+struct MarkText {
+    char bytes[MARK_ROOM];
+    std::size_t length;
+};
+
+constexpr MarkText mark_text(const char* mark)
+{
+    MarkText text{};
+    text.bytes[0] = ':';
+    text.bytes[1] = ' ';
+    std::size_t length = 2;
+    for (; mark[length - 2] != '\0'; ++length)
+        text.bytes[length] = mark[length - 2];
+    text.length = length;
+    return text;
+}
+
+constexpr MarkText WARNING_TEXT = mark_text(MSG_WARNING_MARK);
+constexpr MarkText ERROR_TEXT = mark_text(MSG_ERROR_MARK);
+
+// Writes the decimal digits of n at at, copied as COLUMN_DIGITS bytes (those past the digits are
+// written over by what follows); returns the end of the digits.
+char* write_number(char* at, std::size_t n)
+{
+    char digits[2 * COLUMN_DIGITS];
+    char* const end = digits + COLUMN_DIGITS;
+    const char* const first = decimal_digits(n, end);
+    std::memcpy(at, first, COLUMN_DIGITS);
+    return at + (end - first);
+}
+
 // Writes "COLUMN: " and the mark into place at its column.
 void write_column(Locator& locator, std::size_t column, bool warning)
 {
-    char digits[COLUMN_DIGITS];
-    char* const digitsEnd = digits + sizeof digits;
-    const char* const first = decimal_digits(column, digitsEnd);
-    char* at = locator.placeText + locator.columnAt;
-    std::memcpy(at, first, static_cast<std::size_t>(digitsEnd - first));
-    at += digitsEnd - first;
+    char* const at = write_number(locator.placeText + locator.columnAt, column);
     locator.columnEnd = static_cast<std::size_t>(at - locator.placeText);
-    *at++ = ':';
-    *at++ = ' ';
-    const char* const mark = warning ? MSG_WARNING_MARK : MSG_ERROR_MARK;
-    const std::size_t markLength = std::char_traits<char>::length(mark);
-    std::memcpy(at, mark, markLength);
-    at += markLength;
-    locator.placeLength = static_cast<std::size_t>(at - locator.placeText);
+    const MarkText& mark = warning ? WARNING_TEXT : ERROR_TEXT;
+    std::memcpy(at, mark.bytes, MARK_ROOM);
+    locator.placeLength = locator.columnEnd + mark.length;
 }
 
 // Writes "NAME:LINE:COLUMN: " and the mark into place, in full.
@@ -249,6 +266,8 @@ void write_place(Locator& locator, std::size_t column, bool warning)
 {
     std::string& place = locator.place;
     const std::size_t nameLength = locator.name.size();
+    // The place's text with room for each copy of a number or a mark past its end, and for a
+    // copy of PLACE_BLOCK bytes.
     const std::size_t most = nameLength + 2 + 2 * COLUMN_DIGITS + MARK_ROOM + PLACE_BLOCK;
     if (place.size() < most) {
         place.resize(most);
@@ -258,13 +277,9 @@ void write_place(Locator& locator, std::size_t column, bool warning)
     locator.placeText = start;
     if (locator.placeLine == 0)
         std::memcpy(start, locator.name.data(), nameLength);
-    char digits[COLUMN_DIGITS];
-    char* const digitsEnd = digits + sizeof digits;
     char* at = start + nameLength;
     *at++ = ':';
-    const char* first = decimal_digits(locator.line, digitsEnd);
-    std::memcpy(at, first, static_cast<std::size_t>(digitsEnd - first));
-    at += digitsEnd - first;
+    at = write_number(at, locator.line);
     *at++ = ':';
     locator.columnAt = static_cast<std::size_t>(at - start);
     write_column(locator, column, warning);
@@ -277,6 +292,22 @@ void write_place(Locator& locator, std::size_t column, bool warning)
 }
 
 }  // namespace
+
+bool place_next_line(Locator& locator, std::size_t lineFeed)
+{
+    ++locator.line;
+    locator.lineStart = lineFeed + 1;
+    locator.countedTo = locator.lineStart;
+    const std::size_t rest = locator.size - locator.lineStart;
+    const void* next =
+        rest == 0 ? nullptr : std::memchr(locator.source + locator.lineStart, '\n', rest);
+    locator.lineEnd =
+        next == nullptr
+            ? locator.size
+            : static_cast<std::size_t>(static_cast<const unsigned char*>(next) - locator.source);
+    write_place(locator, 1, true);
+    return locator.quickStart != SIZE_MAX;
+}
 
 bool move_column(Locator& locator, std::size_t offset)
 {

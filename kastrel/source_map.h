@@ -108,6 +108,16 @@ bool carry_column(Locator& locator, std::size_t offset);
 // outgrows PLACE_BLOCK (it is then written again).
 bool move_column(Locator& locator, std::size_t offset);
 
+// The place of a warning moved on to the start of the line after the line feed at lineFeed,
+// which ends the line of the last place: false when it does not take the quick way.
+bool place_next_line(Locator& locator, std::size_t lineFeed);
+
+// The straight bytes of the locator's walk.
+inline const StraightBytes& straight_of(const Locator& locator)
+{
+    return locator.codePage == nullptr ? straight_bytes : straight_ascii_bytes;
+}
+
 // read_offset_of_filtered, with the next filtered byte of a straight walk found here.
 inline std::size_t locate_filtered(Locator& locator, std::size_t filtered)
 {
