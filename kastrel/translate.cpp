@@ -661,6 +661,61 @@ struct TypedRun {
     return {pos, length};
 }
 
+// Typed text among bytes reported alone (the reports on lines of their own, straight into the
+// print block, as report_untypeable writes them): from pos, runs of plain characters into the
+// body while it has room, and the bytes of alone between them, one after another. Stops at
+// anything else, and returns where it stopped with the body's new length.
+[[gnu::noinline]] TypedRun type_among_reports(const unsigned char* text, std::size_t pos,
+                                              std::size_t end, const TypingTable& typing,
+                                              const bool* alone, unsigned char* body,
+                                              std::size_t length, Printed& printed)
+{
+    std::uint64_t skipped;
+    std::memcpy(&skipped, MSG_SKIPPED, 8);
+    constexpr std::uint64_t rest = second_line_word(1);
+    print_room(printed, LINE_WRITE);
+    char* block = printed.block.get();
+    char* at = block + printed.used;
+    const char* const lastRoom = block + PRINT_BLOCK_SIZE - LINE_WRITE;
+    // A few plain characters one at a time, the rest of a longer run four at a time.
+    constexpr int ONE_AT_A_TIME = 4;
+    int typed = 0;
+    while (pos < end) {
+        const unsigned char c = text[pos];
+        if (alone[c]) {
+            if (at > lastRoom) {
+                printed.used = static_cast<std::size_t>(at - block);
+                flush_printed(printed);
+                at = block;
+            }
+            const std::uint64_t line = rest | std::uint64_t(c) << REPORTED_SHIFT;
+            std::memcpy(at, &skipped, 8);
+            std::memcpy(at + 8, &line, 8);
+            at += ONE_BYTE_LINE;
+            ++pos;
+            typed = 0;
+            continue;
+        }
+        std::uint16_t pair;
+        std::memcpy(&pair, &typing.plain[c], 2);
+        if (pair == 0 || length + 2 > BODY_STORE_LIMIT)
+            break;
+        if (typed < ONE_AT_A_TIME) {
+            std::memcpy(body + length, &pair, 2);
+            length += 2;
+            ++pos;
+            ++typed;
+            continue;
+        }
+        const TypedRun run = type_plain_run(text, pos, end, typing, body, length);
+        pos = run.pos;
+        length = run.length;
+        typed = 0;
+    }
+    printed.used = static_cast<std::size_t>(at - block);
+    return {pos, length};
+}
+
 // Typed text is the bulk of most bodies. From textPos, types what translate_char would type
 // one by one: plain characters (with a row, and no double-byte lead), a lead together with its
 // trail when the trail has a row, and, when reports do not end the run, untypeable characters
@@ -768,6 +823,15 @@ std::size_t type_run(const unsigned char* text, std::size_t end, TranslationStat
         if (reported == pos)
             break;
         pos = reported;
+        // Typed text between such reports goes on in one loop with them.
+        const bool* const alone = st.reportHere ? typing.reportedAlone : st.reportedAsRead;
+        if (alone != nullptr && !st.bodyTooLong && pos < end &&
+            (alone[text[pos]] || plain[text[pos]].ch != 0)) {
+            const TypedRun run = type_among_reports(text, pos, end, typing, alone, st.body,
+                                                    st.bodyLength, diagnostics.printed);
+            pos = run.pos;
+            st.bodyLength = run.length;
+        }
     }
     if (pos != st.textPos)
         st.lastModifier = MODIFIER_NONE;
@@ -865,9 +929,11 @@ static_assert(LONGEST_KEY_NAME < 2 * 8, "every name of the table and its '}' lie
 // after its quote. Gives where the translation goes on, with the body before it closed, the
 // new slot current and length 0; or 0, with nothing changed, for any other header, which is
 // the long way's.
-[[gnu::always_inline]] inline std::size_t
-take_header(const unsigned char* text, std::size_t end, std::size_t pos, std::size_t close,
-            MacroSlot*& current, MacroSlot slots[MACRO_SLOT_COUNT], std::size_t& length)
+[[gnu::always_inline]] inline std::size_t take_header(const unsigned char* text, std::size_t end,
+                                                      std::size_t pos, std::size_t close,
+                                                      MacroSlot*& current, int& currentSlot,
+                                                      MacroSlot slots[MACRO_SLOT_COUNT],
+                                                      std::size_t& length)
 {
     const unsigned char* const p = text + pos;
     const std::size_t keyLength = close + 1;
@@ -889,6 +955,7 @@ take_header(const unsigned char* text, std::size_t end, std::size_t pos, std::si
     }
     current->bodyLength = length;
     current = slots + slot;
+    currentSlot = slot;
     length = 0;
     if (titled) {
         static_assert(sizeof slots[0].title >= 8, "a word fits the title area");
@@ -901,47 +968,82 @@ take_header(const unsigned char* text, std::size_t end, std::size_t pos, std::si
     return next;
 }
 
-// The '}' of a key token read as two words (KEYS_READ bytes there), as type_keys finds it in
-// its loop: its place, or LONGEST_KEY_NAME or more when it does not close within a name of
-// the table.
-[[gnu::always_inline]] inline std::size_t token_close(std::uint64_t head, std::uint64_t tail)
+// A header straight after another, at p with KEYS_READ bytes there, the body before it empty:
+// taken as take_header takes it when its '}' stands in its first word and a title closes
+// within the word after its quote with a byte after that; gives where the translation goes
+// on, with its slot current. Gives nullptr, with nothing changed, for any other, which
+// quick_header's caller takes. In a name whose '}' comes fifth or later the slot digit lies
+// inside the name, and a '0' after it is the name's too: the '}' and the '=' come first
+// otherwise.
+[[gnu::always_inline]] inline const unsigned char*
+take_next_header(const unsigned char* p, const unsigned char* textEnd, MacroSlot*& current,
+                 int& currentSlot, MacroSlot slots[MACRO_SLOT_COUNT])
 {
-    const std::uint64_t marks = bytes_equal(head, '}');
-    if (marks != 0)
-        return first_marked(marks);
-    const std::uint64_t later = bytes_equal(tail, '}');
-    return later != 0 ? 8 + first_marked(later) : 2 * 8;
+    const std::uint64_t closes = bytes_equal(load_word(p), '}');
+    if (closes == 0)
+        return nullptr;
+    const std::size_t close = first_marked(closes);
+    if (close < 5 || p[close + 1] != '=' || p[1] == '<')
+        return nullptr;
+    const unsigned slot = p[6] == '0' ? unsigned(LAST_SLOT) : unsigned(p[5]) - '1';
+    if (slot > unsigned(LAST_SLOT))
+        return nullptr;
+    const unsigned char* next = p + close + 2;  // after the '='
+    if (*next != '"') {
+        current->bodyLength = 0;
+        current = slots + slot;
+        currentSlot = static_cast<int>(slot);
+        return next;
+    }
+    if (textEnd - next < 10)
+        return nullptr;
+    const std::uint64_t title = load_word(next + 1);
+    const std::uint64_t quotes = bytes_equal(title, '"');
+    if (quotes == 0)
+        return nullptr;
+    const std::size_t titleLength = first_marked(quotes);
+    current->bodyLength = 0;
+    current = slots + slot;
+    currentSlot = static_cast<int>(slot);
+    std::memcpy(current->title, &title, 8);
+    current->titleLength = titleLength;
+    next += titleLength + 2;
+    return *next == ',' ? next + 1 : next;
 }
 
 // The header at pos as take_header takes it, and the headers that follow it straight after,
-// up to KEYS_READ bytes before the end of the text, while take_header takes them: gives
+// up to KEYS_READ bytes before the end of the text, while take_next_header takes them: gives
 // where the translation goes on after the last one taken, with the last one's slot current
 // and length 0, or 0 when the first is not taken.
 [[gnu::noinline]] std::size_t quick_header(const unsigned char* text, std::size_t end,
                                            std::size_t pos, std::size_t close, TranslationState& st,
                                            MacroSlot slots[MACRO_SLOT_COUNT], std::size_t& length)
 {
-    MacroSlot* current = slots + st.currentSlot;
+    int currentSlot = st.currentSlot;
+    MacroSlot* current = slots + currentSlot;
     std::size_t bodyLength = length;
-    std::size_t next = take_header(text, end, pos, close, current, slots, bodyLength);
-    if (next == 0)
+    const std::size_t first =
+        take_header(text, end, pos, close, current, currentSlot, slots, bodyLength);
+    if (first == 0)
         return 0;
-    std::size_t headerPos = pos;
-    while (next + KEYS_READ <= end && text[next] == '{') {
-        const std::size_t after = token_close(load_word(text + next), load_word(text + next + 8));
-        if (after >= LONGEST_KEY_NAME || text[next + after + 1] != '=')
-            break;
-        const std::size_t further = take_header(text, end, next, after, current, slots, bodyLength);
-        if (further == 0)
-            break;
-        headerPos = next;
-        next = further;
+    const unsigned char* header = text + pos;
+    const unsigned char* next = text + first;
+    const unsigned char* const textEnd = text + end;
+    if (textEnd - next >= static_cast<std::ptrdiff_t>(KEYS_READ) && *next == '{') {
+        do {
+            const unsigned char* const further =
+                take_next_header(next, textEnd, current, currentSlot, slots);
+            if (further == nullptr)
+                break;
+            header = next;
+            next = further;
+        } while (textEnd - next >= static_cast<std::ptrdiff_t>(KEYS_READ) && *next == '{');
     }
-    st.currentSlot = static_cast<int>(current - slots);
-    st.headerPos = headerPos;
+    st.currentSlot = currentSlot;
+    st.headerPos = static_cast<std::size_t>(header - text);
     st.body = current->body;
     length = 0;
-    return next;
+    return static_cast<std::size_t>(next - text);
 }
 
 std::size_t type_keys(const unsigned char* text, std::size_t end, TranslationState& st,

@@ -47,7 +47,9 @@ constexpr std::uint64_t zero_bytes(std::uint64_t word)
 // Where the first marked byte stands in memory, 0 to 7; marks must not be 0.
 inline std::size_t first_marked(std::uint64_t marks)
 {
-    return static_cast<std::size_t>(__builtin_ctzll(marks)) / 8;
+    // Divided as unsigned: the count is never negative, and the quotient needs no widening
+    // of its sign.
+    return static_cast<unsigned>(__builtin_ctzll(marks)) / 8u;
 }
 
 // The word with the letters a to z raised to A to Z, every other byte as it is. Each byte is

@@ -38,19 +38,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// A sanitizer reserves terabytes of address space and many times the memory a run holds.
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool SANITIZED = true;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-constexpr bool SANITIZED = true;
-#else
-constexpr bool SANITIZED = false;
-#endif
-#else
-constexpr bool SANITIZED = false;
-#endif
-
 constexpr int NOBODY = 65534;  // the user (and group) another user's runs are made as
 const bool AS_ROOT = geteuid() == 0;
 

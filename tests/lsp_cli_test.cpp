@@ -18,19 +18,6 @@ using nlohmann::json;
 
 namespace {
 
-// A sanitizer holds many times the memory a run holds: the memory bound is checked without.
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool SANITIZED = true;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-constexpr bool SANITIZED = true;
-#else
-constexpr bool SANITIZED = false;
-#endif
-#else
-constexpr bool SANITIZED = false;
-#endif
-
 std::string framed(const json& message)
 {
     const std::string body = message.dump();

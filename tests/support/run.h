@@ -9,6 +9,20 @@
 #include <string>
 #include <vector>
 
+// Whether this build runs under AddressSanitizer: it reserves terabytes of address space and
+// holds many times the memory a run holds, so memory bounds are checked only without it.
+#if defined(__SANITIZE_ADDRESS__)
+inline constexpr bool SANITIZED = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+inline constexpr bool SANITIZED = true;
+#else
+inline constexpr bool SANITIZED = false;
+#endif
+#else
+inline constexpr bool SANITIZED = false;
+#endif
+
 struct RunResult {
     std::string out;        // every byte written to standard output
     std::string err;        // every byte written to standard error, kept apart
