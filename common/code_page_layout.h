@@ -4,6 +4,10 @@
 
 #include <cstdint>
 
+// Every page holds each byte below KEPT_BELOW as the character of the same number, both ways
+// (ASCII), as the tests of the tables check: such bytes go through a conversion as they are.
+constexpr unsigned KEPT_BELOW = 0x80;
+
 constexpr std::uint16_t NO_CHARACTER = 0xFFFF;  // in a decode table: these bytes are none
 constexpr std::uint16_t NO_BYTES = 0xFFFF;      // in an encode table: the page cannot hold it
 

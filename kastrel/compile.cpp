@@ -16,25 +16,14 @@
 
 namespace {
 
-// True when the source holds only bytes below 0x80, which every code page keeps as they are.
-bool is_ascii(const unsigned char* source, std::size_t size)
-{
-    std::size_t pos = 0;
-    std::uint64_t high = 0;
-    for (; size - pos >= 8; pos += 8)
-        high |= load_word(source + pos);
-    for (; pos < size; ++pos)
-        high |= source[pos];
-    return (high & WORD_HIGHS) == 0;
-}
-
 bool compile_into(const unsigned char* source, std::size_t size, const CompileOptions& options,
                   Diagnostics& diagnostics, std::unique_ptr<Locator>& locator,
                   std::vector<unsigned char>& file)
 {
     // A source of ASCII alone is the same in every code page and is filtered as it is read.
-    // Converted text is filtered where it stands; the source as read is only ever read.
-    const bool converts = options.codePage != nullptr && !is_ascii(source, size);
+    // Converted text is filtered into its own buffer, from the start, behind the text;
+    // the source as read is only ever read.
+    const bool converts = options.codePage != nullptr && any_high_bit(source, size);
     if (options.locate || options.listener != nullptr) {
         locator.reset(new Locator);
         locator->keepPlaces = options.reportStream == nullptr || options.listener != nullptr;
@@ -51,7 +40,7 @@ bool compile_into(const unsigned char* source, std::size_t size, const CompileOp
     std::size_t length = 0;
     if (converts) {
         if (!convert_source(source, size, *options.codePage, converted, diagnostics) ||
-            !filter_source(converted.bytes.get(), converted.length, converted.bytes.get(), length,
+            !filter_source(converted.text(), converted.length, converted.bytes.get(), length,
                            diagnostics))
             return false;
         text = converted.bytes.get();

@@ -7,6 +7,7 @@
 #include "code_page_layout.h"
 #include "kastrel_messages.h"
 #include "listening.h"
+#include "word_scan.h"
 
 namespace {
 
@@ -36,8 +37,7 @@ std::size_t write_in_utf8(char* out, const CodePage& codePage, const unsigned ch
     std::size_t written = 0;
     std::size_t i = 0;
     while (i < length) {
-        // ASCII that the page keeps as it is, the usual byte of a report, as it stands.
-        if (bytes[i] < 0x80 && codePage.singleByte[bytes[i]] == bytes[i]) {
+        if (bytes[i] < KEPT_BELOW) {
             out[written++] = static_cast<char>(bytes[i++]);
             continue;
         }
@@ -53,7 +53,9 @@ std::size_t write_in_utf8(char* out, const CodePage& codePage, const unsigned ch
 std::size_t write_reported(char* out, const CodePage* codePage, const unsigned char* value,
                            std::size_t length)
 {
-    if (codePage == nullptr) {
+    // ASCII, which every page keeps as it is, the usual bytes of a report, as they stand.
+    static_assert(KEPT_BELOW == 0x80, "a byte is kept as it is when its high bit is clear");
+    if (codePage == nullptr || !any_high_bit(value, length)) {
         std::memcpy(out, value, length);
         return length;
     }

@@ -3,8 +3,10 @@
 
 #include <cstring>
 
+#include "code_page_layout.h"
 #include "kastrel_messages.h"
 #include "key_names.h"
+#include "word_scan.h"
 
 namespace {
 
@@ -15,6 +17,12 @@ void report_unknown_name(const TranslationState& st, Diagnostics& diagnostics)
 {
     const std::size_t length = std::strlen(reinterpret_cast<const char*>(st.keyName));
     if (diagnostics.codePage == nullptr || !has_double_byte_characters(*diagnostics.codePage)) {
+        print_skipped(diagnostics, st.tokenPos, st.keyName, length);
+        return;
+    }
+    // Bytes below KEPT_BELOW are characters of their own: a name of them alone has no pair.
+    static_assert(KEPT_BELOW == 0x80, "a byte is kept as it is when its high bit is clear");
+    if (length < 3 || !any_high_bit(st.nameText, length - 2)) {
         print_skipped(diagnostics, st.tokenPos, st.keyName, length);
         return;
     }

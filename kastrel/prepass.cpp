@@ -299,6 +299,10 @@ constexpr std::size_t SHORT_LINE = 8;
     return quotes & ~std::size_t(1);
 }
 
+// What a title's copy below writes past the place it starts at, at most.
+static_assert(FILTER_WRITES_AHEAD == 1 + MAX_TITLE_LENGTH / 8 * 8 + 8,
+              "a title's copy writes its quote and the words up to the last that may close it");
+
 // A title at s, its opening quote, copied to at a word at a time while whole words can be
 // read from the source (the bytes past the title are written over later, and at never runs
 // ahead of s in a buffer of its own). Gives the bytes it took, both quotes included (the
@@ -468,12 +472,14 @@ std::size_t copy_line(Output& out, const unsigned char* source, std::size_t size
         // insideBraces holds at known; the last brace between known and pos, if any, stands
         // before braceEnd (a '|', '~', DEL or a 'z' reached by a carry may move braceEnd on
         // without a brace).
+        // The bytes from known to pos went over as they are, so the settle reads them where
+        // they were written: the output may be written over source bytes already read.
         std::size_t known = pos;
         std::size_t braceEnd = pos;
         std::size_t lineFrom = pos;  // where the copy of the current line began
-        auto settle = [&](std::size_t stop) {
+        auto settle = [&](std::size_t stop, const unsigned char* stopWritten) {
             for (std::size_t i = braceEnd; i > known; --i) {
-                const unsigned char b = source[i - 1];
+                const unsigned char b = *(stopWritten - (stop - (i - 1)));
                 if (b == '{' || b == '}') {
                     insideBraces = b == '{';
                     break;
@@ -507,7 +513,7 @@ std::size_t copy_line(Output& out, const unsigned char* source, std::size_t size
                 braceEnd = pos + first;
             pos += first;
             at += first;
-            settle(pos);
+            settle(pos, at);
             if (k == QUOTE) {
                 const std::size_t title = copy_title_words(at, source + pos, source + size);
                 if (title == 0) {
@@ -536,7 +542,7 @@ std::size_t copy_line(Output& out, const unsigned char* source, std::size_t size
             }
             pos = known = braceEnd = lineFrom = stretch.pos;
         }
-        settle(pos);
+        settle(pos, at);
     }
     return copy_bytes(out, at, source, size, pos, insideBraces);
 }

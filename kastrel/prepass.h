@@ -7,8 +7,13 @@
 #include <vector>
 
 #include "diagnostics.h"
+#include "macro_file.h"
 
 constexpr std::size_t MAX_COMMENT_LENGTH = 79;  // characters after the ';' before the line feed
+
+// How far past the filtered text written so far the fast filter may write: the opening quote
+// of a title and the words of the title that it copies before it finds the closing quote.
+constexpr std::size_t FILTER_WRITES_AHEAD = 1 + (MAX_TITLE_LENGTH / 8 + 1) * 8;
 
 // The filtered text and its length; a NUL in it is a byte like any other.
 struct FilteredText {
@@ -24,8 +29,11 @@ struct FilteredText {
 // Filters the whole source into out: line ends, tabs, NUL bytes and comments dropped, spaces
 // dropped inside braces, titles copied verbatim with their quotes. The filtered text is never
 // longer than the source, and out may be the source itself: each byte is read before its
-// place is written. length is what was written. Returns false after printing a run-ending
-// message.
+// place is written. out may also stand FILTER_WRITES_AHEAD bytes or more before the source in
+// one buffer: the filter then writes as into a buffer of its own, up to FILTER_WRITES_AHEAD
+// bytes past what it has written (a word, or a title a word at a time before it is seen to
+// close), which never reaches a byte not yet read. length is what was written. Returns false
+// after printing a run-ending message.
 bool filter_source(const unsigned char* source, std::size_t size, unsigned char* out,
                    std::size_t& length, Diagnostics& diagnostics);
 

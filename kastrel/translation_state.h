@@ -37,6 +37,7 @@ struct TranslationState {
     // are, and those of them reported alone.
     const bool* printsAsRead = nullptr;
     const bool* reportedAsRead = nullptr;
+    bool asciiPrintsAsRead = false;  // every byte below 0x80 is among those of printsAsRead
     // Set when reports take the quick located way: the bytes whose value prints as read, and
     // those of them reported alone that keep the walk of the places straight.
     const bool* valuesAsRead = nullptr;

@@ -60,36 +60,143 @@ inline std::size_t decode_character(const unsigned char* text, std::size_t size,
     return decode_utf8(text, size, codePoint);
 }
 
-// A run of characters of three bytes from pos (the bulk of Japanese text) that the page holds,
-// converted into out from written on; leaves pos after it and returns what is written. Stops
-// at anything else, which the caller takes the long way.
-std::size_t convert_three_byte_run(const unsigned char* source, std::size_t size, std::size_t& pos,
-                                   const CodePage& codePage, unsigned char* out,
-                                   std::size_t written)
+// Where the 64 characters that the last byte of a UTF-8 form of two or three bytes chooses
+// among stand in a page's encodeBytes, for each value of the form's bytes before it: by the
+// low five bits of the lead byte of a form of two, by the low four bits of the lead byte and
+// the low six of the second byte of a form of three. An overlong form, or a surrogate, has
+// block 0, which holds no character. Made from the page's encodeBlock.
+struct Utf8Rows {
+    std::uint32_t ofTwo[32];
+    std::uint32_t ofThree[16 * 64];
+};
+
+void find_utf8_rows(const CodePage& codePage, Utf8Rows& rows)
 {
-    while (size - pos >= 3) {
-        const unsigned lead = source[pos];
-        const unsigned second = source[pos + 1];
-        const unsigned third = source[pos + 2];
-        if ((lead & 0xF0) != 0xE0 || (second & 0xC0) != 0x80 || (third & 0xC0) != 0x80)
-            break;
-        const std::uint32_t codePoint =
-            (lead & 0x0Fu) << 12 | (second & 0x3Fu) << 6 | (third & 0x3Fu);
-        if (codePoint < 0x800 || (codePoint >= 0xD800 && codePoint <= 0xDFFF))
-            break;  // not well formed: the long way says so
-        const std::uint16_t bytes = code_page_bytes(codePage, codePoint);
-        if (bytes == NO_BYTES)
-            break;
-        if (bytes < 0x100) {
-            out[written++] = static_cast<unsigned char>(bytes);
-        } else {
-            out[written] = static_cast<unsigned char>(bytes >> 8);
-            out[written + 1] = static_cast<unsigned char>(bytes & 0xFF);
-            written += 2;
-        }
-        pos += 3;
+    // A form of two bytes holds the code point's top five bits of eleven, one of three its
+    // top ten of sixteen: the block is the code point's high byte, the row a quarter of it.
+    for (std::uint32_t top = 0; top < 32; ++top)
+        rows.ofTwo[top] = top < 2 ? 0 : codePage.encodeBlock[top >> 2] * 256u + (top & 3) * 64u;
+    for (std::uint32_t top = 0; top < 16 * 64; ++top) {
+        const std::uint32_t first = top << 6;  // the first code point of the row
+        const bool none = first < 0x800 || (first >= 0xD800 && first <= 0xDFFF);
+        rows.ofThree[top] = none ? 0 : codePage.encodeBlock[first >> 8] * 256u + (top & 3) * 64u;
     }
-    return written;
+}
+
+// One character at pos that the rows of the conversion do not give, the long way: its bytes in
+// the page written at out and counted in written, the stand-in in a comment for one the page
+// lacks. Gives the bytes of the source it took, or 0 after printing why the source cannot be
+// converted.
+[[gnu::noinline]] std::size_t convert_the_long_way(const unsigned char* source, std::size_t size,
+                                                   std::size_t pos, const CodePage& codePage,
+                                                   CommentState& comments, unsigned char* out,
+                                                   std::size_t& written, Diagnostics& diagnostics)
+{
+    std::uint32_t codePoint = 0;
+    const std::size_t length = decode_character(source + pos, size - pos, codePoint);
+    if (length == 0) {
+        print_diagnostic(diagnostics, IN_READ, pos, MSG_NOT_UTF8);
+        return 0;
+    }
+    unsigned char bytes[2];
+    std::size_t count = encode_code_page(codePage, codePoint, bytes);
+    if (count == 0 && in_comment(comments, source, pos)) {
+        bytes[0] = COMMENT_STAND_IN;
+        count = 1;
+    }
+    if (count == 0) {
+        char message[80];
+        std::snprintf(message, sizeof message, MSG_CANNOT_TYPE, static_cast<unsigned>(codePoint),
+                      code_page_number(codePage));
+        print_diagnostic(diagnostics, IN_READ, pos, message);
+        return 0;
+    }
+    for (std::size_t i = 0; i < count; ++i)
+        out[i] = bytes[i];
+    written = count;
+    return length;
+}
+
+// The source from start on converted into into, its length in length; kept out of line, so
+// that the loop keeps what it works with in registers.
+[[gnu::noinline]] bool convert_text(const unsigned char* source, std::size_t size,
+                                    std::size_t start, const CodePage& codePage,
+                                    unsigned char* const into, std::size_t& length,
+                                    Diagnostics& diagnostics)
+{
+    // All in locals: the bytes written could otherwise be any of them.
+    const unsigned char* s = source + start;
+    const unsigned char* const end = source + size;
+    unsigned char* o = into;
+    const std::uint16_t* const entries = codePage.encodeBytes;
+    Utf8Rows rows;
+    find_utf8_rows(codePage, rows);
+    const bool words = least_significant_first();
+    CommentState comments;
+    comments.at = static_cast<std::size_t>(s - source);
+    while (s != end) {
+        // ASCII is the same in every code page: it goes over a word at a time, each word
+        // written before it is looked at; what follows its first byte above 0x7F is written
+        // over by the characters that come there.
+        static_assert(KEPT_BELOW == 0x80, "a byte is kept as it is when its high bit is clear");
+        while (words && end - s >= 8) {
+            const std::uint64_t word = load_word(s);
+            std::memcpy(o, &word, 8);
+            const std::uint64_t highs = word & WORD_HIGHS;
+            if (highs != 0) {
+                const std::size_t ascii = first_marked(highs);
+                s += ascii;
+                o += ascii;
+                break;
+            }
+            s += 8;
+            o += 8;
+        }
+        while (s != end && *s < 0x80)
+            *o++ = *s++;
+        // Most characters are in the page: their bytes straight from its table, one byte or
+        // a lead byte and a trail byte, for the forms of two and three bytes that text in
+        // these code pages is made of. Four bytes are read as one value, the first lowest,
+        // and each form is told by a mask of it; two bytes are written either way (within
+        // what the character took), the second written over later when only one is kept.
+        while (end - s >= 4) {
+            const std::uint32_t four = s[0] | std::uint32_t(s[1]) << 8 | std::uint32_t(s[2]) << 16 |
+                                       std::uint32_t(s[3]) << 24;
+            if ((four & 0x80) == 0)
+                break;  // ASCII
+            std::uint16_t bytes;
+            std::size_t taken;
+            if ((four & 0xC0C0F0u) == 0x8080E0u) {
+                const std::uint32_t top = (four & 0x0Fu) << 6 | (four >> 8 & 0x3Fu);
+                bytes = entries[rows.ofThree[top] + (four >> 16 & 0x3Fu)];
+                taken = 3;
+            } else if ((four & 0xC0E0u) == 0x80C0u) {
+                bytes = entries[rows.ofTwo[four & 0x1Fu] + (four >> 8 & 0x3Fu)];
+                taken = 2;
+            } else {
+                break;  // a character for the long way
+            }
+            if (bytes == NO_BYTES)
+                break;
+            const bool pair = bytes > 0xFF;
+            o[0] = static_cast<unsigned char>(pair ? bytes >> 8 : bytes);
+            o[1] = static_cast<unsigned char>(bytes & 0xFF);
+            o += pair ? 2 : 1;
+            s += taken;
+        }
+        if (s == end || *s < 0x80)
+            continue;
+        std::size_t written = 0;
+        const std::size_t taken =
+            convert_the_long_way(source, size, static_cast<std::size_t>(s - source), codePage,
+                                 comments, o, written, diagnostics);
+        if (taken == 0)
+            return false;
+        s += taken;
+        o += written;
+    }
+    length = static_cast<std::size_t>(o - into);
+    return true;
 }
 
 }  // namespace
@@ -101,23 +208,7 @@ bool looks_like_utf8(const unsigned char* source, std::size_t size)
     bool multiByte = false;
     std::size_t pos = 0;
     while (pos < size) {
-        // ASCII eight words at a time, then a word at a time, then byte by byte up to the
-        // next byte above 0x7F.
-        const unsigned char* at = source + pos;
-        const unsigned char* const end = source + size;
-        while (end - at >= 64) {
-            const std::uint64_t any = load_word(at) | load_word(at + 8) | load_word(at + 16) |
-                                      load_word(at + 24) | load_word(at + 32) | load_word(at + 40) |
-                                      load_word(at + 48) | load_word(at + 56);
-            if ((any & WORD_HIGHS) != 0)
-                break;
-            at += 64;
-        }
-        while (end - at >= 8 && (load_word(at) & WORD_HIGHS) == 0)
-            at += 8;
-        pos = static_cast<std::size_t>(at - source);
-        while (pos < size && source[pos] < 0x80)
-            ++pos;
+        pos += ascii_run(source + pos, size - pos);
         if (pos == size)
             break;
         std::uint32_t codePoint = 0;
@@ -133,71 +224,12 @@ bool looks_like_utf8(const unsigned char* source, std::size_t size)
 bool convert_source(const unsigned char* source, std::size_t size, const CodePage& codePage,
                     ConvertedText& converted, Diagnostics& diagnostics)
 {
-    // No character takes fewer bytes in UTF-8 than in any of the code pages.
-    converted.bytes.reset(new unsigned char[size == 0 ? 1 : size]);
+    // No character takes fewer bytes in UTF-8 than in any of the code pages, so the text
+    // written never runs ahead of the source read, and a word written where the text stands
+    // stays within the buffer while a word can be read from the source.
+    converted.bytes.reset(new unsigned char[CONVERTED_AT + size]);
     converted.length = 0;
-    unsigned char* const into = converted.bytes.get();
-    std::size_t pos = 0;
-    if (begins_with_bom(source, size))
-        pos = 3;  // the byte-order mark
-    std::size_t out = 0;
-    CommentState comments;
-    comments.at = pos;
-    while (pos < size) {
-        // ASCII is the same in every code page: copy it in runs, eight bytes at a time while
-        // a word holds no other byte.
-        if (source[pos] < 0x80) {
-            while (size - pos >= 8) {
-                const std::uint64_t word = load_word(source + pos);
-                if ((word & WORD_HIGHS) != 0)
-                    break;
-                std::memcpy(into + out, &word, 8);
-                pos += 8;
-                out += 8;
-            }
-            while (pos < size && source[pos] < 0x80)
-                into[out++] = source[pos++];
-            continue;
-        }
-        out = convert_three_byte_run(source, size, pos, codePage, into, out);
-        if (pos == size || source[pos] < 0x80)
-            continue;
-        std::uint32_t codePoint = 0;
-        std::size_t length = decode_character(source + pos, size - pos, codePoint);
-        if (length == 0) {
-            print_diagnostic(diagnostics, IN_READ, pos, MSG_NOT_UTF8);
-            return false;
-        }
-        // Most characters are in the page: their bytes straight from its table.
-        const std::uint16_t inPage = code_page_bytes(codePage, codePoint);
-        if (inPage != NO_BYTES) {
-            if (inPage < 0x100) {
-                into[out++] = static_cast<unsigned char>(inPage);
-            } else {
-                into[out] = static_cast<unsigned char>(inPage >> 8);
-                into[out + 1] = static_cast<unsigned char>(inPage & 0xFF);
-                out += 2;
-            }
-            pos += length;
-            continue;
-        }
-        unsigned char bytes[2];
-        std::size_t count = encode_code_page(codePage, codePoint, bytes);
-        if (count == 0 && in_comment(comments, source, pos)) {
-            bytes[0] = COMMENT_STAND_IN;
-            count = 1;
-        }
-        if (count == 0) {
-            char message[80];
-            std::snprintf(message, sizeof message, MSG_CANNOT_TYPE,
-                          static_cast<unsigned>(codePoint), code_page_number(codePage));
-            print_diagnostic(diagnostics, IN_READ, pos, message);
-            return false;
-        }
-        for (std::size_t i = 0; i < count; ++i)
-            into[out++] = bytes[i];
-        pos += length;
-    }
-    converted.length = out;
-    return true;
+    unsigned char* const into = converted.bytes.get() + CONVERTED_AT;
+    const std::size_t start = begins_with_bom(source, size) ? 3 : 0;  // after a byte-order mark
+    return convert_text(source, size, start, codePage, into, converted.length, diagnostics);
 }

@@ -7,11 +7,16 @@
 
 #include "code_page.h"
 #include "diagnostics.h"
+#include "prepass.h"
 
-// The source in the code page: never longer than the source, in a buffer of the source's size.
+// The source in the code page: never longer than the source. It stands CONVERTED_AT bytes (whole
+// words) into its buffer, so that the filter can write the filtered text over it from the
+// buffer's start, as into a buffer of its own.
+constexpr std::size_t CONVERTED_AT = (FILTER_WRITES_AHEAD + 7) / 8 * 8;
 struct ConvertedText {
     std::unique_ptr<unsigned char[]> bytes;
     std::size_t length = 0;
+    const unsigned char* text() const { return bytes.get() + CONVERTED_AT; }
 };
 
 // Converts the whole source, a leading byte-order mark skipped; in a comment, a character the

@@ -74,3 +74,31 @@ constexpr std::uint64_t byte_mask(std::size_t count)
 {
     return first_bytes(~std::uint64_t(0), count);
 }
+
+// How many of the n bytes at bytes, from the first on, are below 0x80 (ASCII): blocks of 128
+// bytes as sixteen words (in any byte order), then words, then the last word (reaching back
+// over bytes already seen), then bytes.
+inline std::size_t ascii_run(const unsigned char* bytes, std::size_t n)
+{
+    std::size_t i = 0;
+    while (n - i >= 128) {
+        std::uint64_t any = 0;
+        for (std::size_t j = 0; j < 128; j += 8)
+            any |= load_word(bytes + i + j);
+        if ((any & WORD_HIGHS) != 0)
+            break;
+        i += 128;
+    }
+    while (n - i >= 8 && (load_word(bytes + i) & WORD_HIGHS) == 0)
+        i += 8;
+    if (i < n && n >= 8 && n - i < 8 && (load_word(bytes + n - 8) & WORD_HIGHS) == 0)
+        return n;
+    while (i < n && bytes[i] < 0x80)
+        ++i;
+    return i;
+}
+
+inline bool any_high_bit(const unsigned char* bytes, std::size_t n)
+{
+    return ascii_run(bytes, n) != n;
+}

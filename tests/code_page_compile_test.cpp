@@ -4,12 +4,15 @@
 // same file as the text converted by iconv and compiled without the option.
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <cstdio>
 #include <string>
 #include <vector>
 
 #include "bytes.h"
 #include "code_page.h"
 #include "compile.h"
+#include "diagnostics.h"
 #include "expected_messages.h"
 #include "iconv_text.h"
 #include "macro_files.h"
@@ -362,21 +365,24 @@ TEST(CodePageCompile, BytesThatAreNotUtf8)
         {"byte 0xFE", "\xFE", 14},
         {"byte 0xFF", "\xFF", 14},
     };
+    // At the end of the source, and with text after them (which no case becomes UTF-8 with).
     for (const char* page : {"437", "850", "932"}) {
         for (const Case& c : cases) {
-            SCOPED_TRACE(std::string(page) + ": " + c.label);
-            // A character of the page first: e acute, or in 932 a half-width kana.
-            const std::string before = std::string(page) == "932" ? KANA_A : E_ACUTE;
-            const std::string source = "{Fn+F1}=\"\"," + before + c.after;
-            const std::size_t column = c.column + (before.size() - 2);
-            const Compiled plain = compile_in(page, source);
-            EXPECT_EQ(plain.printed, TEXT_NOT_UTF8);
-            EXPECT_FALSE(plain.ok);
-            EXPECT_EQ(plain.file, "");
-            const Compiled located = compile_in(page, source, true);
-            EXPECT_EQ(located.printed,
-                      "src.txt:1:" + std::to_string(column) + ": error: " + TEXT_NOT_UTF8);
-            EXPECT_FALSE(located.ok);
+            for (const char* tail : {"", " and the text after it"}) {
+                SCOPED_TRACE(std::string(page) + ": " + c.label + tail);
+                // A character of the page first: e acute, or in 932 a half-width kana.
+                const std::string before = std::string(page) == "932" ? KANA_A : E_ACUTE;
+                const std::string source = "{Fn+F1}=\"\"," + before + c.after + tail;
+                const std::size_t column = c.column + (before.size() - 2);
+                const Compiled plain = compile_in(page, source);
+                EXPECT_EQ(plain.printed, TEXT_NOT_UTF8);
+                EXPECT_FALSE(plain.ok);
+                EXPECT_EQ(plain.file, "");
+                const Compiled located = compile_in(page, source, true);
+                EXPECT_EQ(located.printed,
+                          "src.txt:1:" + std::to_string(column) + ": error: " + TEXT_NOT_UTF8);
+                EXPECT_FALSE(located.ok);
+            }
         }
     }
 }
@@ -583,6 +589,58 @@ TEST(LooksLikeUtf8, OneCharacterAnywhereInAsciiOfEveryLength)
                 const std::vector<unsigned char> bytes(source.begin(), source.end());
                 EXPECT_EQ(looks_like_utf8(bytes.data(), bytes.size()), inserted[0] != '\xFF')
                     << "length " << length << ", at " << at << ", " << hex_text(inserted);
+            }
+        }
+    }
+}
+
+// Every character of the Basic Multilingual Plane that a page holds, one after another in
+// UTF-8 with ASCII now and then between them, converts to its bytes in the page, up to the
+// last characters of the source (which the conversion takes one at a time); and the first it
+// lacks of each length ends the run with its report, wherever it stands.
+TEST(ConvertSource, EveryCharacterThePageHoldsGivesItsBytes)
+{
+    for (const char* name : {"437", "850", "932"}) {
+        SCOPED_TRACE(name);
+        const CodePage& cp = *find_code_page(name);
+        std::string source;
+        std::string expected;
+        std::uint32_t lacked[2] = {0, 0};  // the first of two bytes and of three the page lacks
+        for (std::uint32_t value = 0x80; value <= 0xFFFF; ++value) {
+            if (value >= 0xD800 && value <= 0xDFFF)
+                continue;
+            unsigned char bytes[2];
+            const std::size_t count = encode_code_page(cp, value, bytes);
+            if (count == 0) {
+                std::uint32_t& first = lacked[value < 0x800 ? 0 : 1];
+                first = first == 0 ? value : first;
+                continue;
+            }
+            append_utf8(source, value);
+            expected.append(reinterpret_cast<const char*>(bytes), count);
+            if (value % 7 == 0) {
+                source += value % 2 == 0 ? "ab" : "\n";
+                expected += value % 2 == 0 ? "ab" : "\n";
+            }
+        }
+        const std::vector<unsigned char> bytes = as_bytes(source);
+        ConvertedText converted;
+        Diagnostics diagnostics;
+        ASSERT_TRUE(convert_source(bytes.data(), bytes.size(), cp, converted, diagnostics));
+        EXPECT_EQ(describe_difference(expected,
+                                      std::string(reinterpret_cast<const char*>(converted.text()),
+                                                  converted.length)),
+                  "");
+        for (std::uint32_t value : lacked) {
+            ASSERT_NE(value, 0u);
+            char hex[8];
+            std::snprintf(hex, sizeof hex, "%04X", static_cast<unsigned>(value));
+            std::string character;
+            append_utf8(character, value);
+            for (const std::string& after : {std::string(), std::string(" and more text")}) {
+                const Compiled got = compile_in(name, "{Fn+F1}=\"\",x" + character + after);
+                EXPECT_EQ(got.printed, cannot_type(hex, code_page_number(cp))) << hex << after;
+                EXPECT_FALSE(got.ok);
             }
         }
     }

@@ -9,7 +9,7 @@
 
 #include "bytes.h"
 #include "code_page.h"
-
+#include "code_page_layout.h"
 #include "iconv_text.h"
 
 namespace {
@@ -72,6 +72,25 @@ TEST(FindCodePage, OnlyPage932HasDoubleByteCharacters)
     EXPECT_FALSE(has_double_byte_characters(page("437")));
     EXPECT_FALSE(has_double_byte_characters(page("850")));
     EXPECT_TRUE(has_double_byte_characters(page("932")));
+}
+
+// The conversions pass the bytes below KEPT_BELOW through as they are: every page must hold
+// them as the characters of the same numbers, both ways.
+TEST(CodePageTables, EveryPageKeepsAscii)
+{
+    for (const char* name : PAGE_NAMES) {
+        const CodePage& cp = page(name);
+        for (unsigned value = 0; value < KEPT_BELOW; ++value) {
+            SCOPED_TRACE(std::string(name) + ": " + std::to_string(value));
+            const unsigned char byte = static_cast<unsigned char>(value);
+            std::uint32_t codePoint = UNTOUCHED;
+            EXPECT_EQ(decode_code_page(cp, &byte, 1, codePoint), 1u);
+            EXPECT_EQ(codePoint, value);
+            unsigned char out[2] = {};
+            EXPECT_EQ(encode_code_page(cp, value, out), 1u);
+            EXPECT_EQ(out[0], byte);
+        }
+    }
 }
 
 TEST(DecodeCodePage, HandCheckedBytes)

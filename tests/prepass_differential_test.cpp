@@ -1,9 +1,11 @@
 // The fast pre-pass against the reference pre-pass, byte for byte: every short string over the
 // bytes that matter to the pre-pass at every place in a word, and sources drawn from all 256
-// byte values and from structured pieces, in a buffer of their own, in place, and with the
-// places of a located run.
+// byte values and from structured pieces, in a buffer of their own, in place, written from the
+// start of their own buffer a word behind them (as a converted source is filtered), and with
+// the places of a located run.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -11,6 +13,7 @@
 #include "bytes.h"
 #include "prepass.h"
 #include "prepass_walk.h"
+#include "utf8_source.h"
 
 namespace {
 
@@ -29,6 +32,7 @@ struct FilterRun {
 enum RunMode {
     OWN_BUFFER,
     IN_PLACE,
+    WORD_BEHIND,  // written from the start of the source's buffer, the source a word into it
     LOCATED,
 };
 
@@ -46,12 +50,18 @@ FilterRun run_filter(FilterFunction filter, const std::string& source, RunMode m
     std::vector<unsigned char> bytes(source.begin(), source.end());
     const std::vector<unsigned char> original = bytes;
     std::vector<unsigned char> out(source.size());
-    unsigned char* const target = mode == IN_PLACE ? bytes.data() : out.data();
+    std::vector<unsigned char> behind(CONVERTED_AT + source.size());
+    std::copy(source.begin(), source.end(), behind.begin() + CONVERTED_AT);
+    unsigned char* const target = mode == IN_PLACE      ? bytes.data()
+                                  : mode == WORD_BEHIND ? behind.data()
+                                                        : out.data();
     Diagnostics diagnostics;
     std::size_t length = 0;
     if (mode == LOCATED && filter == filter_reference)
         run.ok = filter_source_reference(bytes.data(), bytes.size(), target, length, diagnostics,
                                          &run.from);
+    else if (mode == WORD_BEHIND)
+        run.ok = filter(behind.data() + CONVERTED_AT, source.size(), target, length, diagnostics);
     else
         run.ok = filter(bytes.data(), bytes.size(), target, length, diagnostics);
     flush_printed(diagnostics.printed);
@@ -97,7 +107,7 @@ struct Mismatches {
 
 void compare(const std::string& source, Mismatches& mismatches)
 {
-    for (RunMode mode : {OWN_BUFFER, IN_PLACE, LOCATED}) {
+    for (RunMode mode : {OWN_BUFFER, IN_PLACE, WORD_BEHIND, LOCATED}) {
         const FilterRun fast = run_filter(filter_source_fast, source, mode);
         const FilterRun reference = run_filter(filter_reference, source, mode);
         if (fast.ok == reference.ok && fast.printed == reference.printed &&

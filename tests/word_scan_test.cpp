@@ -1,9 +1,11 @@
 // The tests on the bytes of a 64-bit word against the same tests made one byte at a time: for
-// every byte value at every place in a word, among neighbours that are marked and that are not.
+// every byte value at every place in a word, among neighbours that are marked and that are not;
+// the ASCII run of a text of any length.
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <cstring>
+#include <vector>
 
 #include "word_scan.h"
 
@@ -89,6 +91,33 @@ TEST(WordScan, RaisedLettersAndFirstBytesAsEachByteGives)
                     if (first_bytes(word_of(bytes), count) != word_of(kept) && ++differences <= 5)
                         ADD_FAILURE() << "first_bytes: " << count << " of value " << value;
                 }
+            }
+        }
+    }
+    EXPECT_EQ(differences, 0);
+}
+
+// The ASCII run before the first byte with its high bit set, in texts of every length up to
+// past two of the scan's blocks, with that byte at every place (or none, and a second one a
+// word after it), in a buffer of exactly the text's size, so that the sanitizer build sees any
+// read past it.
+TEST(WordScan, AsciiRunEndsAtTheFirstHighByteOfEveryLength)
+{
+    int differences = 0;
+    std::vector<unsigned char> buffer;
+    for (std::size_t n = 0; n <= 2 * 128 + 20; ++n) {
+        for (std::size_t high = 0; high <= n; ++high) {
+            for (unsigned char value : {0x80, 0xC3, 0xFF}) {
+                buffer.assign(n, 'a');
+                if (high < n)
+                    buffer[high] = value;
+                if (high + 9 < n)
+                    buffer[high + 9] = 0xFF;
+                const std::size_t got = ascii_run(buffer.data(), n);
+                if ((got != high || any_high_bit(buffer.data(), n) != (high < n)) &&
+                    ++differences <= 5)
+                    ADD_FAILURE() << "length " << n << ", high byte " << int(value) << " at "
+                                  << high << ": ascii_run " << got;
             }
         }
     }
