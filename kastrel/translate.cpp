@@ -879,6 +879,11 @@ constexpr std::uint64_t ALT_TAP_KEPT = 0xFFDFDFDFFFu;
     if (p[1] == '<' || bytes_equal(written[0] | ~token_masks.of[close][0], 0) != 0 ||
         (close >= 8 && bytes_equal(written[1] | ~token_masks.of[close][1], 0) != 0))
         return false;
+    // Past the limit of reports shown a report is only counted, however it would be shown.
+    if (st.reportsGoOn && !diagnostics.quiet && diagnostics.reports >= diagnostics.reportLimit) {
+        ++diagnostics.reports;
+        return true;
+    }
     const std::uint64_t first = raise_letters(written[0]);
     const std::uint64_t second = raise_letters(written[1]);
     unsigned char name[16];
