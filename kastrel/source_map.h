@@ -31,8 +31,8 @@ struct SourceWalk {
     std::size_t pendingRead = 0;  // that character's offset in the source as read
     std::size_t passed = 0;       // filtered bytes walked
     std::size_t lastRead = 0;     // the read offset of the last of them
-    // Set while the walk is in the main loop past the start of a line with nothing pending:
-    // the steps of the walk from readAt on.
+    // Set while the walk is in the main loop with nothing pending: the steps of the walk from
+    // readAt on.
     const MainSteps* steps = nullptr;
     // Set while it goes straight too: the straight bytes, of which one at readAt is the next
     // filtered byte.
@@ -118,15 +118,24 @@ inline const StraightBytes& straight_of(const Locator& locator)
     return locator.codePage == nullptr ? straight_bytes : straight_ascii_bytes;
 }
 
-// read_offset_of_filtered, with the next filtered byte of a straight walk found here.
+// read_offset_of_filtered, with a filtered byte a few on in a straight walk found here: when
+// the bytes up to it are straight too.
 inline std::size_t locate_filtered(Locator& locator, std::size_t filtered)
 {
+    constexpr std::size_t SHORT_HOP = 16;
     SourceWalk& w = locator.walk;
-    if (filtered == w.passed && w.straight != nullptr && w.readAt < locator.size &&
-        w.straight->of[locator.source[w.readAt]]) {
-        w.lastRead = w.readAt++;
-        w.passed = filtered + 1;
-        return w.lastRead;
+    const std::size_t gap = filtered - w.passed;
+    if (w.straight != nullptr && gap < SHORT_HOP && locator.size - w.readAt > gap) {
+        const unsigned char* const at = locator.source + w.readAt;
+        std::size_t i = 0;
+        while (i <= gap && w.straight->of[at[i]])
+            ++i;
+        if (i > gap) {
+            w.lastRead = w.readAt + gap;
+            w.readAt += gap + 1;
+            w.passed = filtered + 1;
+            return w.lastRead;
+        }
     }
     if (filtered + 1 == w.passed)
         return w.lastRead;

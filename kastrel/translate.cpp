@@ -531,10 +531,8 @@ std::size_t report_untypeable_straight(const unsigned char* text, std::size_t en
     w.passed = pos + k;
     w.lastRead = lastRead;
     w.prepass.atLineStart = atLineStart;
-    if (atLineStart) {
+    if (atLineStart)
         w.straight = nullptr;
-        w.steps = nullptr;
-    }
     locator.placeOffset = placeOffset;
     printed.used = static_cast<std::size_t>(at - block);
     diagnostics.reports += reports;
