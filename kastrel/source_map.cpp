@@ -281,8 +281,8 @@ void write_place(Locator& locator, std::size_t column, bool warning)
     std::string& place = locator.place;
     const std::size_t nameLength = locator.name.size();
     // The place's text with room for each copy of a number or a mark past its end, and for a
-    // copy of PLACE_BLOCK bytes.
-    const std::size_t most = nameLength + 2 + 2 * COLUMN_DIGITS + MARK_ROOM + PLACE_BLOCK;
+    // copy of QUICK_PLACE bytes.
+    const std::size_t most = nameLength + 2 + 2 * COLUMN_DIGITS + MARK_ROOM + QUICK_PLACE;
     if (place.size() < most) {
         place.resize(most);
         locator.placeLine = 0;
@@ -303,7 +303,7 @@ void write_place(Locator& locator, std::size_t column, bool warning)
     locator.placeLine = locator.line;
     locator.placeOffset = column - 1;
     const bool quick =
-        !locator.plain && warning && !locator.keepPlaces && locator.placeLength <= PLACE_BLOCK;
+        !locator.plain && warning && !locator.keepPlaces && locator.placeLength <= QUICK_PLACE;
     locator.quickStart = quick ? locator.lineStart : SIZE_MAX;
     locator.quickSpan = quick ? locator.lineEnd - locator.lineStart : 0;
 }
@@ -330,7 +330,7 @@ bool move_column(Locator& locator, std::size_t offset)
 {
     write_column(locator, offset + 1, true);
     locator.placeOffset = offset;
-    if (locator.placeLength <= PLACE_BLOCK)
+    if (locator.placeLength <= QUICK_PLACE)
         return true;
     locator.quickStart = SIZE_MAX;
     return false;
@@ -345,7 +345,7 @@ bool carry_column(Locator& locator, std::size_t offset)
         digits[--i] = '0';
     if (i == 0) {
         // A digit more: what follows the column moves on by one.
-        if (locator.placeLength + 1 > PLACE_BLOCK) {
+        if (locator.placeLength + 1 > QUICK_PLACE) {
             locator.quickStart = SIZE_MAX;
             return false;
         }
