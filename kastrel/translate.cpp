@@ -923,6 +923,33 @@ constexpr std::uint64_t ALT_TAP_KEPT = 0xFFDFDFDFFFu;
     return true;
 }
 
+// The same as report_unknown_token when nothing else is asked of the reports (reportHere) and
+// the print block has room for the line: the token at p, its '}' at close, first and second
+// its two words as written; its line straight into the block, the name's letters raised in
+// the words it reaches. False, with nothing printed, for every other token and when the
+// block is full: report_unknown_token's then. Calls nothing, so that it saves no registers.
+[[gnu::noinline]] bool print_unknown_name(const unsigned char* p, std::size_t close,
+                                          std::uint64_t first, std::uint64_t second,
+                                          Printed& printed)
+{
+    constexpr std::size_t ROOM = SKIPPED_LENGTH + 16;
+    if (p[1] == '<' || bytes_equal(first | ~token_masks.of[close][0], 0) != 0 ||
+        (close >= 8 && bytes_equal(second | ~token_masks.of[close][1], 0) != 0) ||
+        printed.block == nullptr || printed.used + ROOM > TEXT_BLOCK_SIZE)
+        return false;
+    char* at = printed.block.get() + printed.used;
+    std::memcpy(at, MSG_SKIPPED, SKIPPED_LENGTH);
+    first = raise_letters(first);
+    std::memcpy(at + SKIPPED_LENGTH, &first, 8);
+    if (close >= 8) {
+        second = raise_letters(second);
+        std::memcpy(at + SKIPPED_LENGTH + 8, &second, 8);
+    }
+    at[SKIPPED_LENGTH + close + 1] = '\n';
+    printed.used += SKIPPED_LENGTH + close + 2;
+    return true;
+}
+
 // A key token is read as two words and the byte after them: its '}' must stand within them.
 constexpr std::size_t KEYS_READ = 2 * 8 + 1;
 static_assert(LONGEST_KEY_NAME < 2 * 8, "every name of the table and its '}' lie in two words");
@@ -1200,7 +1227,9 @@ std::size_t type_keys_as(const unsigned char* text, std::size_t end, Translation
         }
         const int row = find_key_as_written(written[0], written[1]);
         if (row == KEY_NOT_FOUND) {
-            if (!report_unknown_token(text, pos, close, written, st, diagnostics)) {
+            if (!(st.reportHere &&
+                  print_unknown_name(p, close, written[0], written[1], diagnostics.printed)) &&
+                !report_unknown_token(text, pos, close, written, st, diagnostics)) {
                 // A chain call with a short file name.
                 const std::size_t taken = take_named_chain_call(text, end, pos, body, length,
                                                                 OVERFLOWED ? SCRATCH_START : 0);
