@@ -1140,7 +1140,11 @@ take_next_header(const unsigned char* p, const unsigned char* textEnd, MacroSlot
     at[0] = CHAIN_MARK;
     at[1] = CHAIN_MARK;
     at[2] = key_name_table[row].charCode;
-    std::memcpy(at + 3, name, nameLength);
+    // In whole words: the body's bytes past its end take a word, and the name's words were
+    // all read above.
+    static_assert(sizeof MacroSlot::body >= BODY_STORE_LIMIT + 8, "a word past the body's end");
+    for (std::size_t i = 0; i < nameLength; i += 8)
+        std::memcpy(at + 3 + i, name + i, 8);
     at[3 + nameLength] = CHAIN_END;
     length += bytes;
     return static_cast<std::size_t>(token - p) + close + 1;
