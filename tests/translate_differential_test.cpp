@@ -270,6 +270,34 @@ TEST(TranslateDifferential, ChainCallsWithFileNames)
     EXPECT_EQ(mismatches.count, 0u) << "of " << TEXTS << " texts";
 }
 
+// Names that are in no row, of every length to past the longest, their bytes of every kind: a
+// NUL (the report ends there) or a '<' (a chain file name) in either word, letters of both
+// cases, braces, bytes past ASCII; many in a row, between keys and typed text, a body filling
+// up with their neighbours, the text ending anywhere after them.
+TEST(TranslateDifferential, UnknownNamesOfEveryShape)
+{
+    Draw draw{0x1F83D9ABu};
+    Mismatches mismatches;
+    constexpr int TEXTS = 20000;
+    const char odd[] = {'\0', '<', '{', '=', '\x7f', '\x80', '\xe0', '\xff', 'z', 'Z', '+'};
+    for (int round = 0; round < TEXTS; ++round) {
+        std::string text = "{Fn+F1}=";
+        if (draw.below(6) == 0)
+            text += letters(draw, 480 + draw.below(30));
+        for (std::size_t names = 1 + draw.below(40); names > 0; --names) {
+            std::string name;
+            for (std::size_t length = draw.below(20); name.size() < length;)
+                name += draw.below(6) == 0 ? odd[draw.below(sizeof odd)]
+                                           : "abyzABYZ09{"[draw.below(11)];
+            text += "{" + name + "}";
+            if (draw.below(4) == 0)
+                text += draw.below(2) == 0 ? letters(draw, draw.below(5)) : draw_piece(draw);
+        }
+        compare(text.substr(0, text.size() - draw.below(draw.below(3) == 0 ? 18 : 1)), mismatches);
+    }
+    EXPECT_EQ(mismatches.count, 0u) << "of " << TEXTS << " texts";
+}
+
 // What the pre-pass makes of sources of any bytes: every filtered text a run can translate.
 TEST(TranslateDifferential, FilteredSourcesOfEveryByteValue)
 {
