@@ -3,6 +3,21 @@
 
 #include <cstdint>
 
+void find_byte_forms(const CodePage& codePage, ByteForms& forms)
+{
+    forms.everyByteIsCharacter = true;
+    for (unsigned b = 0; b < 256; ++b) {
+        const unsigned char byte = static_cast<unsigned char>(b);
+        std::uint32_t codePoint = 0;
+        if (decode_code_page(codePage, &byte, 1, codePoint) == 1) {
+            forms.length[b] = static_cast<unsigned char>(utf8_form(codePoint, forms.form[b]));
+        } else {
+            forms.length[b] = 0;
+            forms.everyByteIsCharacter = false;
+        }
+    }
+}
+
 namespace {
 
 // A character of the code pages is one of the Basic Multilingual Plane: at most 3 bytes in
@@ -17,18 +32,7 @@ void make_forms(TextOut& out)
 {
     out.forms.reset(new ByteForms);
     out.converted.reset(new char[CONVERTED_ROOM]);
-    ByteForms& forms = *out.forms;
-    forms.everyByteIsCharacter = true;
-    for (unsigned b = 0; b < 256; ++b) {
-        const unsigned char byte = static_cast<unsigned char>(b);
-        std::uint32_t codePoint = 0;
-        if (decode_code_page(*out.codePage, &byte, 1, codePoint) == 1) {
-            forms.length[b] = static_cast<unsigned char>(utf8_form(codePoint, forms.form[b]));
-        } else {
-            forms.length[b] = 0;
-            forms.everyByteIsCharacter = false;
-        }
-    }
+    find_byte_forms(*out.codePage, *out.forms);
 }
 
 void note_bad_byte(TextOut& out, unsigned char byte)

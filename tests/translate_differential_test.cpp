@@ -21,7 +21,7 @@ using TranslateFunction = bool (*)(const unsigned char*, std::size_t, MacroSlot*
                                    const TypingTable&, Diagnostics&);
 
 // How the run reports: plainly, with places, strictly, or in a double-byte code page.
-enum ReportMode { PLAIN, LOCATED, STRICT, CODE_PAGE_932, REPORT_MODES };
+enum ReportMode { PLAIN, LOCATED, STRICT, CODE_PAGE_932, CODE_PAGE_437, REPORT_MODES };
 
 struct TranslateRun {
     bool ok = false;
@@ -45,6 +45,8 @@ TranslateRun run_translate(TranslateFunction translate, const std::string& text,
     diagnostics.strict = mode == STRICT;
     if (mode == CODE_PAGE_932)
         diagnostics.codePage = find_code_page("932");
+    if (mode == CODE_PAGE_437)
+        diagnostics.codePage = find_code_page("437");
     std::unique_ptr<MacroSlot[]> slots(new MacroSlot[MACRO_SLOT_COUNT]);
     run.ok = translate(bytes.data(), bytes.size(), slots.get(), typing, diagnostics);
     flush_printed(diagnostics.printed);
