@@ -3,8 +3,9 @@
 # per byte of the file it reads, under every option set that changes its work, on the largest
 # valid compiled file (both of bench/run.sh's sources of it) and on the largest files it reads
 # (bench/make_macro_file: every directory entry FF FF FF, each kind of body item, and random
-# bytes after the signature). Targets: at most 30 per byte for the text, with or without
-# --code-page, and at most 300 for --dump. Prints one table on standard output.
+# bytes after the signature), the text written to a file and to standard output. Targets: at
+# most 30 per byte for the text, with or without --code-page, and at most 300 for --dump.
+# Prints one table on standard output.
 #
 #   bench/mirvane_files.sh [--markdown] [--build DIR] [--jobs N]
 # Packages: valgrind, cmake, g++.
@@ -62,17 +63,24 @@ while read -r kind _; do
     files+=("$kind")
 done < <("$build/bench/make_macro_file" --list)
 
+# A set ending in "-" writes the text to standard output: a text that may be longer than
+# mirvane keeps is then checked before any of it is written.
 option_sets=("" "--code-page=437" "--code-page=850" "--code-page=932" "--dump"
-    "--dump --code-page=932")
+    "--dump --code-page=932" "-" "--code-page=932 -")
 
 # One count: the file's row and column, the instructions divided by the bytes read.
 count() {  # ROW COLUMN FILE OPTIONS...
-    local row=$1 column=$2 file=$3 bytes instructions
+    local row=$1 column=$2 file=$3 bytes instructions output
     shift 3
+    output=$file.$column.out
+    if [ $# -gt 0 ] && [ "${!#}" = - ]; then
+        output=-
+        set -- "${@:1:$#-1}"
+    fi
     bytes=$(stat -c %s "$file")
     [ "$bytes" -le "$LOAD_LIMIT" ] || bytes=$LOAD_LIMIT
     instructions=$(valgrind --tool=callgrind --callgrind-out-file=/dev/null \
-        "$mirvane" "$@" "$file" "$file.$column.out" 2>&1 >/dev/null |
+        "$mirvane" "$@" "$file" "$output" 2>&1 >/dev/null |
         sed -n 's/.*Collected : \([0-9]*\).*/\1/p' || true)  # mirvane may refuse the file
     rm -f "$file.$column.out"
     awk -v n="$instructions" -v b="$bytes" 'BEGIN { printf "%.1f\n", n / b }' \
@@ -97,7 +105,13 @@ wait
 # The table: one row a file, one column an option set, each figure marked against its target.
 {
     printf 'File|Bytes read'
-    for options in "${option_sets[@]}"; do printf '|%s' "${options:-text}"; done
+    for options in "${option_sets[@]}"; do
+        case $options in
+        -) printf '|text to -' ;;
+        *' -') printf '|%s to -' "${options% -}" ;;
+        *) printf '|%s' "${options:-text}" ;;
+        esac
+    done
     printf '\n'
     row=0
     for name in "${files[@]}"; do

@@ -6,6 +6,7 @@
 
 #include "code_page.h"
 #include "compile.h"
+#include "dump.h"
 #include "render_file.h"
 #include "source_kinds.h"
 
@@ -43,6 +44,27 @@ void render_text(benchmark::State& state, const std::string& source)
     state.SetBytesProcessed(static_cast<long>(state.iterations() * compiled.file.size()));
 }
 
+// The render (or with dump the listing) of the largest file of source, under codePage.
+void render_largest(benchmark::State& state, const std::string& source, bool dump,
+                    const CodePage* codePage)
+{
+    CompileResult compiled = compile_source(bytes_of(source), source.size());
+    if (!compiled.ok || compiled.file.size() != LARGEST_FILE_SIZE) {
+        state.SkipWithError("the largest source did not compile to 5684 bytes");
+        return;
+    }
+    RenderOptions options;
+    options.codePage = codePage;
+    const unsigned char* file = compiled.file.data();
+    const std::size_t size = compiled.file.size();
+    for (auto _ : state) {
+        RenderResult result = dump ? dump_file(file, size, size, "BIG.MAC", options)
+                                   : render_file(file, size, "BIG.MAC", options);
+        benchmark::DoNotOptimize(result.text.data());
+    }
+    state.SetBytesProcessed(static_cast<long>(state.iterations() * size));
+}
+
 void compile_largest_typed(benchmark::State& state)
 {
     compile_text(state, largest_typed_source().text);
@@ -78,6 +100,52 @@ void compile_kind(benchmark::State& state, SourceKindId kind)
     }
     compile_text(state, source.text, options);
 }
+
+// The compile of a megabyte of one kind read in one way ("-": as bytes, else a code page),
+// with strict or not: the calls that bench/module_bench.mjs holds the browser module to.
+void compile_call(benchmark::State& state, SourceKindId kind, const std::string& page, bool strict)
+{
+    const GeneratedSource source = make_kind_source(kind, KIND_SIZE);
+    CompileOptions options;
+    options.codePage = page == "-" ? nullptr : find_code_page(page);
+    options.strict = strict;
+    compile_text(state, source.text, options);
+}
+
+// compile_call/KIND/PAGE and compile_call/KIND/PAGE/strict for every kind and every way it is
+// read; render_call/SOURCE/PAGE and dump_call/SOURCE/PAGE for both largest files.
+bool register_calls()
+{
+    for (int kind = 0; kind < SOURCE_KIND_COUNT; ++kind) {
+        const std::string pages = source_kinds[kind].codePages;
+        for (std::size_t at = 0; at < pages.size();) {
+            std::size_t end = pages.find(',', at);
+            if (end == std::string::npos)
+                end = pages.size();
+            const std::string page = pages.substr(at, end - at);
+            for (bool strict : {false, true}) {
+                const std::string name = std::string("compile_call/") + source_kinds[kind].name +
+                                         "/" + page + (strict ? "/strict" : "");
+                benchmark::RegisterBenchmark(name.c_str(), compile_call,
+                                             static_cast<SourceKindId>(kind), page, strict);
+            }
+            at = end + 1;
+        }
+    }
+    for (const char* page : {"-", "437", "850", "932"}) {
+        const CodePage* codePage = page[0] == '-' ? nullptr : find_code_page(page);
+        for (bool dump : {false, true}) {
+            const std::string call = dump ? "dump_call/" : "render_call/";
+            benchmark::RegisterBenchmark((call + "largest-typed/" + page).c_str(), render_largest,
+                                         largest_typed_source().text, dump, codePage);
+            benchmark::RegisterBenchmark((call + "largest-keys/" + page).c_str(), render_largest,
+                                         largest_keys_source().text, dump, codePage);
+        }
+    }
+    return true;
+}
+
+const bool CALLS_REGISTERED = register_calls();
 
 }  // namespace
 

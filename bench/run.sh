@@ -503,5 +503,15 @@ find "$work/results" -type f -printf '%f\n' | sort -n |
         return out
     }'
 # The browser module's calls, when its build (cmake --workflow --preset web) and Node are there.
-[ ! -f "$root/build-web/web/macros.mjs" ] || ! command -v node >/dev/null || node "$root/bench/module_bench.mjs" --module "$root/build-web/web/macros.mjs" --make-source "$make_source" $([ ! -x "$build/bench/pipeline_bench" ] || echo --pipeline-bench "$build/bench/pipeline_bench")
+# Its table follows kastrel's, in the same form (--markdown).
+if [ -f "$root/build-web/web/macros.mjs" ] && command -v node >/dev/null; then
+    module_args=(--module "$root/build-web/web/macros.mjs" --make-source "$make_source")
+    [ ! -x "$build/bench/pipeline_bench" ] ||
+        module_args+=(--pipeline-bench "$build/bench/pipeline_bench")
+    [ "$markdown" = 0 ] || module_args+=(--markdown)
+    [ -z "$only" ] || module_args+=(--only "$only")
+    say "the browser module's calls"
+    echo
+    node "$root/bench/module_bench.mjs" "${module_args[@]}"
+fi
 say "done in $(($(date +%s) - started)) s"

@@ -37,6 +37,18 @@ const SourceKind source_kinds[SOURCE_KIND_COUNT] = {
     {"utf8-japanese", false, "932", "UTF-8 Japanese text: kana and ideographs"},
     {"key-copies", false, ANY_CODE_PAGE,
      "the source of the largest file of named keys, copied over and over"},
+    {"redefined", false, ANY_CODE_PAGE,
+     "short bodies after headers with and without titles, slots defined again"},
+    {"spaced-headers", false, ANY_CODE_PAGE, "headers written { fn + f3 }=, a word of body each"},
+    {"header-lines", false, ANY_CODE_PAGE,
+     "headers {Fn+F1}= and {Fn+F2}=\"\", on lines of their own"},
+    {"quoted-bodies", false, ANY_CODE_PAGE, "bodies of typed text with quoted stretches in them"},
+    {"chain-files", false, ANY_CODE_PAGE, "chain calls with a chain file name, {<NEXT3.MAC>Fn+F5}"},
+    {"broken-keys", false, ANY_CODE_PAGE, "key names broken by line ends and tabs in the braces"},
+    {"high-mixed", false, "-", "single bytes 0xA0 to 0xDF and double-byte characters mixed"},
+    {"typed-reports", true, ANY_CODE_PAGE,
+     "typed letters with control bytes and '}' between, each of those one report"},
+    {"brace-runs", true, ANY_CODE_PAGE, "names of runs of '{' such as {{{}, each one report"},
     {"utf8-lines", false, "437,850",
      "UTF-8 words on short lines, ended by line feeds, carriage returns and tabs"},
     {"utf8-comments", false, "437,850",
@@ -856,6 +868,143 @@ void write_utf8_japanese(Writer& w, Random& random, std::size_t definition)
     end_line(w);
 }
 
+// Short bodies after headers of a few slots, with a title or without, each slot defined again
+// and again.
+void write_redefined(Writer& w, Random& random, std::size_t definition)
+{
+    const std::size_t slots[] = {1, 1, 2, 10};
+    w.text += "{Fn+F" + std::to_string(slots[pick(random, 4)]) + "}=";
+    if (pick(random, 2) == 0)
+        w.text += "\"T" + std::to_string(definition % 100) + "\",";
+    const std::size_t words = 1 + pick(random, 2);
+    for (std::size_t i = 0; i < words; ++i)
+        w.text += std::string(i == 0 ? "" : " ") + pick_of(random, WORDS);
+    end_line(w);
+}
+
+// Headers with spaces in their braces and in lower case now and then, a word of body each.
+void write_spaced_header(Writer& w, Random& random)
+{
+    const std::string slot = std::to_string(1 + pick(random, 10));
+    w.text += pick(random, 2) == 0 ? "{ fn + f" + slot + " }=" : "{ Fn+F" + slot + "}=";
+    w.text += "\"T\"," + std::string(pick_of(random, WORDS));
+    end_line(w);
+}
+
+// Headers on lines of their own, without a title or with an empty one, and no body.
+void write_header_line(Writer& w, Random& random)
+{
+    w.text += "{Fn+F" + std::to_string(1 + pick(random, 10)) + "}=";
+    if (pick(random, 3) == 0)
+        w.text += "\"\",";
+    end_line(w);
+}
+
+// Typed text with quoted stretches, which the pre-pass copies as they stand.
+void write_quoted_bodies(Writer& w, Random& random, std::size_t definition)
+{
+    write_header(w, definition % 10 + 1, short_title(random, definition));
+    BodyCount body;
+    const std::size_t target = 300 + pick(random, 200);
+    while (true) {
+        const std::string quoted = words_of_length(random, 3 + pick(random, 20));
+        const std::string word = pick_of(random, WORDS);
+        const std::size_t bytes = 2 * (quoted.size() + 2 + word.size() + 1);
+        if (body.bytes + bytes > target)
+            break;
+        w.text += word + " \"" + quoted + "\"";
+        count_bytes(body, bytes);
+        end_line_if_long(w);
+    }
+    end_line(w);
+}
+
+// Bodies of chain calls that name the file to chain to.
+void write_chain_files(Writer& w, Random& random, std::size_t definition)
+{
+    write_header(w, definition % 10 + 1, short_title(random, definition));
+    BodyCount body;
+    const std::size_t target = 300 + pick(random, 200);
+    while (true) {
+        const std::string file = pick_of(random, CHAIN_FILES);
+        const std::size_t bytes = 4 + file.size();
+        if (body.bytes + bytes > target)
+            break;
+        w.text += "{<" + file + ">Fn+F" + std::to_string(1 + pick(random, 10)) + "}";
+        count_bytes(body, bytes);
+        end_line_if_long(w);
+    }
+    end_line(w);
+}
+
+// Key names broken by a line end or a tab inside their braces, typed letters between them.
+void write_broken_keys(Writer& w, Random& random, std::size_t definition)
+{
+    write_header(w, definition % 10 + 1, short_title(random, definition));
+    const char* const broken[] = {"{Shift\r\n+Up}", "{Ctrl\t+Left}", "{En\r\nter}", "{Ho\nme}",
+                                  "{Alt+\tF4}"};
+    const Modifier modifiers[] = {MODIFIER_SHIFT, MODIFIER_CTRL, MODIFIER_NONE, MODIFIER_NONE,
+                                  MODIFIER_ALT};
+    BodyCount body;
+    const std::size_t target = 300 + pick(random, 200);
+    while (true) {
+        const std::size_t k = pick(random, 5);
+        if (body.bytes + key_cost(body, modifiers[k]) + 4 > target)
+            break;
+        w.text += broken[k];
+        count_key(body, modifiers[k]);
+        w.text += "ab";
+        count_bytes(body, 4);
+    }
+    end_line(w);
+}
+
+// Text of the double-byte code page as it is mixed: single bytes 0xA0 to 0xDF, typed one by
+// one, between double-byte characters.
+void write_high_mixed(Writer& w, Random& random, std::size_t definition)
+{
+    write_header(w, definition % 10 + 1, short_title(random, definition));
+    BodyCount body;
+    const std::size_t target = 300 + pick(random, 200);
+    while (body.bytes + 4 <= target) {
+        if (pick(random, 2) == 0) {
+            w.text += static_cast<char>(lead_byte(random));
+            w.text += static_cast<char>(typeable_trail(random, 0x40, 0xFC));
+            count_bytes(body, 4);
+        } else {
+            w.text += static_cast<char>(0xA0 + pick(random, 0x40));
+            count_bytes(body, 2);
+        }
+        end_line_if_long(w);
+    }
+    end_line(w);
+}
+
+// Typed letters with untypeable bytes between them, each of which is one report.
+void write_typed_reports(Writer& w, Random& random, std::size_t definition)
+{
+    write_header(w, definition % 10 + 1, short_title(random, definition));
+    const std::size_t count = 40 + pick(random, 40);
+    for (std::size_t i = 0; i < count; ++i) {
+        w.text += std::string("abcxyz").substr(pick(random, 6), 1 + pick(random, 2));
+        w.text += static_cast<char>(untypeable_byte(random));
+        ++w.reports;
+    }
+    end_line(w);
+}
+
+// Names made of a run of '{' and a '}', none of them a key: each one report.
+void write_brace_runs(Writer& w, Random& random, std::size_t definition)
+{
+    write_header(w, definition % 10 + 1, short_title(random, definition));
+    const std::size_t count = 20 + pick(random, 40);
+    for (std::size_t i = 0; i < count; ++i) {
+        w.text += std::string(1 + pick(random, 5), '{') + "}ab";
+        ++w.reports;
+    }
+    end_line(w);
+}
+
 // UTF-8 words (every other one with accents), one or two to a line, the lines ended by a line
 // feed, a carriage return and line feed, a carriage return alone or a tab.
 void write_utf8_lines(Writer& w, Random& random, std::size_t definition)
@@ -1021,6 +1170,33 @@ GeneratedSource make_kind_source(SourceKindId kind, std::size_t size)
         case KIND_KEY_COPIES:
             // Every copy defines the ten macros again, each replacing the one before.
             w.text += keyCopy;
+            break;
+        case KIND_REDEFINED:
+            write_redefined(w, random, definition);
+            break;
+        case KIND_SPACED_HEADERS:
+            write_spaced_header(w, random);
+            break;
+        case KIND_HEADER_LINES:
+            write_header_line(w, random);
+            break;
+        case KIND_QUOTED_BODIES:
+            write_quoted_bodies(w, random, definition);
+            break;
+        case KIND_CHAIN_FILES:
+            write_chain_files(w, random, definition);
+            break;
+        case KIND_BROKEN_KEYS:
+            write_broken_keys(w, random, definition);
+            break;
+        case KIND_HIGH_MIXED:
+            write_high_mixed(w, random, definition);
+            break;
+        case KIND_TYPED_REPORTS:
+            write_typed_reports(w, random, definition);
+            break;
+        case KIND_BRACE_RUNS:
+            write_brace_runs(w, random, definition);
             break;
         case KIND_UTF8_LINES:
             write_utf8_lines(w, random, definition);

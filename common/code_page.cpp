@@ -36,11 +36,7 @@ std::size_t decode_code_page(const CodePage& cp, const unsigned char* text, std:
     }
     if (cp.leadRow == nullptr || size < 2)
         return 0;
-    const unsigned trail = text[1];
-    if (trail < cp.firstTrail || trail >= cp.firstTrail + cp.trailCount)
-        return 0;
-    const unsigned row = cp.leadRow[text[0]];
-    const std::uint16_t pair = cp.doubleByte[row * cp.trailCount + (trail - cp.firstTrail)];
+    const std::uint16_t pair = double_byte_code_point(cp, text[0], text[1]);
     if (pair == NO_CHARACTER)
         return 0;
     codePoint = pair;
@@ -102,32 +98,6 @@ std::size_t decode_utf8(const unsigned char* text, std::size_t size, std::uint32
         return 0;
     codePoint = value;
     return length;
-}
-
-std::size_t utf8_form(std::uint32_t codePoint, char out[UTF8_FORM_LONGEST])
-{
-    if (codePoint > 0x10FFFF || (codePoint >= 0xD800 && codePoint <= 0xDFFF))
-        codePoint = 0xFFFD;
-    if (codePoint < 0x80) {
-        out[0] = static_cast<char>(codePoint);
-        return 1;
-    }
-    if (codePoint < 0x800) {
-        out[0] = static_cast<char>(0xC0 | (codePoint >> 6));
-        out[1] = static_cast<char>(0x80 | (codePoint & 0x3F));
-        return 2;
-    }
-    if (codePoint < 0x10000) {
-        out[0] = static_cast<char>(0xE0 | (codePoint >> 12));
-        out[1] = static_cast<char>(0x80 | ((codePoint >> 6) & 0x3F));
-        out[2] = static_cast<char>(0x80 | (codePoint & 0x3F));
-        return 3;
-    }
-    out[0] = static_cast<char>(0xF0 | (codePoint >> 18));
-    out[1] = static_cast<char>(0x80 | ((codePoint >> 12) & 0x3F));
-    out[2] = static_cast<char>(0x80 | ((codePoint >> 6) & 0x3F));
-    out[3] = static_cast<char>(0x80 | (codePoint & 0x3F));
-    return 4;
 }
 
 void append_utf8(std::string& out, std::uint32_t codePoint)

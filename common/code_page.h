@@ -38,7 +38,31 @@ std::size_t decode_utf8(const unsigned char* text, std::size_t size, std::uint32
 // no Unicode scalar value (a surrogate or above U+10FFFF) is written as U+FFFD, the
 // replacement character.
 constexpr std::size_t UTF8_FORM_LONGEST = 4;
-std::size_t utf8_form(std::uint32_t codePoint, char out[UTF8_FORM_LONGEST]);
+inline std::size_t utf8_form(std::uint32_t codePoint, char out[UTF8_FORM_LONGEST])
+{
+    if (codePoint > 0x10FFFF || (codePoint >= 0xD800 && codePoint <= 0xDFFF))
+        codePoint = 0xFFFD;
+    if (codePoint < 0x80) {
+        out[0] = static_cast<char>(codePoint);
+        return 1;
+    }
+    if (codePoint < 0x800) {
+        out[0] = static_cast<char>(0xC0 | (codePoint >> 6));
+        out[1] = static_cast<char>(0x80 | (codePoint & 0x3F));
+        return 2;
+    }
+    if (codePoint < 0x10000) {
+        out[0] = static_cast<char>(0xE0 | (codePoint >> 12));
+        out[1] = static_cast<char>(0x80 | ((codePoint >> 6) & 0x3F));
+        out[2] = static_cast<char>(0x80 | (codePoint & 0x3F));
+        return 3;
+    }
+    out[0] = static_cast<char>(0xF0 | (codePoint >> 18));
+    out[1] = static_cast<char>(0x80 | ((codePoint >> 12) & 0x3F));
+    out[2] = static_cast<char>(0x80 | ((codePoint >> 6) & 0x3F));
+    out[3] = static_cast<char>(0x80 | (codePoint & 0x3F));
+    return 4;
+}
 
 // Appends the UTF-8 form of codePoint, as utf8_form writes it.
 void append_utf8(std::string& out, std::uint32_t codePoint);

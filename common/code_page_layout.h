@@ -2,6 +2,7 @@
 // generated/code_page_data.cpp; it names nothing of either.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 // Every page holds each byte below KEPT_BELOW as the character of the same number, both ways
@@ -31,6 +32,26 @@ struct CodePage {
 extern const CodePage code_page_437;
 extern const CodePage code_page_850;
 extern const CodePage code_page_932;
+
+// The place in doubleByte of a lead byte and a trail byte in a page with double-byte
+// characters, or NO_DOUBLE_BYTE_PLACE for a trail byte outside the columns; a byte that is no
+// lead has row 0, which holds no character.
+constexpr std::size_t NO_DOUBLE_BYTE_PLACE = SIZE_MAX;
+inline std::size_t double_byte_place(const CodePage& cp, unsigned char lead, unsigned char trail)
+{
+    const unsigned column = trail - cp.firstTrail;  // below firstTrail: past every column
+    if (column >= cp.trailCount)
+        return NO_DOUBLE_BYTE_PLACE;
+    return std::size_t{cp.leadRow[lead]} * cp.trailCount + column;
+}
+
+// The character of a lead byte and a trail byte there, or NO_CHARACTER.
+inline std::uint16_t double_byte_code_point(const CodePage& cp, unsigned char lead,
+                                            unsigned char trail)
+{
+    const std::size_t place = double_byte_place(cp, lead, trail);
+    return place == NO_DOUBLE_BYTE_PLACE ? NO_CHARACTER : cp.doubleByte[place];
+}
 
 // The bytes of codePoint in the page: a single byte (below 0x100), a lead byte times 256 plus a
 // trail byte, or NO_BYTES.

@@ -3,6 +3,9 @@
 
 #include <cstdint>
 
+#include "code_page_layout.h"
+#include "text_check.h"
+
 void find_byte_forms(const CodePage& codePage, ByteForms& forms)
 {
     forms.everyByteIsCharacter = true;
@@ -43,15 +46,52 @@ void note_bad_byte(TextOut& out, unsigned char byte)
     }
 }
 
+// The places of the page's table of double-byte characters: its rows, row 0 and those that
+// lead bytes give, of trailCount each.
+std::size_t double_byte_places(const CodePage& codePage)
+{
+    std::size_t rows = 1;
+    for (unsigned b = 0; b < 256; ++b) {
+        if (codePage.leadRow[b] >= rows)
+            rows = codePage.leadRow[b] + std::size_t{1};
+    }
+    return rows * codePage.trailCount;
+}
+
+// The form of the pair at place of the page's table, made now: the first time it comes.
+const PairForm& make_pair_form(TextOut& out, std::size_t place)
+{
+    const CodePage& codePage = *out.codePage;
+    if (out.pairForms == nullptr)
+        out.pairForms.reset(new PairForm[double_byte_places(codePage)]());
+    PairForm& pair = out.pairForms[place];
+    const std::uint16_t codePoint = codePage.doubleByte[place];  // at most 3 bytes in UTF-8
+    char form[UTF8_FORM_LONGEST] = {};
+    pair.length = codePoint == NO_CHARACTER
+                      ? PAIR_HAS_NO_FORM
+                      : static_cast<unsigned char>(utf8_form(codePoint, form));
+    std::memcpy(pair.form, form, sizeof pair.form);
+    return pair;
+}
+
 // The character that a byte without a character of its own begins with the byte after it: its
 // UTF-8 form written at to; nullptr when the two make none.
-char* write_pair(const TextOut& out, unsigned char first, unsigned char second, char* to)
+inline char* write_pair(TextOut& out, unsigned char first, unsigned char second, char* to)
 {
-    const unsigned char pair[2] = {first, second};
-    std::uint32_t codePoint = 0;
-    if (decode_code_page(*out.codePage, pair, 2, codePoint) != 2)
+    const CodePage& codePage = *out.codePage;
+    if (codePage.leadRow == nullptr)
         return nullptr;
-    return to + utf8_form(codePoint, to);
+    const std::size_t place = double_byte_place(codePage, first, second);
+    if (place == NO_DOUBLE_BYTE_PLACE)
+        return nullptr;
+    const PairForm& pair =
+        out.pairForms != nullptr && out.pairForms[place].length != PAIR_FORM_NOT_MADE
+            ? out.pairForms[place]
+            : make_pair_form(out, place);
+    if (pair.length == PAIR_HAS_NO_FORM)
+        return nullptr;
+    std::memcpy(to, &pair, sizeof pair);  // the byte after the form is written over later
+    return to + pair.length;
 }
 
 // Where the first marked byte of a word read from memory stands, 0 to 7 (marks not 0): the
@@ -83,7 +123,9 @@ bool below_0x80(const char* bytes, std::size_t size)
 
 // The block in UTF-8 at out.converted, its length returned; a byte without a character is
 // noted (the first one only) and left out. Bytes below 0x80 are the same characters in every
-// code page, so runs of them are copied eight at a time.
+// code page: eight at a time are copied as they are, up to the first of the others; then
+// each byte of 0x80 or more that follows goes through its form, the next run below 0x80 back
+// to the words.
 std::size_t convert_block(TextOut& out, bool last)
 {
     const ByteForms& forms = *out.forms;
@@ -107,7 +149,6 @@ std::size_t convert_block(TextOut& out, bool last)
     }
     const unsigned char* const lengths = forms.length;
     while (pos < size) {
-        // Eight bytes below 0x80 at once, or those before the first of the others.
         if (size - pos >= WORD) {
             std::uint64_t word;
             std::memcpy(&word, text + pos, WORD);
@@ -119,28 +160,30 @@ std::size_t convert_block(TextOut& out, bool last)
             if (below == WORD)
                 continue;
         }
-        // Then one byte: 0x80 or more, or one of the last seven.
-        const unsigned char b = text[pos];
-        const unsigned char length = lengths[b];
-        if (length != 0) {
-            std::memcpy(to, forms.form[b], UTF8_FORM_LONGEST);
-            to += length;
+        // Then one byte at a time while they are 0x80 or more (and each of the last seven).
+        do {
+            const unsigned char b = text[pos];
+            const unsigned char length = lengths[b];
+            if (length != 0) {
+                std::memcpy(to, forms.form[b], UTF8_FORM_LONGEST);
+                to += length;
+                ++pos;
+                continue;
+            }
+            if (pos + 1 == size && !last) {
+                out.leadHeld = true;  // perhaps the first half of a pair that the next block ends
+                out.lead = b;
+                return static_cast<std::size_t>(to - start);
+            }
+            char* paired = pos + 1 < size ? write_pair(out, b, text[pos + 1], to) : nullptr;
+            if (paired != nullptr) {
+                to = paired;
+                pos += 2;
+                continue;
+            }
+            note_bad_byte(out, b);
             ++pos;
-            continue;
-        }
-        if (pos + 1 == size && !last) {
-            out.leadHeld = true;  // perhaps the first half of a pair that the next block ends
-            out.lead = b;
-            break;
-        }
-        char* paired = pos + 1 < size ? write_pair(out, b, text[pos + 1], to) : nullptr;
-        if (paired != nullptr) {
-            to = paired;
-            pos += 2;
-            continue;
-        }
-        note_bad_byte(out, b);
-        ++pos;
+        } while (pos < size && text[pos] >= 0x80);
     }
     return static_cast<std::size_t>(to - start);
 }
@@ -191,8 +234,40 @@ void hand_on_text(TextOut& out, bool last)
     out.used = 0;
 }
 
+void check_text_only(TextOut& out)
+{
+    if (out.codePage != nullptr && out.forms == nullptr)
+        make_forms(out);
+    out.overLimit = true;
+    out.kept = std::string();
+}
+
+void begin_byte_check(TextOut& out)
+{
+    if (out.used > 0)
+        hand_on_text(out, false);
+}
+
+namespace {
+
+void check_bytes(TextOut& out, const char* bytes, std::size_t count)
+{
+    for (std::size_t i = 0; i < count; ++i)
+        check_byte(out, static_cast<unsigned char>(bytes[i]));
+}
+
+}  // namespace
+
 void append_bytes(TextOut& out, const char* bytes, std::size_t count)
 {
+    // A text only checked: without the block, where there is anything to find in it.
+    if (text_only_checked(out)) {
+        if (!text_only_passed(out)) {
+            begin_byte_check(out);
+            check_bytes(out, bytes, count);
+        }
+        return;
+    }
     while (count > 0) {
         std::size_t piece = count < TEXT_ROOM_LIMIT ? count : TEXT_ROOM_LIMIT;
         std::memcpy(text_room(out, piece), bytes, piece);

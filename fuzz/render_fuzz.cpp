@@ -2,7 +2,9 @@
 // with one of the renderer's own messages, and a rendered text is laid out macro by macro.
 // The input sits in a buffer of exactly its size, so the sanitizers catch any read past it.
 // Every body is also rendered by the reference item reader, with the text kept and passed
-// over, which must give what the fast loop gives.
+// over, which must give what the fast loop gives; and under code page 932 its text only
+// checked by the fast loop must show the first byte without a character that the reference's
+// whole text shows.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -44,6 +46,32 @@ BodyRun run_body(bool reference, bool passedOver, const FileImage& file, std::si
     return run;
 }
 
+// A body's text under code page 932: converted whole by the reference, or only checked from
+// its start by the fast loop; the first byte without a character it finds.
+struct CheckedRun {
+    bool ok;
+    std::size_t pos;
+    Modifier modifier;
+    bool badByteFound;
+    unsigned char badByte;
+};
+
+CheckedRun check_body(bool reference, const FileImage& file, std::size_t pos,
+                      std::size_t bodyLength, Modifier modifier)
+{
+    TextOut out;
+    out.codePage = find_code_page("932");
+    if (!reference)
+        check_text_only(out);
+    CheckedRun run{false, pos, modifier, false, 0};
+    run.ok = reference ? render_body_reference(file, run.pos, bodyLength, out, run.modifier)
+                       : render_body_fast(file, run.pos, bodyLength, out, run.modifier);
+    finish_text(out);
+    run.badByteFound = out.badByteFound;
+    run.badByte = out.badByte;
+    return run;
+}
+
 // Each body of a file whose directory is whole, from where the one before it ended, by both
 // ways of rendering it.
 const char* check_both_paths(const unsigned char* data, std::size_t size)
@@ -70,6 +98,12 @@ const char* check_both_paths(const unsigned char* data, std::size_t size)
         if (passed.ok != reference.ok || passed.pos != reference.pos ||
             passed.modifier != reference.modifier)
             return "the body passed over and the reference differ";
+        const CheckedRun whole = check_body(true, file, pos, entry.bodyLength, modifier);
+        const CheckedRun checked = check_body(false, file, pos, entry.bodyLength, modifier);
+        if (checked.ok != whole.ok || checked.pos != whole.pos ||
+            checked.modifier != whole.modifier || checked.badByteFound != whole.badByteFound ||
+            checked.badByte != whole.badByte)
+            return "the text only checked and the text converted whole differ";
         if (!reference.ok)
             return nullptr;
         pos = reference.pos;

@@ -574,6 +574,8 @@ std::size_t type_run(const unsigned char* text, std::size_t end, TranslationStat
         if (plain[c].ch != 0) {
             append_body(st, &plain[c].ch, 2);
             ++pos;
+            if (st.bodyTooLong)
+                break;  // what follows is read by type_keys, which keeps none of it
             continue;
         }
         const TypingKind kind = typing.of[c].kind;
@@ -608,12 +610,19 @@ std::size_t type_run(const unsigned char* text, std::size_t end, TranslationStat
         pos = reported;
         // Typed text between such reports goes on in one loop with them.
         const bool* const alone = st.reportHere ? typing.reportedAlone : st.reportedAsRead;
-        if (alone != nullptr && !st.bodyTooLong && pos < end &&
-            (alone[text[pos]] || plain[text[pos]].ch != 0)) {
-            const TypedRun run = type_among_reports(text, pos, end, typing, alone, st.body,
-                                                    st.bodyLength, diagnostics.printed);
-            pos = run.pos;
-            st.bodyLength = run.length;
+        if (alone != nullptr && pos < end && (alone[text[pos]] || plain[text[pos]].ch != 0)) {
+            if (!st.bodyTooLong) {
+                const TypedRun run = type_among_reports(text, pos, end, typing, alone, st.body,
+                                                        st.bodyLength, diagnostics.printed);
+                pos = run.pos;
+                st.bodyLength = run.length;
+            } else {
+                // Nothing more is kept: the typed characters go into a scratch area.
+                unsigned char scratch[BODY_STORE_LIMIT + 8];
+                pos = type_among_reports(text, pos, end, typing, alone, scratch, 0,
+                                         diagnostics.printed)
+                          .pos;
+            }
         }
     }
     if (pos != st.textPos)
@@ -653,6 +662,11 @@ constexpr std::uint64_t ALT_TAP_KEPT = 0xFFDFDFDFFFu;
     if (p[1] == '<' || bytes_equal(written[0] | ~token_masks.of[close][0], 0) != 0 ||
         (close >= 8 && bytes_equal(written[1] | ~token_masks.of[close][1], 0) != 0))
         return false;
+    // Past the limit of reports shown a report is only counted, however it would be shown.
+    if (st.reportsGoOn && !diagnostics.quiet && diagnostics.reports >= diagnostics.reportLimit) {
+        ++diagnostics.reports;
+        return true;
+    }
     const std::uint64_t first = raise_letters(written[0]);
     const std::uint64_t second = raise_letters(written[1]);
     unsigned char name[16];
@@ -837,14 +851,20 @@ take_next_header(const unsigned char* p, const unsigned char* textEnd, MacroSlot
     return static_cast<std::size_t>(next - text);
 }
 
-std::size_t type_keys(const unsigned char* text, std::size_t end, TranslationState& st,
-                      MacroSlot slots[MACRO_SLOT_COUNT], Diagnostics& diagnostics)
+// OVERFLOWED: the body has outgrown its room and keeps nothing more, but what follows up to
+// its end is read all the same, for its reports: into a scratch area that starts again
+// whenever it is full (after a pair, so that a merge has a close pair to take back).
+template <bool OVERFLOWED>
+std::size_t type_keys_as(const unsigned char* text, std::size_t end, TranslationState& st,
+                         MacroSlot slots[MACRO_SLOT_COUNT], Diagnostics& diagnostics)
 {
     std::size_t pos = st.textPos;
-    if (st.currentSlot == NO_SLOT || st.bodyTooLong || !least_significant_first())
+    if (st.currentSlot == NO_SLOT || !least_significant_first())
         return pos;
-    unsigned char* body = st.body;
-    std::size_t length = st.bodyLength;
+    constexpr std::size_t SCRATCH_START = 2;
+    unsigned char scratch[OVERFLOWED ? BODY_STORE_LIMIT + 8 : 1];
+    unsigned char* body = OVERFLOWED ? scratch : st.body;
+    std::size_t length = OVERFLOWED ? SCRATCH_START : st.bodyLength;
     Modifier last = st.lastModifier;
     const std::size_t lastStart = end >= KEYS_READ ? end - KEYS_READ : 0;
     while (end >= KEYS_READ && pos <= lastStart) {
@@ -854,8 +874,12 @@ std::size_t type_keys(const unsigned char* text, std::size_t end, TranslationSta
             const TypedRun run = type_plain_run(text, pos, end, *st.typing, body, length);
             pos = run.pos;
             length = run.length;
-            if (pos == from)
-                break;
+            if (pos == from) {
+                if (!OVERFLOWED || st.typing->plain[*p].ch == 0)
+                    break;
+                length = SCRATCH_START;
+                continue;
+            }
             last = MODIFIER_NONE;
             continue;
         }
@@ -874,6 +898,8 @@ std::size_t type_keys(const unsigned char* text, std::size_t end, TranslationSta
         if (close >= LONGEST_KEY_NAME)
             break;
         if (p[close + 1] == '=') {
+            if (OVERFLOWED)
+                break;  // the body ends too long: the long way says so
             const std::size_t next = quick_header(text, end, pos, close, st, slots, length);
             if (next == 0)
                 break;
@@ -885,8 +911,11 @@ std::size_t type_keys(const unsigned char* text, std::size_t end, TranslationSta
         const std::uint64_t written[2] = {head & token_masks.of[close][0],
                                           tail & token_masks.of[close][1]};
         if (close == 4 && ((written[0] ^ ALT_TAP_WORD) & ALT_TAP_KEPT) == 0) {
-            if (length + 4 > BODY_STORE_LIMIT)
-                break;
+            if (length + 4 > BODY_STORE_LIMIT) {
+                if (!OVERFLOWED)
+                    break;
+                length = SCRATCH_START;
+            }
             const unsigned char tap[4] = {MOD_ALT, BRACKET_OPEN, MOD_ALT, BRACKET_CLOSE};
             std::memcpy(body + length, tap, 4);
             length += 4;
@@ -903,13 +932,25 @@ std::size_t type_keys(const unsigned char* text, std::size_t end, TranslationSta
         }
         // A chain call is one without a chain file name here, since a name after '<' is no
         // row's. A body that outgrows its room goes the long way.
-        if (!put_key(body, length, last, row))
-            break;
+        if (!put_key(body, length, last, row)) {
+            if (!OVERFLOWED)
+                break;
+            length = SCRATCH_START;
+            put_key(body, length, last, row);
+        }
         pos += close + 1;
     }
-    st.bodyLength = length;
+    if (!OVERFLOWED)
+        st.bodyLength = length;
     st.lastModifier = last;
     return pos;
+}
+
+std::size_t type_keys(const unsigned char* text, std::size_t end, TranslationState& st,
+                      MacroSlot slots[MACRO_SLOT_COUNT], Diagnostics& diagnostics)
+{
+    return st.bodyTooLong ? type_keys_as<true>(text, end, st, slots, diagnostics)
+                          : type_keys_as<false>(text, end, st, slots, diagnostics);
 }
 
 }  // namespace

@@ -85,16 +85,16 @@ inline const unsigned char* take_bytes(const FileImage& file, std::size_t& pos, 
     return at;
 }
 
-// The run of whole pairs that start at pos and before end and lie in the file, at most limit
-// of them: their count, with bytes set to the first. A loop over the run reads nothing else.
-inline std::size_t pairs_at(const FileImage& file, std::size_t pos, std::size_t end,
-                            std::size_t limit, const unsigned char*& bytes)
+// The end of a run of pairs from pos: a pair may start at any place before it, each lying in
+// the file and starting before end, at most limit bytes on from pos. At most pos when no pair
+// can start at pos. A loop over the run reads nothing else.
+inline std::size_t run_end(const FileImage& file, std::size_t pos, std::size_t end,
+                           std::size_t limit)
 {
-    bytes = file.bytes + (pos < file.size ? pos : file.size);
-    if (pos >= end || pos >= file.size)
-        return 0;
-    std::size_t count = (file.size - pos) / 2;
-    const std::size_t inBody = (end - pos + 1) / 2;
-    count = inBody < count ? inBody : count;
-    return limit < count ? limit : count;
+    std::size_t stop = file.size > 0 ? file.size - 1 : 0;  // a pair there ends at the last byte
+    if (end < stop)
+        stop = end;
+    if (stop <= pos)
+        return stop;
+    return stop - pos > limit ? pos + limit : stop;
 }

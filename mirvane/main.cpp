@@ -140,6 +140,22 @@ int run(int argc, char** argv)
     options.keepLimit = KEPT_TEXT_LIMIT;
     options.moreFollows = moreFollows;
     options.locate = channel.locate;
+    // An output that replaces a file through a temporary is written as the text is made, in
+    // one pass: a run that fails discards the temporary, and the output stays as it was. (One
+    // that cannot be created is left to the steps below, which refuse the input first.)
+    if (output.kind == OUTPUT_REPLACE && begin_output(output) == OUTPUT_OK) {
+        options.textStream = output.stream;
+        const RenderResult written = make_text(file, loaded, fileSize, names.input, dump, options);
+        if (!written.ok) {
+            discard_output(output);
+            return finish_run(channel.stream, written.printed, EXIT_RUN_FAILED);
+        }
+        if (end_output(output, !written.writeFailed) != OUTPUT_OK)
+            return fail_file(channel, names.output, MSG_WRITE_FAILED);
+        if (!dump && line.codePage == nullptr)
+            note_lost_first_bytes(channel, written);
+        return EXIT_WROTE_OUTPUT;
+    }
     RenderResult result = make_text(file, loaded, fileSize, names.input, dump, options);
     if (!result.ok)
         return finish_run(channel.stream, result.printed, EXIT_RUN_FAILED);

@@ -6,6 +6,7 @@
 
 #include "key_names.h"
 #include "reference_build.h"
+#include "text_check.h"
 
 namespace {
 
@@ -53,13 +54,21 @@ char* write_chain_number(unsigned char n, char* at)
     return at + 1;
 }
 
-char* write_chain(const FileImage& file, std::size_t pos, const BodyItem& item, char* at)
+static_assert(2 + MAX_CHAIN_NAME_COPY <= ITEM_TEXT_LIMIT, "\"{<\" and the longest name fit");
+
+inline char* write_chain(const FileImage& file, std::size_t pos, const BodyItem& item, char* at)
 {
     *at++ = '{';
     if (item.nameLength > 0) {
-        std::size_t namePos = pos + CHAIN_NAME_START;
+        const std::size_t namePos = pos + CHAIN_NAME_START;
         *at++ = '<';
-        std::memcpy(at, take_bytes(file, namePos, item.nameLength), item.nameLength);
+        // The longest name in one piece of fixed size where the file holds it (the text's room
+        // holds it too: ITEM_TEXT_LIMIT); what lies past the name is written over.
+        const unsigned char* whole = bytes_at(file, namePos, MAX_CHAIN_NAME_COPY);
+        if (whole != nullptr)
+            std::memcpy(at, whole, MAX_CHAIN_NAME_COPY);
+        else
+            std::memcpy(at, bytes_at(file, namePos, item.nameLength), item.nameLength);
         at += item.nameLength;
         *at++ = '>';
     }
@@ -109,6 +118,10 @@ namespace {
 constexpr std::size_t PAIR_TEXT_LIMIT = WRITTEN_NAME_SIZE;
 static_assert(sizeof SHIFT_SPACE_TEXT - 1 <= PAIR_TEXT_LIMIT, "Shift+Space fits a pair's room");
 static_assert(TEXT_ROOM_LIMIT > ITEM_TEXT_LIMIT + PAIR_TEXT_LIMIT, "a run holds a pair");
+// A pair's text in UTF-8 (a typed byte takes at most 3 bytes), the Alt tap's and a chain
+// call's for their 4 bytes or more: none is longer for its bytes than a key name.
+static_assert(PAIR_TEXT_LIMIT <= 2 * MOST_TEXT_PER_BODY_BYTE, "a key name's text per byte");
+static_assert(ITEM_TEXT_LIMIT <= 4 * 2 * MOST_TEXT_PER_BODY_BYTE, "a chain call's per byte");
 
 }  // namespace
 
@@ -128,26 +141,37 @@ bool is_alt_tap(const FileImage& file, std::size_t pos)
     return take_pair(file, next, w, c) && w == MOD_ALT && c == BRACKET_CLOSE;
 }
 
-bool read_chain_call(const FileImage& file, std::size_t pos, BodyItem& item)
+namespace {
+
+// read_chain_call's steps, for the loops to take in place.
+inline bool chain_call_at(const FileImage& file, std::size_t pos, BodyItem& item)
 {
     std::size_t at = pos + 2;
     if (!peek_byte(file, at, item.chainKey))
         return false;
     ++at;
-    unsigned char b = 0;
-    item.nameLength = 0;
-    while (item.nameLength < MAX_CHAIN_NAME_COPY) {
-        if (!peek_byte(file, at, b))
-            return false;
-        if (b == CHAIN_END)
-            break;
-        ++item.nameLength;
-        ++at;
-    }
+    // The name: up to the first 0 or MAX_CHAIN_NAME_COPY bytes, within the file.
+    const std::size_t inFile = file.size - at;
+    const std::size_t most = inFile < MAX_CHAIN_NAME_COPY ? inFile : MAX_CHAIN_NAME_COPY;
+    const unsigned char* name = file.bytes + at;
+    std::size_t length = 0;
+    while (length < most && name[length] != CHAIN_END)
+        ++length;
+    if (length == inFile)
+        return false;  // the file ends before a 0 or the longest name
+    at += length;
     if (!has_bytes(file, at, 1))
         return false;
+    item.nameLength = length;
     item.length = at + 1 - pos;
     return true;
+}
+
+}  // namespace
+
+bool read_chain_call(const FileImage& file, std::size_t pos, BodyItem& item)
+{
+    return chain_call_at(file, pos, item);
 }
 
 bool read_body_item(const FileImage& file, std::size_t pos, BodyItem& item)
@@ -275,83 +299,217 @@ bool render_body_reference(const FileImage& file, std::size_t& pos, std::size_t 
 
 namespace {
 
-// The rest of a body whose text is only passed over (text_only_passed): the same items, the
-// same end and states, and false where the text would fail, without writing any of it.
-bool pass_body(const FileImage& file, std::size_t& pos, std::size_t end, Modifier& modifier)
+// What a pair does where the text is only passed over (text_only_passed): taken from its rule,
+// PASS_KEEP for two bytes that leave the modifier state as it is, a Modifier value for a
+// bracket pair (the state it sets), PASS_READ for the Alt open pair and 77 77, which the item
+// reader's steps take on.
+constexpr unsigned char PASS_KEEP = 4;
+constexpr unsigned char PASS_READ = 5;
+static_assert(MODIFIER_ALT < PASS_KEEP, "a step is a Modifier value or a mark");
+
+struct PassSteps {
+    unsigned char of[256 * 256];
+};
+
+constexpr PassSteps build_pass_steps()
 {
-    BodyItem item;
-    while (pos < end) {
-        const unsigned char* run = nullptr;
-        const std::size_t pairs = pairs_at(file, pos, end, SIZE_MAX, run);
-        if (pairs == 0)
-            return false;
-        const unsigned char* p = run;
-        const unsigned char* stop = run + 2 * pairs;
-        while (p < stop) {
-            const PairRule rule = pair_rules.of[pair_number(p[0], p[1])];
-            if (rule == PAIR_PLAIN || rule == PAIR_LOOKUP || rule == PAIR_SPACE) {
-                p += 2;
-                continue;
-            }
-            const std::size_t here = pos + static_cast<std::size_t>(p - run);
-            if (rule == PAIR_OPEN || rule == PAIR_CLOSE) {
-                modifier = rule == PAIR_OPEN ? modifier_of_byte(p[0]) : MODIFIER_NONE;
-                p += 2;
-                continue;
-            }
-            if (rule == PAIR_ALT_OPEN) {
-                const bool tap = is_alt_tap(file, here);
-                modifier = tap ? MODIFIER_NONE : MODIFIER_ALT;
-                p += tap ? 4 : 2;
-                continue;
-            }
-            if (!read_chain_call(file, here, item)) {
-                pos = here;
-                return false;
-            }
-            p += item.length;
-            if (item.length % 2 != 0)
-                stop = p;  // the next pair starts at an odd place
+    PassSteps steps{};
+    for (std::size_t pair = 0; pair < 256 * 256; ++pair) {
+        const unsigned char w = static_cast<unsigned char>(pair & 0xFF);
+        switch (pair_rules.of[pair]) {
+        case PAIR_OPEN:
+            steps.of[pair] = modifier_of_byte(w);
+            break;
+        case PAIR_CLOSE:
+            steps.of[pair] = MODIFIER_NONE;
+            break;
+        case PAIR_ALT_OPEN:
+        case PAIR_CHAIN:
+            steps.of[pair] = PASS_READ;
+            break;
+        case PAIR_LOOKUP:
+        case PAIR_SPACE:
+        case PAIR_PLAIN:
+            steps.of[pair] = PASS_KEEP;
+            break;
         }
-        pos += static_cast<std::size_t>(p - run);
     }
-    return true;
+    return steps;
 }
 
-}  // namespace
+constexpr PassSteps pass_steps = build_pass_steps();
+static_assert(pair_number(0x34, 0x12) == 0x1234, "build_pass_steps reads w from the low byte");
 
-// Runs of whole pairs, as many as lie in the body and the file and fit the block; each pair
-// through its rule in the table, the Alt tap and chain calls through the item reader's own
-// steps, which may take the run past its last pair. A chain call of odd length ends its run.
-namespace {
+// The place in the file of a byte of it.
+inline std::size_t here(const unsigned char* bytes, const unsigned char* at)
+{
+    return static_cast<std::size_t>(at - bytes);
+}
 
+// The rest of a body whose text is only passed over: the same items, end and states as the
+// text would have, and false where it would fail, without writing any of it.
+bool pass_runs(const FileImage& file, std::size_t& pos, std::size_t end, Modifier& modifier)
+{
+    const unsigned char* const bytes = file.bytes;
+    const unsigned char* const stopAt = bytes + run_end(file, pos, end, SIZE_MAX);
+    unsigned char state = modifier;
+    const unsigned char* q = bytes + pos;
+    while (q < stopAt) {
+        const unsigned char step = pass_steps.of[pair_number(q[0], q[1])];
+        if (step != PASS_READ) {
+            state = step == PASS_KEEP ? state : step;
+            q += 2;
+            continue;
+        }
+        const std::size_t at = here(bytes, q);
+        if (q[0] == MOD_ALT) {
+            const bool tap = is_alt_tap(file, at);
+            state = tap ? MODIFIER_NONE : MODIFIER_ALT;
+            q += tap ? 4 : 2;
+            continue;
+        }
+        const unsigned char* call = bytes_at(file, at, NAMELESS_CHAIN_LENGTH);
+        if (call != nullptr && call[CHAIN_NAME_START] == CHAIN_END) {
+            q += NAMELESS_CHAIN_LENGTH;
+            continue;
+        }
+        BodyItem item;
+        if (!chain_call_at(file, at, item)) {
+            pos = at;
+            modifier = static_cast<Modifier>(state);
+            return false;
+        }
+        q += item.length;
+    }
+    pos = here(bytes, q);
+    modifier = static_cast<Modifier>(state);
+    return pos >= end;  // short of it, the pair at pos is not all in the file
+}
+
+// The rest of a body whose text is only checked for bytes without a character (a text that
+// is neither kept nor written, in a code page where a byte may lack one): the same items, end
+// and states, each byte of the text through check_byte, without a block. Bytes below
+// KEPT_BELOW are characters of their own in every code page, so one of them after another
+// changes nothing that the check finds: of a text of such bytes alone (a key name,
+// "{Shift+Space}", the Alt tap) only its first byte is checked, of a chain call the bytes that
+// may be others and those after them.
+bool check_runs(const FileImage& file, std::size_t& pos, std::size_t end, TextOut& out,
+                Modifier& modifier)
+{
+    const unsigned char* const bytes = file.bytes;
+    const unsigned char* const stopAt = bytes + run_end(file, pos, end, SIZE_MAX);
+    const unsigned char* q = bytes + pos;
+    while (q < stopAt) {
+        const unsigned char w = q[0];
+        const std::size_t pair = pair_number(w, q[1]);
+        const PairRule rule = pair_rules.of[pair];
+        if (rule == PAIR_PLAIN) {
+            check_byte(out, w);
+            q += 2;
+            continue;
+        }
+        if (rule == PAIR_LOOKUP) {
+            const unsigned char row = key_rows_by_pair.row[pair];
+            if (row != PAIR_HAS_NO_ROW)
+                check_byte(out, static_cast<unsigned char>(written_key_names.row[row].text[0]));
+            q += 2;
+            continue;
+        }
+        switch (rule) {
+        case PAIR_PLAIN:
+        case PAIR_LOOKUP:
+            break;
+        case PAIR_SPACE:
+            check_byte(out, modifier == MODIFIER_SHIFT ? SHIFT_SPACE_TEXT[0] : ' ');
+            break;
+        case PAIR_OPEN:
+            modifier = modifier_of_byte(w);
+            break;
+        case PAIR_CLOSE:
+            modifier = MODIFIER_NONE;
+            break;
+        case PAIR_ALT_OPEN:
+            if (is_alt_tap(file, here(bytes, q))) {
+                check_byte(out, ALT_TAP_TEXT[0]);
+                modifier = MODIFIER_NONE;
+                q += 2;  // the Alt close pair
+            } else {
+                modifier = MODIFIER_ALT;
+            }
+            break;
+        case PAIR_CHAIN: {
+            const unsigned char* call = bytes_at(file, here(bytes, q), NAMELESS_CHAIN_LENGTH);
+            if (call != nullptr && call[CHAIN_NAME_START] == CHAIN_END &&
+                call[2] < KEPT_BELOW - '0') {
+                // Without a file name, its number one below 0x80: "{Fn+F", the number and "}".
+                check_byte(out, '{');
+                q += NAMELESS_CHAIN_LENGTH - 2;
+                break;
+            }
+            BodyItem item;
+            if (!chain_call_at(file, here(bytes, q), item)) {
+                pos = here(bytes, q);
+                return false;
+            }
+            // "{", then "<", the name as it is, whatever its bytes, and ">" after it; "Fn+F",
+            // the number's characters (0x30 + n, whatever n is) and "}".
+            check_byte(out, '{');
+            if (item.nameLength > 0) {
+                const unsigned char* name = q + CHAIN_NAME_START;
+                for (std::size_t i = 0; i < item.nameLength; ++i)
+                    check_byte(out, name[i]);
+                check_byte(out, '>');
+            }
+            if (item.chainKey >= KEPT_BELOW - '0') {  // 0x30 + n, not below KEPT_BELOW
+                check_byte(out, static_cast<unsigned char>('0' + item.chainKey));
+                check_byte(out, '}');
+            }
+            q += item.length - 2;
+            break;
+        }
+        }
+        q += 2;
+    }
+    pos = here(bytes, q);
+    return pos >= end;  // short of it, the pair at pos is not all in the file
+}
+
+// Runs of pairs, each through its rule in the table, the Alt tap and chain calls through the
+// item reader's own steps, which may take the run past its last pair. A pair may start at any
+// place of the run, so an item of odd length goes on in the same run. A text that is only
+// checked goes on in check_runs, one only passed over in pass_runs.
 template <bool FOLLOW_FIRST_BYTES>
 bool render_runs(const FileImage& file, std::size_t& pos, std::size_t bodyLength, TextOut& out,
                  Modifier& modifier, FirstBytes& firstBytes)
 {
     const std::size_t end = pos + bodyLength;
+    const unsigned char* const bytes = file.bytes;
     while (pos < end) {
-        if (text_only_passed(out))
-            return pass_body(file, pos, end, modifier);
+        if (text_only_checked(out)) {
+            if (text_only_passed(out))
+                return pass_runs(file, pos, end, modifier);
+            begin_byte_check(out);
+            return check_runs(file, pos, end, out, modifier);
+        }
         char* at = text_room(out, TEXT_ROOM_LIMIT);
-        const std::size_t room = TEXT_BLOCK_SIZE - out.used - ITEM_TEXT_LIMIT;
-        const unsigned char* run = nullptr;
-        const std::size_t pairs = pairs_at(file, pos, end, room / PAIR_TEXT_LIMIT, run);
-        if (pairs == 0)
+        const std::size_t limit =
+            (TEXT_BLOCK_SIZE - out.used - ITEM_TEXT_LIMIT) / PAIR_TEXT_LIMIT * 2;
+        const std::size_t stop = run_end(file, pos, end, limit);
+        if (stop <= pos)
             return false;  // the pair at pos is not all in the file
-        const unsigned char* p = run;
-        const unsigned char* stop = run + 2 * pairs;
-        while (p < stop) {
-            const unsigned char w = p[0];
-            const unsigned char c = p[1];
-            const std::size_t pair = pair_number(w, c);
+        // The pair at q; here, its place in the file.
+        const unsigned char* q = bytes + pos;
+        const unsigned char* const stopAt = bytes + stop;
+        while (q < stopAt) {
+            const unsigned char w = q[0];
+            const std::size_t pair = pair_number(w, q[1]);
             const PairRule rule = pair_rules.of[pair];
             // The two commonest first, without the switch's jump.
             if (rule == PAIR_PLAIN) {
                 *at++ = static_cast<char>(w);  // the scan code is dropped
                 if (FOLLOW_FIRST_BYTES)
                     note_written(firstBytes, w, true);
-                p += 2;
+                q += 2;
                 continue;
             }
             if (rule == PAIR_LOOKUP) {
@@ -361,7 +519,7 @@ bool render_runs(const FileImage& file, std::size_t& pos, std::size_t bodyLength
                     if (FOLLOW_FIRST_BYTES)
                         note_written(firstBytes, '{', false);
                 }
-                p += 2;
+                q += 2;
                 continue;
             }
             switch (rule) {
@@ -383,47 +541,43 @@ bool render_runs(const FileImage& file, std::size_t& pos, std::size_t bodyLength
                 modifier = MODIFIER_NONE;
                 break;
             case PAIR_ALT_OPEN:
-                if (is_alt_tap(file, pos + static_cast<std::size_t>(p - run))) {
+                if (is_alt_tap(file, here(bytes, q))) {
                     at = write_fixed(ALT_TAP_TEXT, sizeof ALT_TAP_TEXT - 1, at);
                     if (FOLLOW_FIRST_BYTES)
                         note_written(firstBytes, '{', false);
                     modifier = MODIFIER_NONE;
-                    p += 2;  // the Alt close pair
+                    q += 2;  // the Alt close pair
                 } else {
                     modifier = MODIFIER_ALT;
                 }
                 break;
             case PAIR_CHAIN: {
-                const std::size_t here = pos + static_cast<std::size_t>(p - run);
-                std::size_t after = here;
-                const unsigned char* call = take_bytes(file, after, NAMELESS_CHAIN_LENGTH);
+                const unsigned char* call = bytes_at(file, here(bytes, q), NAMELESS_CHAIN_LENGTH);
                 if (call != nullptr && call[CHAIN_NAME_START] == CHAIN_END) {
                     // The commonest call, without a file name: 77 77 n 00.
                     at = write_chain_number(call[2], write_fixed("{Fn+F", 5, at));
                     *at++ = '}';
                     if (FOLLOW_FIRST_BYTES)
                         note_written(firstBytes, '{', false);
-                    p += NAMELESS_CHAIN_LENGTH - 2;
+                    q += NAMELESS_CHAIN_LENGTH - 2;
                     break;
                 }
                 BodyItem item;
-                if (!read_chain_call(file, here, item)) {
-                    pos = here;
+                if (!chain_call_at(file, here(bytes, q), item)) {
+                    pos = here(bytes, q);
                     out.used = static_cast<std::size_t>(at - out.block.get());
                     return false;
                 }
-                at = write_chain(file, here, item, at);
+                at = write_chain(file, here(bytes, q), item, at);
                 if (FOLLOW_FIRST_BYTES)
                     note_written(firstBytes, '{', false);
-                p += item.length - 2;
-                if (item.length % 2 != 0)
-                    stop = p;  // the run ends: the next pair starts at an odd place
+                q += item.length - 2;
                 break;
             }
             }
-            p += 2;
+            q += 2;
         }
-        pos += static_cast<std::size_t>(p - run);
+        pos = here(bytes, q);
         out.used = static_cast<std::size_t>(at - out.block.get());
     }
     return true;

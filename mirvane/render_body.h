@@ -14,6 +14,11 @@ constexpr std::size_t MAX_CHAIN_NAME_COPY = 40;  // name bytes read before the t
 // The longest text one item gives: a chain call with a name of 40 bytes, 50 characters.
 constexpr std::size_t ITEM_TEXT_LIMIT = 64;
 
+// The most text that a body gives for each of its bytes, in UTF-8 too (and for the bytes that
+// its last item runs past it): a key name of a pair, copied in WRITTEN_NAME_SIZE bytes, is
+// the longest for its bytes.
+constexpr std::size_t MOST_TEXT_PER_BODY_BYTE = 8;
+
 // Appends the characters of a NUL-terminated text, stopping at the NUL or after 40 characters.
 void append_text(TextOut& out, const char* s);
 

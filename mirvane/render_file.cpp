@@ -89,6 +89,21 @@ bool render_slots(const FileImage& file, TextOut& out, const RenderOptions& opti
     return true;
 }
 
+// The most text a file can give, from its directory alone: each slot's header line and line
+// ends, every title byte as the longest UTF-8 form, and every body byte, with what its last
+// item may run past it, as the most a body gives per byte.
+constexpr std::size_t HEADER_AND_LINE_ENDS = sizeof "{Fn+F10}=\"\",\n\r\n\r\n" - 1;
+std::size_t most_text(const FileImage& file)
+{
+    std::size_t most = 0;
+    for (std::size_t slot = 1; slot <= MACRO_SLOT_COUNT; ++slot) {
+        const DirectoryEntry entry = read_entry(file, slot);
+        most += HEADER_AND_LINE_ENDS + UTF8_FORM_LONGEST * entry.titleLength +
+                MOST_TEXT_PER_BODY_BYTE * (entry.bodyLength + LONGEST_ITEM_OVERRUN);
+    }
+    return most;
+}
+
 }  // namespace
 
 void print_named(std::string& printed, const char* format, const std::string& name)
@@ -141,7 +156,7 @@ void print_no_character(std::string& printed, unsigned char byte, const CodePage
 
 RenderResult make_file_text(const unsigned char* bytes, std::size_t size,
                             const std::string& inputName, const RenderOptions& options,
-                            WriteSlots write_slots, TextConversion conversion)
+                            WriteSlots write_slots, TextConversion conversion, std::size_t mostText)
 {
     RenderResult result;
     const FileImage file{bytes, size};
@@ -152,6 +167,10 @@ RenderResult make_file_text(const unsigned char* bytes, std::size_t size,
     out.codePage = conversion == TEXT_IN_CODE_PAGE ? options.codePage : nullptr;
     out.keepLimit = options.keepLimit;
     out.stream = options.textStream;
+    // A text that may be longer than what is kept is first only checked, then made again
+    // straight into the stream.
+    if (out.stream == nullptr && mostText > out.keepLimit)
+        check_text_only(out);
     const bool complete = write_slots(file, out, options, result);
     finish_text(out);
     if (!complete) {
@@ -173,5 +192,8 @@ RenderResult make_file_text(const unsigned char* bytes, std::size_t size,
 RenderResult render_file(const unsigned char* bytes, std::size_t size, const std::string& inputName,
                          const RenderOptions& options)
 {
-    return make_file_text(bytes, size, inputName, options, render_slots, TEXT_IN_CODE_PAGE);
+    const std::size_t mostText =
+        check_header(FileImage{bytes, size}) == LOAD_OK ? most_text(FileImage{bytes, size}) : 0;
+    return make_file_text(bytes, size, inputName, options, render_slots, TEXT_IN_CODE_PAGE,
+                          mostText);
 }

@@ -83,7 +83,10 @@ enum TextConversion {
 
 // The run over one file that the text and the listing share: the header refused or passed,
 // the text written, then the refusals that only the whole text shows (an item past the end of
-// the file, a byte without a character) and what was made of it.
+// the file, a byte without a character) and what was made of it. mostText: the most text the
+// file can give (0 where that is not known); when it is more than is kept, the text is first
+// only checked.
 RenderResult make_file_text(const unsigned char* bytes, std::size_t size,
                             const std::string& inputName, const RenderOptions& options,
-                            WriteSlots write_slots, TextConversion conversion);
+                            WriteSlots write_slots, TextConversion conversion,
+                            std::size_t mostText = 0);

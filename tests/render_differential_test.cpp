@@ -15,6 +15,7 @@
 #include "macro_files.h"
 #include "pipeline.h"
 #include "render_body.h"
+#include "render_file.h"
 
 namespace {
 
@@ -27,23 +28,31 @@ struct Outcome {
     Modifier modifier;
     std::string text;
     FirstBytes firstBytes;
+    bool badByteFound;  // with a code page: a byte of the text has no character
+    unsigned char badByte;
 };
 
 using RenderBody = bool (*)(const FileImage&, std::size_t&, std::size_t, TextOut&, Modifier&,
                             FirstBytes*);
 
 // The body of bodyLength bytes at start, in a file that is bytes; keepLimit as the run gives
-// it (a smaller one leaves the rest of the text only passed over).
+// it (a smaller one leaves the rest of the text only checked, or passed over where no byte
+// can lack a character), converted from codePage when one is given.
 Outcome render_with(RenderBody render, const std::string& bytes, std::size_t start,
-                    std::size_t bodyLength, Modifier modifier, std::size_t keepLimit = SIZE_MAX)
+                    std::size_t bodyLength, Modifier modifier, std::size_t keepLimit = SIZE_MAX,
+                    const CodePage* codePage = nullptr)
 {
     const FileImage file{reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size()};
     TextOut out;
     out.keepLimit = keepLimit;
-    out.overLimit = keepLimit == 0;  // none of the text kept: passed over from the start
-    Outcome outcome{false, start, modifier, "", FirstBytes()};
+    out.codePage = codePage;
+    if (keepLimit == 0)
+        check_text_only(out);  // none of the text kept: only checked from the start
+    Outcome outcome{false, start, modifier, "", FirstBytes(), false, 0};
     outcome.ok = render(file, outcome.pos, bodyLength, out, outcome.modifier, &outcome.firstBytes);
     outcome.text = finish_text(out);
+    outcome.badByteFound = out.badByteFound;
+    outcome.badByte = out.badByte;
     return outcome;
 }
 
@@ -256,6 +265,139 @@ TEST(RenderDifferential, MacrosLosingFirstBytes)
     EXPECT_EQ(differing, 0);
     EXPECT_GT(rendered, 1200);
     EXPECT_GT(withKeys, 100);  // the files reach the case often
+}
+
+namespace {
+
+// A body for the check of bytes without a character: double-byte first bytes typed before
+// trail bytes, bytes without a character, key names, Shift+Space, Alt taps, spaces and chain
+// calls (names of bytes of every value), random pairs and odd bytes; with keysBetween, a key
+// after each (a text of many blocks).
+std::string first_bytes_body(std::mt19937& random, std::size_t length, bool keysBetween = false)
+{
+    const std::vector<std::string> items = {
+        hex_bytes("36 4D"),       hex_bytes("83 7E 20 39 83 FE"),
+        hex_bytes("08 7E 08 FE"), hex_bytes("20 39"),
+        hex_bytes("61 1E"),       hex_bytes("0D 00"),
+        hex_bytes("08 7E"),       hex_bytes("77 77 02 00"),
+    };
+    std::string body;
+    while (body.size() < length) {
+        const unsigned kind = random() % 8;
+        if (kind < 3) {  // a typed byte of 0x80 or more: first bytes, trails, bytes without one
+            body += static_cast<char>(0x80 + random() % 0x80);
+            body += '\0';
+        } else if (kind < 5) {
+            body += items[random() % items.size()];
+        } else if (kind < 6) {
+            // Numbers of every value: 0x30 + n is written for it, and may be any byte.
+            body += hex_bytes("77 77") +
+                    static_cast<char>(random() % 2 == 0 ? random() % 11 : random());
+            for (std::size_t i = random() % 6; i > 0; --i)
+                body += static_cast<char>(0x21 + random() % 0xDE);
+            body += '\0';
+        } else if (kind < 7) {
+            body += static_cast<char>(random());
+            body += static_cast<char>(random());
+        } else {
+            body += static_cast<char>(random());
+        }
+        if (keysBetween)
+            body += hex_bytes("36 4D");
+    }
+    return body;
+}
+
+const char* const CHECKED_PAGES[] = {"932", "437"};
+
+}  // namespace
+
+// A text only checked for bytes without a character, from its start and from part of the way
+// on, against the whole text converted: the same first such byte, items, end and states.
+TEST(RenderDifferential, BytesWithoutACharacterFoundWhereTheTextIsOnlyChecked)
+{
+    std::mt19937 random(932);
+    int differing = 0;
+    int withBadBytes = 0;
+    for (int n = 0; n < 600; ++n) {
+        // Every 25th a body of many blocks of text, the first of them of keys alone: the check
+        // begins in the midst of it, before the first byte without a character.
+        const std::size_t length = n % 25 == 0 ? 65535 : random() % 900 + 1;
+        std::string file;
+        if (n % 25 == 0) {
+            for (std::size_t i = 4900 + random() % 400; i > 0; --i)
+                file += hex_bytes("36 4D");
+        }
+        file += first_bytes_body(random, length - file.size(), n % 25 == 0);
+        if (n % 4 == 3)
+            file.resize(random() % (file.size() + 1));
+        const std::size_t bodyLength = n % 4 == 3 ? file.size() : length;
+        for (const char* page : CHECKED_PAGES) {
+            const CodePage* codePage = find_code_page(page);
+            for (Modifier modifier : {MODIFIER_NONE, MODIFIER_SHIFT}) {
+                const Outcome whole = render_with(render_body_reference, file, 0, bodyLength,
+                                                  modifier, SIZE_MAX, codePage);
+                withBadBytes += whole.badByteFound ? 1 : 0;
+                for (std::size_t keepLimit : {std::size_t(0), std::size_t(300)}) {
+                    for (RenderBody render : {render_body_fast, render_body_reference}) {
+                        const Outcome checked =
+                            render_with(render, file, 0, bodyLength, modifier, keepLimit, codePage);
+                        if (checked.ok == whole.ok && checked.pos == whole.pos &&
+                            checked.modifier == whole.modifier &&
+                            checked.badByteFound == whole.badByteFound &&
+                            checked.badByte == whole.badByte)
+                            continue;
+                        if (++differing <= 10)
+                            ADD_FAILURE()
+                                << "body " << n << ", code page " << page << ", modifier "
+                                << static_cast<int>(modifier) << ", keep limit " << keepLimit
+                                << ": bad byte " << checked.badByteFound << " "
+                                << static_cast<int>(checked.badByte) << " not "
+                                << whole.badByteFound << " " << static_cast<int>(whole.badByte)
+                                << ", pos " << checked.pos << " not " << whole.pos;
+                    }
+                }
+            }
+        }
+    }
+    EXPECT_EQ(differing, 0);
+    EXPECT_GT(withBadBytes, 300);  // the bodies reach the case often
+}
+
+// Whole files whose text is only checked (the titles and the lines between the macros too)
+// against their text converted whole: the same refusal, or none.
+TEST(RenderDifferential, FilesOnlyCheckedAsTheyRenderWhole)
+{
+    std::mt19937 random(1932);
+    int differing = 0;
+    for (int n = 0; n < 400; ++n) {
+        std::vector<FileSlot> slots;
+        for (std::size_t slot = 1; slot <= MACRO_SLOT_COUNT; ++slot) {
+            if (random() % 3 == 0)
+                continue;
+            std::string title;
+            for (std::size_t i = random() % 6; i > 0; --i)
+                title += static_cast<char>(random() % 3 == 0 ? 0x80 + random() % 0x80
+                                                             : 0x41 + random() % 26);
+            slots.push_back({slot, title, first_bytes_body(random, random() % 60 + 1)});
+        }
+        std::string file = macro_file(slots, std::string(48, '\0'));
+        if (n % 5 == 4)
+            file.resize(DATA_OFFSET + random() % (file.size() - DATA_OFFSET + 1));
+        for (const char* page : CHECKED_PAGES) {
+            RenderOptions whole;
+            whole.codePage = find_code_page(page);
+            RenderOptions checked = whole;
+            checked.keepLimit = 0;
+            const unsigned char* bytes = reinterpret_cast<const unsigned char*>(file.data());
+            const RenderResult expected = render_file(bytes, file.size(), "IN.MAC", whole);
+            const RenderResult got = render_file(bytes, file.size(), "IN.MAC", checked);
+            if ((got.ok != expected.ok || got.printed != expected.printed) && ++differing <= 10)
+                ADD_FAILURE() << "file " << n << ", code page " << page << ": printed \""
+                              << got.printed << "\" not \"" << expected.printed << "\"";
+        }
+    }
+    EXPECT_EQ(differing, 0);
 }
 
 // The text in UTF-8 from a code page, as the text's blocks convert it (runs below 0x80 eight

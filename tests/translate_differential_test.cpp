@@ -20,13 +20,16 @@ namespace {
 using TranslateFunction = bool (*)(const unsigned char*, std::size_t, MacroSlot*,
                                    const TypingTable&, Diagnostics&);
 
-// How the run reports: plainly, with places, strictly, or in a double-byte code page.
-enum ReportMode { PLAIN, LOCATED, STRICT, CODE_PAGE_932, CODE_PAGE_437, REPORT_MODES };
+// How the run reports: plainly, with places, strictly, in a double-byte code page, with
+// places in that code page showing only the first report (the rest counted), or in a
+// single-byte code page.
+enum ReportMode { PLAIN, LOCATED, STRICT, CODE_PAGE_932, LIMITED_932, CODE_PAGE_437, REPORT_MODES };
 
 struct TranslateRun {
     bool ok = false;
     std::string printed;
     std::vector<unsigned char> file;
+    std::size_t reports = 0;  // with a limit: the reports shown and counted
 };
 
 TranslateRun run_translate(TranslateFunction translate, const std::string& text,
@@ -36,21 +39,25 @@ TranslateRun run_translate(TranslateFunction translate, const std::string& text,
     const std::vector<unsigned char> bytes(text.begin(), text.end());
     Diagnostics diagnostics;
     Locator locator;
-    if (mode == LOCATED) {
+    if (mode == LOCATED || mode == LIMITED_932) {
         locator.name = "S";
         locator.source = bytes.data();
         locator.size = bytes.size();
         diagnostics.locator = &locator;
     }
     diagnostics.strict = mode == STRICT;
-    if (mode == CODE_PAGE_932)
+    if (mode == CODE_PAGE_932 || mode == LIMITED_932)
         diagnostics.codePage = find_code_page("932");
+    if (mode == LIMITED_932)
+        diagnostics.reportLimit = 1;
     if (mode == CODE_PAGE_437)
         diagnostics.codePage = find_code_page("437");
     std::unique_ptr<MacroSlot[]> slots(new MacroSlot[MACRO_SLOT_COUNT]);
     run.ok = translate(bytes.data(), bytes.size(), slots.get(), typing, diagnostics);
     flush_printed(diagnostics.printed);
     run.printed = diagnostics.printed.kept;
+    if (mode == LIMITED_932)
+        run.reports = diagnostics.reports;
     if (run.ok)
         run.file = emit_file(slots.get());
     return run;
@@ -69,14 +76,16 @@ void compare(const std::string& text, Mismatches& mismatches)
             const TranslateRun reference = run_translate(translate_text_reference, text, *typing,
                                                          static_cast<ReportMode>(mode));
             if (fast.ok == reference.ok && fast.printed == reference.printed &&
-                fast.file == reference.file)
+                fast.file == reference.file && fast.reports == reference.reports)
                 continue;
             if (++mismatches.count <= 5)
                 ADD_FAILURE() << "mode " << mode << ", single-byte "
                               << (typing == &typing_single_byte) << ", text "
                               << describe_difference("", text) << "\nreference: ok " << reference.ok
                               << ", printed \"" << reference.printed << "\"\nfast:      ok "
-                              << fast.ok << ", printed \"" << fast.printed << "\"\nfiles: "
+                              << fast.ok << ", printed \"" << fast.printed
+                              << "\"\nreports: reference " << reference.reports << ", fast "
+                              << fast.reports << "\nfiles: "
                               << describe_difference(as_string(reference.file),
                                                      as_string(fast.file));
             return;

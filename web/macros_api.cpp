@@ -3,6 +3,7 @@
 // into the module's memory. Each run hands back a WebRun that the caller reads through the
 // accessors and then frees; nothing touches a file system.
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <new>
 #include <string>
@@ -27,6 +28,10 @@ struct WebRun {
     std::string printed;  // what the program prints, without places
     std::string output;   // the .MAC file, the rendered text or the dump, when ok
     std::vector<Diagnostic> diagnostics;
+    // Four numbers for each diagnostic kept: its line, its column, the size of its text and 1
+    // for a warning (0 for an error). Their texts stand one after the other at the start of
+    // printed.
+    std::vector<std::uint32_t> diagnosticTable;
     std::vector<RenderedMacro> slots;
     std::size_t moreReports = 0;  // diagnostics past the ones kept, not in printed either
 };
@@ -77,25 +82,28 @@ void keep_diagnostics(WebRun& run, CompileResult& result)
     result.diagnostics.resize(kept);
     run.diagnostics = std::move(result.diagnostics);
     run.printed.reserve(bytes + 40);
-    for (const Diagnostic& diagnostic : run.diagnostics)
+    run.diagnosticTable.reserve(4 * run.diagnostics.size());
+    for (const Diagnostic& diagnostic : run.diagnostics) {
         run.printed += diagnostic.text;
+        run.diagnosticTable.insert(run.diagnosticTable.end(),
+                                   {static_cast<std::uint32_t>(diagnostic.line),
+                                    static_cast<std::uint32_t>(diagnostic.column),
+                                    static_cast<std::uint32_t>(diagnostic.text.size()),
+                                    diagnostic.warning ? 1u : 0u});
+    }
     if (run.moreReports != 0)
         run.printed += "... " + std::to_string(run.moreReports) + " more reports\n";
 }
 
-WebRun* run_of_render(const RenderResult& result)
+// The run of a render or a dump, which takes the result's texts over.
+WebRun* run_of_render(RenderResult&& result)
 {
     std::unique_ptr<WebRun> run(new WebRun);
     run->ok = result.ok;
-    run->printed = result.printed;
+    run->printed = std::move(result.printed);
     if (result.ok)
-        run->output = result.text;
+        run->output = std::move(result.text);
     return run.release();
-}
-
-const Diagnostic* diagnostic_at(const WebRun* run, std::size_t index)
-{
-    return run != nullptr && index < run->diagnostics.size() ? &run->diagnostics[index] : nullptr;
 }
 
 const RenderedMacro* slot_at(const WebRun* run, std::size_t index)
@@ -220,35 +228,10 @@ WEB_EXPORT std::size_t macros_diagnostic_count(const WebRun* run)
     return run != nullptr ? run->diagnostics.size() : 0;
 }
 
-WEB_EXPORT std::size_t macros_diagnostic_line(const WebRun* run, std::size_t index)
+// The table of the kept diagnostics, four numbers each (WebRun::diagnosticTable).
+WEB_EXPORT const std::uint32_t* macros_diagnostic_table(const WebRun* run)
 {
-    const Diagnostic* diagnostic = diagnostic_at(run, index);
-    return diagnostic != nullptr ? diagnostic->line : 0;
-}
-
-WEB_EXPORT std::size_t macros_diagnostic_column(const WebRun* run, std::size_t index)
-{
-    const Diagnostic* diagnostic = diagnostic_at(run, index);
-    return diagnostic != nullptr ? diagnostic->column : 0;
-}
-
-// 1 for a report the run goes on after (kastrel --locate marks it "warning: "), 0 for an error.
-WEB_EXPORT int macros_diagnostic_warning(const WebRun* run, std::size_t index)
-{
-    const Diagnostic* diagnostic = diagnostic_at(run, index);
-    return diagnostic != nullptr && diagnostic->warning ? 1 : 0;
-}
-
-WEB_EXPORT const char* macros_diagnostic_text(const WebRun* run, std::size_t index)
-{
-    const Diagnostic* diagnostic = diagnostic_at(run, index);
-    return diagnostic != nullptr ? diagnostic->text.data() : nullptr;
-}
-
-WEB_EXPORT std::size_t macros_diagnostic_text_size(const WebRun* run, std::size_t index)
-{
-    const Diagnostic* diagnostic = diagnostic_at(run, index);
-    return diagnostic != nullptr ? diagnostic->text.size() : 0;
+    return run != nullptr ? run->diagnosticTable.data() : nullptr;
 }
 
 WEB_EXPORT std::size_t macros_slot_count(const WebRun* run)

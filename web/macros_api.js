@@ -138,16 +138,21 @@ function make_api(core)
         return core.HEAPU8.slice(at, at + (size >>> 0));
     }
 
-    // Runs one C function on the input bytes and the name, reads its WebRun and frees it all;
+    // Runs one C function on the input bytes and the name (written into the module's memory
+    // in UTF-8, at most three bytes for each UTF-16 unit), reads its WebRun and frees it all;
     // when the module has no memory left for any of it, the result is none's.
     function run_on(input, name, start, read, none)
     {
-        const nameBytes = NAME_ENCODER.encode(name);
+        const nameRoom = 3 * name.length;
         const inputAt = put(input);
-        const nameAt = inputAt !== 0 ? put(nameBytes) : 0;
+        const nameAt = inputAt !== 0 ? core._malloc(Math.max(nameRoom, 1)) >>> 0 : 0;
         try {
-            const run = nameAt !== 0 ? start(inputAt, input.length, nameAt, nameBytes.length) >>> 0
-                                     : 0;
+            let run = 0;
+            if (nameAt !== 0) {
+                const { written } =
+                    NAME_ENCODER.encodeInto(name, core.HEAPU8.subarray(nameAt, nameAt + nameRoom));
+                run = start(inputAt, input.length, nameAt, written) >>> 0;
+            }
             if (run === 0)
                 return { ok: false, printed: NO_MEMORY, ...none };
             try {
@@ -161,9 +166,16 @@ function make_api(core)
         }
     }
 
+    // The text of bytes of the module's memory, read in place.
+    function text_at(pointer, size)
+    {
+        const at = pointer >>> 0;
+        return latin1_text(core.HEAPU8.subarray(at, at + (size >>> 0)));
+    }
+
     function printed_of(run)
     {
-        return latin1_text(take(core._macros_printed(run), core._macros_printed_size(run)));
+        return text_at(core._macros_printed(run), core._macros_printed_size(run));
     }
 
     function output_of(run)
@@ -171,19 +183,20 @@ function make_api(core)
         return take(core._macros_output(run), core._macros_output_size(run));
     }
 
-    function diagnostics_of(run)
+    // The kept diagnostics from their table of four numbers each (line, column, the size of
+    // the text, warning); their texts are printed's first characters, one after the other.
+    function diagnostics_of(run, printed)
     {
-        const diagnostics = [];
         const count = core._macros_diagnostic_count(run) >>> 0;
+        const at = core._macros_diagnostic_table(run) >>> 2;
+        const table = core.HEAPU32.subarray(at, at + 4 * count);
+        const diagnostics = new Array(count);
+        let start = 0;
         for (let i = 0; i < count; ++i) {
-            const text = take(core._macros_diagnostic_text(run, i),
-                              core._macros_diagnostic_text_size(run, i));
-            diagnostics.push({
-                line: core._macros_diagnostic_line(run, i) >>> 0,
-                column: core._macros_diagnostic_column(run, i) >>> 0,
-                text: latin1_text(text),
-                warning: core._macros_diagnostic_warning(run, i) === 1,
-            });
+            const end = start + table[4 * i + 2];
+            diagnostics[i] = { line: table[4 * i], column: table[4 * i + 1],
+                               text: printed.slice(start, end), warning: table[4 * i + 3] === 1 };
+            start = end;
         }
         return diagnostics;
     }
@@ -214,11 +227,12 @@ function make_api(core)
                       (at, size) => core._macros_compile(at, size, codePage, strict),
                       (run) => {
                           const ok = core._macros_ok(run) === 1;
+                          const printed = printed_of(run);
                           return {
                               ok,
-                              printed: printed_of(run),
+                              printed,
                               file: ok ? output_of(run) : null,
-                              diagnostics: diagnostics_of(run),
+                              diagnostics: diagnostics_of(run, printed),
                               moreReports: core._macros_more_reports(run) >>> 0,
                           };
                       },

@@ -350,6 +350,24 @@ test("every example compiles and renders as with the native programs", async () 
     report.finish(checked);
 });
 
+// Comments, titles and lines of every length from 0 to 47 bytes at offsets in every place of a
+// step of sixteen, the last comment without a line end, a report on every line: the module
+// looks for ends of lines, comments and titles sixteen bytes at a time.
+test("comments, titles and lines of every length compile as with kastrel", async () => {
+    const report = make_report();
+    const work = [];
+    for (let length = 0; length < 48; ++length) {
+        const run = (c) => c.repeat(length);
+        const text = `${" ".repeat(length % 16)};${run("c")}\n{Fn+F1}="${"t".repeat(length)}",` +
+                     `${run("a")}{NONE}\n{Fn+F2}=${run("b")}{NONE}\r\n{NONE};${run("x")}`;
+        const source = new Uint8Array(Buffer.from(text, "latin1"));
+        for (const codePage of [0, 932])
+            work.push(check_compile(report, `length ${length}`, source, codePage, false));
+    }
+    await Promise.all(work);
+    report.finish(work.length);
+});
+
 test(`${CASES} generated sources compile as with kastrel`, async () => {
     const report = make_report();
     const random = make_random(SEED);
