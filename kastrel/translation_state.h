@@ -42,6 +42,10 @@ struct TranslationState {
     // Set with them in a single-byte code page whose every byte is a character: each byte as
     // a report shows it in UTF-8.
     const ByteForms* byteForms = nullptr;
+    // Set when reports take the quick located way: the bytes whose value prints as read, and
+    // those of them reported alone that keep the walk of the places straight.
+    const bool* valuesAsRead = nullptr;
+    const bool* quickAlone = nullptr;
     // The current key token: keyName holds it from its '{' to its '}' as read, letters raised
     // (a NUL from a quoted stretch is a byte like any other here), keyLength bytes, then a NUL.
     std::size_t tokenPos = 0;  // its '{' in the filtered text
