@@ -1,7 +1,8 @@
 // Writes the largest system macro files that mirvane reads, for bench/mirvane_files.sh: every
 // directory entry FF FF FF (255-byte titles, 65,535-byte bodies), each body one kind of item
 // over and over or items of many kinds made one after another, or random bytes after the
-// signature.
+// signature; and files of the largest valid file's entries (55-byte titles, 510-byte bodies)
+// holding such bodies.
 //
 //   make_macro_file --list         the kinds, one a line: name, then what the bodies hold
 //   make_macro_file KIND FILE      the file of that kind
@@ -28,6 +29,7 @@ struct FileKind {
     MakeItems make;    // for made bodies; nullptr for units and for random bytes
     const char* summary;
     bool everyByteTitles = false;  // the titles hold every byte value in turn
+    bool largestValid = false;     // the entries of the largest file kastrel writes, 55 and 510
 };
 
 std::string byte_string(std::initializer_list<unsigned> bytes)
@@ -136,6 +138,10 @@ const FileKind FILE_KINDS[] = {
     {"ff-every-key", "", every_key, "every key of the table in turn, in its bracket and without"},
     {"ff-every-byte", "", every_typed_byte, "every byte from 0x20 typed, titles of every byte value", true},
     {"ff-mixed-items", "", mixed_items, "every kind of item at random, one after another"},
+    {"valid-odd-chains", "77 77 01 41 00", nullptr, "the largest valid file's entries, ff-odd-chains' bodies", false, true},
+    {"valid-lead-keys", "81 00 36 4D", nullptr, "the largest valid file's entries, ff-lead-keys' bodies", false, true},
+    {"valid-random-pairs", "", random_pair, "the largest valid file's entries, ff-random-pairs' bodies", false, true},
+    {"valid-mixed-items", "", mixed_items, "the largest valid file's entries, ff-mixed-items' bodies", false, true},
     {"random", "", nullptr, "random bytes after the signature, as many as mirvane keeps"},
 };
 // clang-format on
@@ -164,21 +170,29 @@ std::string make_file(const FileKind& kind)
             file += static_cast<char>(random());
         return file;
     }
-    file.append(3 * MACRO_SLOT_COUNT, '\xFF');
+    const std::size_t titleLength = kind.largestValid ? MAX_TITLE_LENGTH : LONGEST_TITLE_ENTRY;
+    const std::size_t bodyLength = kind.largestValid ? MAX_BODY_LENGTH : LONGEST_BODY_ENTRY;
+    for (std::size_t slot = 0; slot < MACRO_SLOT_COUNT; ++slot) {
+        file += static_cast<char>(titleLength);
+        file += static_cast<char>(bodyLength & 0xFF);
+        file += static_cast<char>(bodyLength >> 8);
+    }
     const std::string unit = from_hex(kind.unit);
     for (std::size_t slot = 0; slot < MACRO_SLOT_COUNT; ++slot) {
-        for (std::size_t i = 0; i < LONGEST_TITLE_ENTRY; ++i)
-            file += static_cast<char>(kind.everyByteTitles ? (slot * LONGEST_TITLE_ENTRY + i) % 256
+        for (std::size_t i = 0; i < titleLength; ++i)
+            file += static_cast<char>(kind.everyByteTitles ? (slot * titleLength + i) % 256
                                                            : 'A' + i % 26);
         // Whole items up to the body's end; the last may run past it, and the next title
-        // follows it.
+        // follows it. In the largest valid file each body is cut at its end.
         std::string body;
-        for (std::size_t n = 0; body.size() < LONGEST_BODY_ENTRY; ++n) {
+        for (std::size_t n = 0; body.size() < bodyLength; ++n) {
             if (kind.make != nullptr)
                 kind.make(random, n, body);
             else
                 body += unit;
         }
+        if (kind.largestValid)
+            body.resize(bodyLength);
         file += body;
     }
     // Made bodies may hold items that the renderer splits otherwise (a 77 77 among random

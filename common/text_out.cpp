@@ -42,52 +42,17 @@ void note_bad_byte(TextOut& out, unsigned char byte)
     }
 }
 
-// The places of the page's table of double-byte characters: its rows, row 0 and those that
-// lead bytes give, of trailCount each.
-std::size_t double_byte_places(const CodePage& codePage)
-{
-    std::size_t rows = 1;
-    for (unsigned b = 0; b < 256; ++b) {
-        if (codePage.leadRow[b] >= rows)
-            rows = codePage.leadRow[b] + std::size_t{1};
-    }
-    return rows * codePage.trailCount;
-}
-
-// The form of the pair at place of the page's table, made now: the first time it comes.
-const PairForm& make_pair_form(TextOut& out, std::size_t place)
-{
-    const CodePage& codePage = *out.codePage;
-    if (out.pairForms == nullptr)
-        out.pairForms.reset(new PairForm[double_byte_places(codePage)]());
-    PairForm& pair = out.pairForms[place];
-    const std::uint16_t codePoint = codePage.doubleByte[place];  // at most 3 bytes in UTF-8
-    char form[UTF8_FORM_LONGEST] = {};
-    pair.length = codePoint == NO_CHARACTER
-                      ? PAIR_HAS_NO_FORM
-                      : static_cast<unsigned char>(utf8_form(codePoint, form));
-    std::memcpy(pair.form, form, sizeof pair.form);
-    return pair;
-}
-
 // The character that a byte without a character of its own begins with the byte after it: its
 // UTF-8 form written at to; nullptr when the two make none.
-inline char* write_pair(TextOut& out, unsigned char first, unsigned char second, char* to)
+inline char* write_pair(const TextOut& out, unsigned char first, unsigned char second, char* to)
 {
     const CodePage& codePage = *out.codePage;
     if (codePage.leadRow == nullptr)
         return nullptr;
-    const std::size_t place = double_byte_place(codePage, first, second);
-    if (place == NO_DOUBLE_BYTE_PLACE)
+    const std::uint16_t codePoint = double_byte_code_point(codePage, first, second);
+    if (codePoint == NO_CHARACTER)
         return nullptr;
-    const PairForm& pair =
-        out.pairForms != nullptr && out.pairForms[place].length != PAIR_FORM_NOT_MADE
-            ? out.pairForms[place]
-            : make_pair_form(out, place);
-    if (pair.length == PAIR_HAS_NO_FORM)
-        return nullptr;
-    std::memcpy(to, &pair, sizeof pair);  // the byte after the form is written over later
-    return to + pair.length;
+    return to + utf8_form(codePoint, to);
 }
 
 // Where the first marked byte of a word read from memory stands, 0 to 7 (marks not 0): the

@@ -24,15 +24,6 @@ struct ByteForms {
     bool everyByteIsCharacter;
 };
 
-// With a code page of double-byte characters: the UTF-8 form of a pair of bytes, made the first
-// time the pair comes.
-constexpr unsigned char PAIR_FORM_NOT_MADE = 0;
-constexpr unsigned char PAIR_HAS_NO_FORM = 0xFF;  // the two bytes make no character
-struct PairForm {
-    char form[3];          // a character of the Basic Multilingual Plane
-    unsigned char length;  // of form, or one of the two marks
-};
-
 struct TextOut {
     std::unique_ptr<char[]> block;     // bytes made since the last hand-on
     std::size_t used = 0;              // of block
@@ -51,9 +42,6 @@ struct TextOut {
     // Made at the first hand-on with a code page: the forms, and room for a block in UTF-8.
     std::unique_ptr<ByteForms> forms;
     std::unique_ptr<char[]> converted;
-    // Made at the first byte without a character of its own: a PairForm for each place of
-    // the page's table of double-byte characters.
-    std::unique_ptr<PairForm[]> pairForms;
 };
 
 // True when the text from here on is neither kept nor written: it is only checked for bytes

@@ -9,6 +9,7 @@
 #include "emit.h"
 #include "listening.h"
 #include "prepass.h"
+#include "reference_build.h"
 #include "translate.h"
 #include "utf8_source.h"
 #include "word_scan.h"
@@ -19,23 +20,25 @@ bool compile_into(const unsigned char* source, std::size_t size, const CompileOp
                   Diagnostics& diagnostics, std::unique_ptr<Locator>& locator,
                   std::vector<unsigned char>& file)
 {
+    // A source of ASCII alone is the same in every code page and is filtered as it is read.
+    // Converted text is filtered into its own buffer, from the start, behind the text;
+    // the source as read is only ever read.
+    const bool converts = options.codePage != nullptr && any_high_bit(source, size);
     if (options.locate || options.listener != nullptr) {
         locator.reset(new Locator);
         locator->keepPlaces = options.reportStream == nullptr || options.listener != nullptr;
         locator->name = options.sourceName;
         locator->source = source;
         locator->size = size;
-        locator->codePage = options.codePage;
+        locator->codePage = converts ? options.codePage : nullptr;
+        locator->plain = REFERENCE_PATHS_ONLY;
         diagnostics.locator = locator.get();
     }
-    // A source of ASCII alone is the same in every code page and is filtered as it is read.
-    // Converted text is filtered into its own buffer, from the start, behind the text;
-    // the source as read is only ever read.
     ConvertedText converted;
     FilteredText filtered;
     const unsigned char* text = nullptr;
     std::size_t length = 0;
-    if (options.codePage != nullptr && any_high_bit(source, size)) {
+    if (converts) {
         if (!convert_source(source, size, *options.codePage, converted, diagnostics) ||
             !filter_source(converted.text(), converted.length, converted.bytes.get(), length,
                            diagnostics))

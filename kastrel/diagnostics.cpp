@@ -99,6 +99,11 @@ void print_skipped(Diagnostics& diagnostics, std::size_t filtered, const unsigne
 {
     if (diagnostics.quiet && !diagnostics.strict)
         return;
+    if (length <= 2 && skips_quickly(diagnostics) &&
+        prints_as_read(diagnostics.codePage, value, length)) {
+        print_skipped_quickly<false>(diagnostics, filtered, value, length);
+        return;
+    }
     if (!shows_report(diagnostics))
         return;
     Printed& printed = diagnostics.printed;

@@ -4,8 +4,12 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
+#include <string>
 
 #include "code_page.h"
+#include "code_page_layout.h"
+#include "kastrel_messages.h"
 #include "print.h"
 #include "source_events.h"
 #include "source_map.h"
@@ -44,3 +48,52 @@ void print_diagnostic(Diagnostics& diagnostics, TextKind kind, std::size_t offse
 // with its untypeable trail, or a key name up to its first NUL.
 void print_skipped(Diagnostics& diagnostics, std::size_t filtered, const unsigned char* value,
                    std::size_t length);
+
+// The quick way of located "skipped" reports, which print_skipped takes when it can: a run
+// located the quick ways, its reports not limited, not heard and not ending it, each value
+// printed as it is read.
+inline bool skips_quickly(const Diagnostics& diagnostics)
+{
+    return diagnostics.locator != nullptr && !diagnostics.locator->plain && !diagnostics.strict &&
+           !diagnostics.quiet && diagnostics.reportLimit == SIZE_MAX &&
+           diagnostics.listener == nullptr;
+}
+
+// Whether a value is printed as it is read: with no code page, or bytes of ASCII that the
+// page shows as themselves.
+inline bool prints_as_read(const CodePage* codePage, const unsigned char* value, std::size_t length)
+{
+    if (codePage == nullptr)
+        return true;
+    for (std::size_t i = 0; i < length; ++i)
+        if (value[i] >= 0x80 || codePage->singleByte[value[i]] != value[i])
+            return false;
+    return true;
+}
+
+constexpr std::size_t SKIPPED_TEXT_LENGTH = 10;  // "skipped : "
+
+// print_skipped the quick way, when skips_quickly and the value prints as it is read: a value
+// of one or two bytes, or, with VALUE_WORDS, of up to 16 bytes in a buffer of 16.
+template <bool VALUE_WORDS>
+inline void print_skipped_quickly(Diagnostics& diagnostics, std::size_t filtered,
+                                  const unsigned char* value, std::size_t length)
+{
+    ++diagnostics.reports;
+    Locator& locator = *diagnostics.locator;
+    Printed& printed = diagnostics.printed;
+    char* const at = print_warning_place_and_room(
+        printed, locator, locate_filtered(locator, filtered), SKIPPED_TEXT_LENGTH + 16 + 1);
+    static_assert(std::char_traits<char>::length(MSG_SKIPPED) == SKIPPED_TEXT_LENGTH,
+                  "the length of the report's text");
+    std::memcpy(at, MSG_SKIPPED, SKIPPED_TEXT_LENGTH);
+    if (VALUE_WORDS) {
+        std::memcpy(at + SKIPPED_TEXT_LENGTH, value, 16);
+    } else {
+        at[SKIPPED_TEXT_LENGTH] = static_cast<char>(value[0]);
+        if (length > 1)
+            at[SKIPPED_TEXT_LENGTH + 1] = static_cast<char>(value[1]);
+    }
+    at[SKIPPED_TEXT_LENGTH + length] = '\n';
+    printed.used += SKIPPED_TEXT_LENGTH + length + 1;
+}

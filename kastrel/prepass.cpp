@@ -669,7 +669,7 @@ static_assert(only_semicolon_and_braces_from_stops(),
               "a word with no byte below STOP_BELOW and no ';' is copied whole");
 
 // The walk of one byte, as the case table takes it; true when the byte is copied.
-bool walk_byte(PrepassWalk& walk, unsigned char c)
+constexpr bool walk_byte(PrepassWalk& walk, unsigned char c)
 {
     if (walk.scan == WALK_TITLE) {
         if (byte_classes.of[c] == QUOTE)
@@ -709,6 +709,119 @@ bool walk_byte(PrepassWalk& walk, unsigned char c)
 }
 
 }  // namespace
+
+namespace {
+
+constexpr StraightBytes build_straight_bytes(unsigned end)
+{
+    StraightBytes straight{};
+    for (unsigned c = 0; c < end; ++c) {
+        const ByteClass k = byte_classes.of[c];
+        straight.of[c] = k == COPIED || k == SPACE || k == SEMICOLON || k == CLOSE_BRACE;
+        straight.begins[c] = k == COPIED || k == CLOSE_BRACE;
+        straight.breaks[c] = k == LINE_BREAK;
+    }
+    return straight;
+}
+
+// Each straight byte is copied by walk_byte from a straight walk, which it leaves straight;
+// each that begins one is copied from the start of a line and leaves the walk straight; each
+// line break is dropped there and leaves the walk at the start of a line.
+constexpr bool straight_bytes_hold(const StraightBytes& straight)
+{
+    for (unsigned c = 0; c < 256; ++c) {
+        const unsigned char b = static_cast<unsigned char>(c);
+        PrepassWalk walk{false, false, WALK_MAIN};
+        if (straight.of[c] && (!walk_byte(walk, b) || !walk_goes_straight(walk)))
+            return false;
+        PrepassWalk fromStart{true, false, WALK_MAIN};
+        if (straight.begins[c] && (!walk_byte(fromStart, b) || !walk_goes_straight(fromStart)))
+            return false;
+        for (const bool atStart : {false, true}) {
+            PrepassWalk broken{atStart, false, WALK_MAIN};
+            if (straight.breaks[c] && (walk_byte(broken, b) || !broken.atLineStart ||
+                                       broken.insideBraces || broken.scan != WALK_MAIN))
+                return false;
+        }
+    }
+    return true;
+}
+
+constexpr MainSteps build_main_steps(unsigned end)
+{
+    MainSteps steps{};
+    for (unsigned inside = 0; inside < 2; ++inside) {
+        for (unsigned c = 0; c < end; ++c) {
+            PrepassWalk walk{false, inside != 0, WALK_MAIN};
+            const bool kept = walk_byte(walk, static_cast<unsigned char>(c));
+            if (walk_in_main_line(walk))
+                steps.of[inside][c] = static_cast<unsigned char>(
+                    STEP_STAYS | (kept ? STEP_KEPT : 0) | (walk.insideBraces ? STEP_INSIDE : 0));
+        }
+    }
+    return steps;
+}
+
+}  // namespace
+
+// What walk_main_line takes whole: every byte from STOP_BELOW up keeps the walk in the main
+// loop past the start of a line and reaches the filtered text, and only a brace moves it in
+// or out of braces.
+constexpr bool main_steps_keep_from_stops(const MainSteps& steps)
+{
+    for (unsigned inside = 0; inside < 2; ++inside) {
+        for (unsigned c = STOP_BELOW; c < 256; ++c) {
+            const bool after = c == '{' ? true : c == '}' ? false : inside != 0;
+            if (steps.of[inside][c] != (STEP_STAYS | STEP_KEPT | (after ? STEP_INSIDE : 0)))
+                return false;
+        }
+    }
+    return true;
+}
+
+constexpr MainSteps main_steps = build_main_steps(256);
+static_assert(main_steps_keep_from_stops(main_steps),
+              "a stretch with no byte below STOP_BELOW is kept whole in the main line");
+constexpr MainSteps main_ascii_steps = build_main_steps(0x80);
+constexpr StraightBytes straight_bytes = build_straight_bytes(256);
+constexpr StraightBytes straight_ascii_bytes = build_straight_bytes(0x80);
+static_assert(straight_bytes_hold(straight_bytes) && straight_bytes_hold(straight_ascii_bytes),
+              "straight bytes keep the walk straight, and line breaks put it at a line's start");
+
+std::size_t walk_main_line(PrepassWalk& walk, const unsigned char* bytes, std::size_t size,
+                           std::size_t pos, std::size_t& kept, bool ascii)
+{
+    // In the main loop past the start of a line, the bytes of a word before its first below
+    // STOP_BELOW (a line break, a space, a quote; with ascii, from 0x80 too) are kept, each of
+    // them, their braces settled from the last one; the others are stepped by the table.
+    const MainSteps& steps = ascii ? main_ascii_steps : main_steps;
+    const std::uint64_t highs = ascii ? WORD_HIGHS : 0;
+    bool inside = walk.insideBraces;
+    while (kept > 0 && pos < size) {
+        if (least_significant_first() && size - pos >= 8) {
+            const std::uint64_t word = load_word(bytes + pos);
+            const std::uint64_t stops = bytes_below(word, STOP_BELOW) | (word & highs);
+            std::size_t whole = stops == 0 ? 8 : first_marked(stops);
+            whole = whole < kept ? whole : kept;
+            if (whole > 0) {
+                const std::uint64_t mask = byte_mask(whole);
+                inside = inside_after(brace_marks(word, '{') & mask, brace_marks(word, '}') & mask,
+                                      inside);
+                pos += whole;
+                kept -= whole;
+                continue;
+            }
+        }
+        const unsigned char step = steps.of[inside][bytes[pos]];
+        if ((step & STEP_STAYS) == 0)
+            break;
+        inside = (step & STEP_INSIDE) != 0;
+        kept -= step & STEP_KEPT;
+        ++pos;
+    }
+    walk.insideBraces = inside;
+    return pos;
+}
 
 bool walk_prepass_byte(PrepassWalk& walk, unsigned char c)
 {

@@ -25,3 +25,53 @@ std::size_t walk_prepass(PrepassWalk& walk, const unsigned char* bytes, std::siz
 
 // One step of that walk over the byte c: true when c reaches the filtered text.
 bool walk_prepass_byte(PrepassWalk& walk, unsigned char c);
+
+// A walk "goes straight" in the main loop, outside braces and past the start of a line: there
+// each byte of straight_bytes reaches the filtered text as the next byte and leaves the walk
+// where it was, so that a run of them maps one for one onto the filtered text.
+constexpr bool walk_goes_straight(const PrepassWalk& walk)
+{
+    return walk.scan == WALK_MAIN && !walk.insideBraces && !walk.atLineStart;
+}
+
+// The bytes that keep a straight walk straight (copied bytes, the space, ';' and '}'); those
+// that make a walk straight from the start of a line in the main loop outside braces (copied
+// bytes and '}'); and the line breaks, which a straight walk drops and which put it at the start
+// of a line. The same below 0x80 only, for a walk through a converted text, where other bytes
+// as read are parts of characters.
+struct StraightBytes {
+    bool of[256];
+    bool begins[256];
+    bool breaks[256];
+};
+
+extern const StraightBytes straight_bytes;
+extern const StraightBytes straight_ascii_bytes;
+
+// The walk in the main loop past the start of a line, a byte at a time by a table: for each
+// byte inside braces or not, whether it reaches the filtered text and whether the walk is
+// inside braces after it, when it stays in the main loop past the start of a line (not a line
+// break or a quote); and the same for a walk through a converted text, bytes below 0x80 only.
+enum MainStep : unsigned char {
+    STEP_KEPT = 1,    // the byte reaches the filtered text
+    STEP_INSIDE = 2,  // inside braces after it
+    STEP_STAYS = 4,   // the walk stays in the main loop past the start of a line
+};
+
+struct MainSteps {
+    unsigned char of[2][256];  // [inside braces][byte]
+};
+
+extern const MainSteps main_steps;
+extern const MainSteps main_ascii_steps;
+
+// Whether the walk is in the main loop past the start of a line.
+constexpr bool walk_in_main_line(const PrepassWalk& walk)
+{
+    return walk.scan == WALK_MAIN && !walk.atLineStart;
+}
+
+// walk_prepass for a walk in the main loop past the start of a line, as long as it stays there
+// (to a line break or a quote); with ascii, only over bytes below 0x80. Returns where it stopped.
+std::size_t walk_main_line(PrepassWalk& walk, const unsigned char* bytes, std::size_t size,
+                           std::size_t pos, std::size_t& kept, bool ascii);

@@ -123,31 +123,45 @@ std::size_t read_offset_of_filtered(Locator& locator, std::size_t filtered)
     if (filtered + 1 < w.passed)
         w = SourceWalk();  // before the place of the last lookup: from the start again
     std::size_t kept = filtered + 1 - w.passed;
+    if (w.steps != nullptr) {
+        // In the main loop past the start of a line: by words, and steps of a table.
+        w.readAt = walk_main_line(w.prepass, locator.source, locator.size, w.readAt, kept,
+                                  locator.codePage != nullptr);
+        if (kept == 0) {
+            w.passed = filtered + 1;
+            w.lastRead = w.readAt - 1;
+            w.straight = w.prepass.insideBraces ? nullptr : &straight_of(locator);
+            return w.lastRead;
+        }
+    }
     if (locator.codePage == nullptr) {
         // A place a few filtered bytes on, as for reports one after another: a few steps
         // of the walk find it, byte by byte (the walk takes no whole words for so few).
         // Past SHORT_STEPS bytes, the walk goes on by its words.
-        if (kept < 8) {
+        if (kept < 8 && !locator.plain) {
             constexpr std::size_t SHORT_STEPS = 16;
             const std::size_t stop =
                 locator.size - w.readAt < SHORT_STEPS ? locator.size : w.readAt + SHORT_STEPS;
             while (kept > 0 && w.readAt < stop)
                 kept -= walk_prepass_byte(w.prepass, locator.source[w.readAt++]) ? 1 : 0;
-            if (kept == 0) {
-                w.passed = filtered + 1;
-                w.lastRead = w.readAt - 1;
-                return w.lastRead;
-            }
         }
-        w.readAt = walk_prepass(w.prepass, locator.source, locator.size, w.readAt, kept);
+        if (kept > 0)
+            w.readAt = walk_prepass(w.prepass, locator.source, locator.size, w.readAt, kept);
         w.lastRead = w.readAt - 1;
     } else {
         walk_converted(locator, w, kept);
     }
     w.passed = filtered + 1 - kept;
+    w.steps = nullptr;
+    w.straight = nullptr;
     if (kept > 0) {
         w.lastRead = locator.size;  // past the end: the end
         return locator.size;
+    }
+    if (!locator.plain && walk_in_main_line(w.prepass) && w.pendingAt >= w.pendingCount) {
+        w.steps = locator.codePage == nullptr ? &main_steps : &main_ascii_steps;
+        if (!w.prepass.insideBraces)
+            w.straight = &straight_of(locator);
     }
     return w.lastRead;
 }
@@ -173,10 +187,11 @@ void count_lines(Locator& locator, std::size_t readOffset)
         locator.line = 1;
         locator.lineStart = 0;
         locator.lineEnd = 0;
-        locator.linePrefixLength = 0;
+        locator.placeLine = 0;
+        locator.quickStart = SIZE_MAX;
     }
     locator.countedTo = readOffset;
-    if (locator.linePrefixLength != 0 && readOffset <= locator.lineEnd)
+    if (locator.placeLine != 0 && readOffset <= locator.lineEnd)
         return;
     const unsigned char* at = locator.source + locator.lineStart;
     const unsigned char* const end = locator.source + readOffset;
@@ -195,120 +210,138 @@ void count_lines(Locator& locator, std::size_t readOffset)
                           ? locator.size
                           : static_cast<std::size_t>(static_cast<const unsigned char*>(lineFeed) -
                                                      locator.source);
-    // "NAME:LINE:", padded with zeros to whole words.
-    char digits[24];
-    char* const digitsEnd = digits + sizeof digits;
-    const char* first = decimal_digits(locator.line, digitsEnd);
-    std::string& prefix = locator.linePrefix;
-    prefix = locator.name;
-    prefix += ':';
-    prefix.append(first, static_cast<std::size_t>(digitsEnd - first));
-    prefix += ':';
-    locator.linePrefixLength = prefix.size();
-    prefix.resize((prefix.size() + 7) / 8 * 8, '\0');
 }
 
-// ": " and a mark, padded with zeros to two words.
-constexpr std::size_t MARK_WORDS = 16;
-static_assert(std::char_traits<char>::length(MSG_WARNING_MARK) + 2 <= MARK_WORDS &&
-                  std::char_traits<char>::length(MSG_ERROR_MARK) + 2 <= MARK_WORDS,
-              "both marks fit in two words");
+// The longest column and mark, so that room for a place is made once a line.
+constexpr std::size_t COLUMN_DIGITS = 20;
+constexpr std::size_t MARK_ROOM = 16;
+static_assert(std::char_traits<char>::length(MSG_WARNING_MARK) + 2 <= MARK_ROOM &&
+                  std::char_traits<char>::length(MSG_ERROR_MARK) + 2 <= MARK_ROOM,
+              "both marks fit their room");
 
-struct MarkWords {
-    char bytes[MARK_WORDS];
+// ": " and a mark, padded with zeros to MARK_ROOM.
+struct MarkText {
+    char bytes[MARK_ROOM];
     std::size_t length;
 };
 
-constexpr MarkWords mark_words(const char* mark)
+constexpr MarkText mark_text(const char* mark)
 {
-    MarkWords words{};
-    words.bytes[0] = ':';
-    words.bytes[1] = ' ';
+    MarkText text{};
+    text.bytes[0] = ':';
+    text.bytes[1] = ' ';
     std::size_t length = 2;
     for (; mark[length - 2] != '\0'; ++length)
-        words.bytes[length] = mark[length - 2];
-    words.length = length;
-    return words;
+        text.bytes[length] = mark[length - 2];
+    text.length = length;
+    return text;
 }
 
-constexpr MarkWords WARNING_MARK = mark_words(MSG_WARNING_MARK);
-constexpr MarkWords ERROR_MARK = mark_words(MSG_ERROR_MARK);
+constexpr MarkText WARNING_TEXT = mark_text(MSG_WARNING_MARK);
+constexpr MarkText ERROR_TEXT = mark_text(MSG_ERROR_MARK);
 
-// The decimal digits of the column, kept from the last place: one more than the last (the
-// next report on the same line, the usual case) is counted up in place.
-[[gnu::always_inline]] inline void set_column_digits(Locator& locator, std::size_t column)
+// Writes the decimal digits of n at at, copied as COLUMN_DIGITS bytes (those past the digits are
+// written over by what follows); returns the end of the digits.
+char* write_number(char* at, std::size_t n)
 {
-    char* const digits = locator.columnDigits;
-    std::size_t& length = locator.columnLength;
-    if (length != 0 && column == locator.lastColumn + 1) {
-        std::size_t i = length;
-        while (i > 0 && digits[i - 1] == '9')
-            digits[--i] = '0';
-        if (i > 0) {
-            ++digits[i - 1];
-        } else {
-            std::memmove(digits + 1, digits, length++);
-            digits[0] = '1';
-        }
-    } else {
-        char written[COLUMN_DIGITS];
-        char* const end = written + sizeof written;
-        const char* const first = decimal_digits(column, end);
-        length = static_cast<std::size_t>(end - first);
-        std::memcpy(digits, first, length);
+    char digits[2 * COLUMN_DIGITS];
+    char* const end = digits + COLUMN_DIGITS;
+    const char* const first = decimal_digits(n, end);
+    std::memcpy(at, first, COLUMN_DIGITS);
+    return at + (end - first);
+}
+
+// Writes "COLUMN: " and the mark into place at its column.
+void write_column(Locator& locator, std::size_t column, bool warning)
+{
+    char* const at = write_number(locator.placeText + locator.columnAt, column);
+    locator.columnEnd = static_cast<std::size_t>(at - locator.placeText);
+    const MarkText& mark = warning ? WARNING_TEXT : ERROR_TEXT;
+    std::memcpy(at, mark.bytes, MARK_ROOM);
+    locator.placeLength = locator.columnEnd + mark.length;
+}
+
+// Writes "NAME:LINE:COLUMN: " and the mark into place, in full.
+void write_place(Locator& locator, std::size_t column, bool warning)
+{
+    std::string& place = locator.place;
+    const std::size_t nameLength = locator.name.size();
+    // The place's text with room for each copy of a number or a mark past its end, and for a
+    // copy of PLACE_BLOCK bytes.
+    const std::size_t most = nameLength + 2 + 2 * COLUMN_DIGITS + MARK_ROOM + PLACE_BLOCK;
+    if (place.size() < most) {
+        place.resize(most);
+        locator.placeLine = 0;
     }
-    locator.lastColumn = column;
+    char* const start = &place[0];
+    locator.placeText = start;
+    if (locator.placeLine == 0)
+        std::memcpy(start, locator.name.data(), nameLength);
+    char* at = start + nameLength;
+    *at++ = ':';
+    at = write_number(at, locator.line);
+    *at++ = ':';
+    locator.columnAt = static_cast<std::size_t>(at - start);
+    write_column(locator, column, warning);
+    locator.placeLine = locator.line;
+    locator.placeOffset = column - 1;
+    const bool quick =
+        !locator.plain && warning && !locator.keepPlaces && locator.placeLength <= PLACE_BLOCK;
+    locator.quickStart = quick ? locator.lineStart : SIZE_MAX;
+    locator.quickSpan = quick ? locator.lineEnd - locator.lineStart : 0;
 }
 
 }  // namespace
 
-namespace {
-
-// The mark, ": " and its word padded with zeros to two words.
-const MarkWords& marks_of(bool warning)
+bool place_next_line(Locator& locator, std::size_t lineFeed)
 {
-    return warning ? WARNING_MARK : ERROR_MARK;
+    ++locator.line;
+    locator.lineStart = lineFeed + 1;
+    locator.countedTo = locator.lineStart;
+    const std::size_t rest = locator.size - locator.lineStart;
+    const void* next =
+        rest == 0 ? nullptr : std::memchr(locator.source + locator.lineStart, '\n', rest);
+    locator.lineEnd =
+        next == nullptr
+            ? locator.size
+            : static_cast<std::size_t>(static_cast<const unsigned char*>(next) - locator.source);
+    write_place(locator, 1, true);
+    return locator.quickStart != SIZE_MAX;
 }
 
-// The most a place written by write_place takes, with what is written past its end.
-std::size_t place_room(const Locator& locator)
+bool move_column(Locator& locator, std::size_t offset)
 {
-    return locator.linePrefix.size() + COLUMN_DIGITS + MARK_WORDS;
+    write_column(locator, offset + 1, true);
+    locator.placeOffset = offset;
+    if (locator.placeLength <= PLACE_BLOCK)
+        return true;
+    locator.quickStart = SIZE_MAX;
+    return false;
 }
 
-// Writes "NAME:LINE:COLUMN: " and the mark at start, which has place_room bytes: the line's
-// prefix in whole words, the column, then ": " and the mark as one word pair (both fit in it);
-// what is written past the end is written over by what follows. Returns the bytes of the place.
-[[gnu::always_inline]] inline std::size_t write_place(char* const start, Locator& locator,
-                                                      std::size_t column, bool warning)
+bool carry_column(Locator& locator, std::size_t offset)
 {
-    const std::string& line = locator.linePrefix;
-    for (std::size_t i = 0; i < line.size(); i += 8)
-        std::memcpy(start + i, line.data() + i, 8);
-    char* at = start + locator.linePrefixLength;
-    set_column_digits(locator, column);
-    std::memcpy(at, locator.columnDigits, COLUMN_DIGITS);
-    at += locator.columnLength;
-    const MarkWords& marks = marks_of(warning);
-    std::memcpy(at, marks.bytes, MARK_WORDS);
-    at += marks.length;
-    return static_cast<std::size_t>(at - start);
+    char* const digits = locator.placeText + locator.columnAt;
+    std::size_t i = locator.columnEnd - locator.columnAt - 1;
+    digits[i] = static_cast<char>(digits[i] + (offset - locator.placeOffset) - 10);
+    while (i > 0 && digits[i - 1] == '9')
+        digits[--i] = '0';
+    if (i == 0) {
+        // A digit more: what follows the column moves on by one.
+        if (locator.placeLength + 1 > PLACE_BLOCK) {
+            locator.quickStart = SIZE_MAX;
+            return false;
+        }
+        std::memmove(digits + 1, digits, locator.placeLength - locator.columnAt);
+        digits[0] = '1';
+        ++locator.columnEnd;
+        ++locator.placeLength;
+    } else {
+        ++digits[i - 1];
+    }
+    locator.placeOffset = offset;
+    return true;
 }
-
-// The place in pieces, for a source name too long for one room.
-void print_place_in_pieces(Printed& printed, const Locator& locator, std::size_t column,
-                           bool warning)
-{
-    char digits[24];
-    char* const digitsEnd = digits + sizeof digits;
-    const char* const first = decimal_digits(column, digitsEnd);
-    const MarkWords& marks = marks_of(warning);
-    print_bytes(printed, locator.linePrefix.data(), locator.linePrefixLength);
-    print_bytes(printed, first, static_cast<std::size_t>(digitsEnd - first));
-    print_bytes(printed, marks.bytes, marks.length);
-}
-
-}  // namespace
 
 char* print_location_and_room(Printed& printed, Locator& locator, std::size_t readOffset,
                               bool warning, std::size_t more)
@@ -316,20 +349,19 @@ char* print_location_and_room(Printed& printed, Locator& locator, std::size_t re
     if (readOffset > locator.size)
         readOffset = locator.size;
     count_lines(locator, readOffset);
-
     const std::size_t column = readOffset - locator.lineStart + 1;
+    write_place(locator, column, warning);
+
     const std::size_t prefixAt = printed.kept.size() + printed.used;
-    const std::size_t room = place_room(locator);
+    const std::size_t length = locator.placeLength;
     char* rest = nullptr;
-    if (room + more <= PRINT_ROOM_LIMIT) {
-        char* const start = print_room(printed, room + more);
-        const std::size_t written = write_place(start, locator, column, warning);
-        printed.used += written;
-        rest = start + written;
-    } else if (room <= PRINT_ROOM_LIMIT) {
-        printed.used += write_place(print_room(printed, room), locator, column, warning);
+    if (length + more <= PRINT_ROOM_LIMIT) {
+        char* const start = print_room(printed, length + more);
+        std::memcpy(start, locator.place.data(), length);
+        printed.used += length;
+        rest = start + length;
     } else {
-        print_place_in_pieces(printed, locator, column, warning);
+        print_bytes(printed, locator.place.data(), length);
     }
     if (locator.keepPlaces)
         locator.places.push_back(LocatedPlace{readOffset, locator.line, column, prefixAt,

@@ -9,6 +9,8 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -29,6 +31,12 @@ struct SourceWalk {
     std::size_t pendingRead = 0;  // that character's offset in the source as read
     std::size_t passed = 0;       // filtered bytes walked
     std::size_t lastRead = 0;     // the read offset of the last of them
+    // Set while the walk is in the main loop past the start of a line with nothing pending:
+    // the steps of the walk from readAt on.
+    const MainSteps* steps = nullptr;
+    // Set while it goes straight too: the straight bytes, of which one at readAt is the next
+    // filtered byte.
+    const StraightBytes* straight = nullptr;
 };
 
 // Where one located diagnostic stands in the printed text (counted from the start of the run).
@@ -41,7 +49,9 @@ struct LocatedPlace {
     bool warning;           // the mark says "warning: "
 };
 
-constexpr std::size_t COLUMN_DIGITS = 24;  // room for the digits of any column
+// A place is copied in blocks of PLACE_BLOCK bytes; the text of the place is followed by at
+// least that many bytes more.
+constexpr std::size_t PLACE_BLOCK = 64;
 
 // What a located diagnostic needs: the source name as given, the source as read, and how it
 // was converted.
@@ -50,20 +60,29 @@ struct Locator {
     const unsigned char* source = nullptr;
     std::size_t size = 0;
     const CodePage* codePage = nullptr;  // set: the source is UTF-8, converted to this page
+    // Set: every place is found by the walk and written out in full, one at a time (the
+    // reference build, and the tests that compare the quick ways with it).
+    bool plain = false;
     SourceWalk walk;
     // Lines counted so far, so that diagnostics in source order cost one pass in all.
     std::size_t countedTo = 0;
     std::size_t line = 1;
     std::size_t lineStart = 0;
     std::size_t lineEnd = 0;  // its line feed, or the end of the source
-    // "NAME:LINE:" of that line, linePrefixLength bytes padded with zeros to whole words;
-    // empty until the first place.
-    std::string linePrefix;
-    std::size_t linePrefixLength = 0;
-    // The digits of the last column printed, columnLength of them.
-    char columnDigits[COLUMN_DIGITS] = {};
-    std::size_t columnLength = 0;
-    std::size_t lastColumn = 0;
+    // The last place printed, "NAME:LINE:COLUMN: " and its mark, placeLength bytes, followed
+    // by at least PLACE_BLOCK more; placeLine 0 until the first place.
+    std::string place;
+    char* placeText = nullptr;  // its bytes
+    std::size_t placeLength = 0;
+    std::size_t placeLine = 0;
+    std::size_t placeOffset = 0;  // the place's offset in its line (its column less 1)
+    std::size_t columnAt = 0;     // where the column's digits begin in place
+    std::size_t columnEnd = 0;    // and where they end
+    // A warning's place whose offset from quickStart is at most quickSpan (in the line of the
+    // last place, a warning's too, not kept, of at most PLACE_BLOCK bytes) is written from the
+    // last one; none is while quickStart is SIZE_MAX.
+    std::size_t quickStart = SIZE_MAX;
+    std::size_t quickSpan = 0;
     bool keepPlaces = false;  // set: every place printed is kept in places
     std::vector<LocatedPlace> places;
 };
@@ -81,3 +100,73 @@ void print_location(Printed& printed, Locator& locator, std::size_t readOffset, 
 // used.
 char* print_location_and_room(Printed& printed, Locator& locator, std::size_t readOffset,
                               bool warning, std::size_t more);
+
+// The column of the place moved on by more than its last digit takes: false when it needs a
+// digit more (the place is then written again).
+bool carry_column(Locator& locator, std::size_t offset);
+// The column of the place set anew for a place anywhere in its line: false when the place
+// outgrows PLACE_BLOCK (it is then written again).
+bool move_column(Locator& locator, std::size_t offset);
+
+// The place of a warning moved on to the start of the line after the line feed at lineFeed,
+// which ends the line of the last place: false when it does not take the quick way.
+bool place_next_line(Locator& locator, std::size_t lineFeed);
+
+// The straight bytes of the locator's walk.
+inline const StraightBytes& straight_of(const Locator& locator)
+{
+    return locator.codePage == nullptr ? straight_bytes : straight_ascii_bytes;
+}
+
+// read_offset_of_filtered, with the next filtered byte of a straight walk found here.
+inline std::size_t locate_filtered(Locator& locator, std::size_t filtered)
+{
+    SourceWalk& w = locator.walk;
+    if (filtered == w.passed && w.straight != nullptr && w.readAt < locator.size &&
+        w.straight->of[locator.source[w.readAt]]) {
+        w.lastRead = w.readAt++;
+        w.passed = filtered + 1;
+        return w.lastRead;
+    }
+    if (filtered + 1 == w.passed)
+        return w.lastRead;
+    return read_offset_of_filtered(locator, filtered);
+}
+
+// print_location_and_room for a warning, with a place later in the line of the last one, a few
+// columns on, written here: the last place is copied in blocks and its column counted up in
+// place.
+inline char* print_warning_place_and_room(Printed& printed, Locator& locator,
+                                          std::size_t readOffset, std::size_t more)
+{
+    const std::size_t offset = readOffset - locator.quickStart;
+    if (offset <= locator.quickSpan && more <= PRINT_ROOM_LIMIT - PLACE_BLOCK) {
+        char* const place = locator.placeText;
+        const std::size_t step = offset - locator.placeOffset;
+        bool set = step == 0;
+        if (step - 1 < 9) {
+            char& last = place[locator.columnEnd - 1];
+            if (last + step <= '9') {
+                last = static_cast<char>(last + step);
+                locator.placeOffset = offset;
+                set = true;
+            } else {
+                set = carry_column(locator, offset);
+            }
+        } else if (!set) {
+            set = move_column(locator, offset);
+        }
+        if (set) {
+            char* const block = printed.block.get();
+            char* const at =
+                block != nullptr && printed.used <= PRINT_BLOCK_SIZE - PLACE_BLOCK - more
+                    ? block + printed.used
+                    : print_room(printed, PLACE_BLOCK + more);
+            for (std::size_t i = 0; i < PLACE_BLOCK; i += 16)
+                std::memcpy(at + i, place + i, 16);
+            printed.used += locator.placeLength;
+            return at + locator.placeLength;
+        }
+    }
+    return print_location_and_room(printed, locator, readOffset, true, more);
+}

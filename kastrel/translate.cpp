@@ -357,26 +357,233 @@ constexpr unsigned REPORTED_SHIFT = 8 * (SKIPPED_LENGTH - 8);  // the first repo
     return pos;
 }
 
+// Untypeable characters of a located run, reported one after another where its walk goes
+// straight: the filtered bytes are then the source's own, one for one, but for the line breaks
+// it drops, and each report's place is the last one's, a column or two on, or the first of the
+// next line. The same reports as report_untypeable_each, in the same order, for the values
+// that print as read; quickAlone holds the bytes reported alone that print as read and keep
+// the walk straight. Each place is copied from the last, its last digit counted up in place.
+// Needs skips_quickly. Stops at anything else (another byte, a carry past the place's room, a
+// full block) and returns where it stopped: pos when it took nothing.
+std::size_t report_untypeable_straight(const unsigned char* text, std::size_t end, std::size_t pos,
+                                       const TypingTable& typing, const bool* quickAlone,
+                                       Diagnostics& diagnostics)
+{
+    Locator& locator = *diagnostics.locator;
+    SourceWalk& w = locator.walk;
+    if (w.straight == nullptr || pos < w.passed || pos - w.passed > 2)
+        return pos;
+    const unsigned char* const source = locator.source;
+    const std::size_t size = locator.size;
+    const StraightBytes& straight = *w.straight;
+    // The walk stands a byte or two before pos, as after a report of a lead and its trail
+    // placed at the lead: straight bytes are walked up to pos.
+    while (w.passed < pos && w.readAt < size && straight.of[source[w.readAt]]) {
+        w.lastRead = w.readAt++;
+        ++w.passed;
+    }
+    if (w.passed != pos || w.readAt - locator.quickStart > locator.quickSpan)
+        return pos;
+    // The filtered byte value[k] is the one the walk takes at r.
+    const unsigned char* const value = text + pos;
+    const std::size_t count = end - pos;
+    std::size_t k = 0;
+    std::size_t r = w.readAt;
+    std::size_t lastRead = w.lastRead;
+    bool atLineStart = false;
+    std::size_t lineStart = locator.quickStart;
+    char* const place = locator.placeText;
+    std::size_t length = locator.placeLength;
+    char* digit = place + locator.columnEnd - 1;
+    std::size_t placeOffset = locator.placeOffset;
+    // The place of the byte at r, written at at: false when it takes the long way.
+    auto write_place = [&](char*& at) {
+        const std::size_t offset = r - lineStart;
+        const std::size_t step = offset - placeOffset;
+        if (step >= 10)
+            return false;
+        if (*digit + step <= '9') {
+            *digit = static_cast<char>(*digit + step);
+        } else {
+            locator.placeOffset = placeOffset;
+            if (!carry_column(locator, offset))
+                return false;
+            digit = place + locator.columnEnd - 1;
+            length = locator.placeLength;
+        }
+        placeOffset = offset;
+        for (std::size_t i = 0; i < PLACE_BLOCK; i += 16)
+            std::memcpy(at + i, place + i, 16);
+        at += length;
+        return true;
+    };
+    // "skipped : ", the value's bytes and a line feed.
+    std::uint64_t skipped;
+    std::memcpy(&skipped, MSG_SKIPPED, 8);
+    static_assert(SKIPPED_LENGTH == 10, "the rest of the report's text");
+    auto write_value = [&](char* at, const unsigned char* bytes, std::size_t n) {
+        std::memcpy(at, &skipped, 8);
+        at[8] = MSG_SKIPPED[8];
+        at[9] = MSG_SKIPPED[9];
+        at[SKIPPED_LENGTH] = static_cast<char>(bytes[0]);
+        if (n > 1)
+            at[SKIPPED_LENGTH + 1] = static_cast<char>(bytes[1]);
+        at[SKIPPED_LENGTH + n] = '\n';
+        return at + SKIPPED_LENGTH + n + 1;
+    };
+    Printed& printed = diagnostics.printed;
+    print_room(printed, 0);
+    char* const block = printed.block.get();
+    char* at = block + printed.used;
+    // Room for a lead reported alone and then with its trail.
+    char* const limit = block + PRINT_BLOCK_SIZE - 2 * (PLACE_BLOCK + SKIPPED_LENGTH + 3);
+    std::size_t reports = 0;
+    while (k < count && r < size && at <= limit) {
+        const unsigned char s = source[r];
+        if (straight.breaks[s]) {
+            // Dropped; a line feed begins the next line, whose first place is made here.
+            if (s == '\n') {
+                if (r != locator.lineEnd)
+                    break;
+                locator.placeOffset = placeOffset;
+                if (!place_next_line(locator, r)) {
+                    placeOffset = locator.placeOffset;
+                    ++r;
+                    atLineStart = true;
+                    break;
+                }
+                lineStart = locator.lineStart;
+                length = locator.placeLength;
+                digit = place + locator.columnEnd - 1;
+                placeOffset = locator.placeOffset;
+            }
+            ++r;
+            atLineStart = true;
+            continue;
+        }
+        const unsigned char c = value[k];
+        if (c != s || !(atLineStart ? straight.begins[s] : straight.of[s]))
+            break;
+        if (quickAlone[c]) {
+            if (!write_place(at))
+                break;
+            at = write_value(at, value + k, 1);
+            lastRead = r++;
+            ++k;
+            ++reports;
+            atLineStart = false;
+            // The next ones alone too, each a column on, while the last digit counts up and
+            // the block has room.
+            const std::size_t line = length + SKIPPED_LENGTH + 2;
+            std::size_t most = std::min(count - k, size - r);
+            most = std::min(most, static_cast<std::size_t>('9' - *digit));
+            most = at > limit ? 0 : std::min(most, static_cast<std::size_t>(limit - at) / line + 1);
+            const unsigned char* const from = source + r;
+            const unsigned char* const shown = value + k;
+            char last = *digit;
+            std::size_t j = 0;
+            for (; j < most; ++j) {
+                const unsigned char b = from[j];
+                if (b != shown[j] || !quickAlone[b])
+                    break;
+                *digit = ++last;
+                for (std::size_t i = 0; i < PLACE_BLOCK; i += 16)
+                    std::memcpy(at + i, place + i, 16);
+                write_value(at + length, shown + j, 1);
+                at += line;
+            }
+            if (j > 0) {
+                r += j;
+                k += j;
+                reports += j;
+                placeOffset += j;
+                lastRead = r - 1;
+            }
+            continue;
+        }
+        // A lead with an untypeable trail that is straight too.
+        if (k + 1 == count || r + 1 == size || source[r + 1] != value[k + 1] ||
+            !straight.of[source[r + 1]] || has_row(typing.of[value[k + 1]].kind))
+            break;
+        const TypingKind kind = typing.of[c].kind;
+        if (kind == TYPE_LEAD) {
+            if (!write_place(at))
+                break;
+            at = write_value(at, value + k, 2);
+            ++reports;
+        } else if (kind == TYPE_NONE_LEAD) {
+            // Alone, then with its trail.
+            if (!write_place(at))
+                break;
+            at = write_value(at, value + k, 1);
+            write_place(at);
+            at = write_value(at, value + k, 2);
+            reports += 2;
+        } else {
+            break;
+        }
+        lastRead = r + 1;
+        r += 2;
+        k += 2;
+        atLineStart = false;
+    }
+    w.readAt = r;
+    w.passed = pos + k;
+    w.lastRead = lastRead;
+    w.prepass.atLineStart = atLineStart;
+    if (atLineStart) {
+        w.straight = nullptr;
+        w.steps = nullptr;
+    }
+    locator.placeOffset = placeOffset;
+    printed.used = static_cast<std::size_t>(at - block);
+    diagnostics.reports += reports;
+    return pos + k;
+}
+
+// One report of report_untypeable_each: the quick way when it may take it.
+template <bool QUICK>
+[[gnu::always_inline]] inline void report_skipped(Diagnostics& diagnostics, std::size_t filtered,
+                                                  const unsigned char* value, std::size_t length)
+{
+    if (QUICK && prints_as_read(diagnostics.codePage, value, length))
+        print_skipped_quickly<false>(diagnostics, filtered, value, length);
+    else
+        print_skipped(diagnostics, filtered, value, length);
+}
+
 // The same reports as report_untypeable, for the same characters, each printed through
-// print_skipped: located, converted to UTF-8 or counted as the run asks.
-[[gnu::noinline]] std::size_t report_untypeable_each(const unsigned char* text, std::size_t end,
-                                                     std::size_t pos, const TypingTable& typing,
-                                                     Diagnostics& diagnostics)
+// print_skipped: located, converted to UTF-8 or counted as the run asks; QUICK when
+// skips_quickly, with quickAlone as report_untypeable_straight takes it.
+template <bool QUICK>
+std::size_t report_untypeable_each_as(const unsigned char* text, std::size_t end, std::size_t pos,
+                                      const TypingTable& typing, const bool* quickAlone,
+                                      Diagnostics& diagnostics)
 {
     const bool* const alone = typing.reportedAlone;
     while (pos < end) {
+        if (QUICK) {
+            const std::size_t next =
+                report_untypeable_straight(text, end, pos, typing, quickAlone, diagnostics);
+            if (next != pos) {
+                pos = next;
+                continue;
+            }
+        }
         const unsigned char c = text[pos];
-        const bool trailUntypeable = pos + 1 < end && !has_row(typing.of[text[pos + 1]].kind);
         if (alone[c]) {
-            print_skipped(diagnostics, pos, text + pos, 1);
+            report_skipped<QUICK>(diagnostics, pos, text + pos, 1);
             ++pos;
-        } else if (typing.of[c].kind == TYPE_LEAD && trailUntypeable) {
-            print_skipped(diagnostics, pos, text + pos, 2);
+            continue;
+        }
+        const bool trailUntypeable = pos + 1 < end && !has_row(typing.of[text[pos + 1]].kind);
+        if (typing.of[c].kind == TYPE_LEAD && trailUntypeable) {
+            report_skipped<QUICK>(diagnostics, pos, text + pos, 2);
             pos += 2;
         } else if (typing.of[c].kind == TYPE_NONE_LEAD && (pos + 1 == end || trailUntypeable)) {
-            print_skipped(diagnostics, pos, text + pos, 1);
+            report_skipped<QUICK>(diagnostics, pos, text + pos, 1);
             if (++pos < end) {
-                print_skipped(diagnostics, pos - 1, text + pos - 1, 2);
+                report_skipped<QUICK>(diagnostics, pos - 1, text + pos - 1, 2);
                 ++pos;
             }
         } else {
@@ -384,6 +591,16 @@ constexpr unsigned REPORTED_SHIFT = 8 * (SKIPPED_LENGTH - 8);  // the first repo
         }
     }
     return pos;
+}
+
+[[gnu::noinline]] std::size_t report_untypeable_each(const unsigned char* text, std::size_t end,
+                                                     std::size_t pos, const TypingTable& typing,
+                                                     const bool* quickAlone,
+                                                     Diagnostics& diagnostics)
+{
+    if (quickAlone != nullptr)
+        return report_untypeable_each_as<true>(text, end, pos, typing, quickAlone, diagnostics);
+    return report_untypeable_each_as<false>(text, end, pos, typing, quickAlone, diagnostics);
 }
 
 // Four keystroke pairs as one word, the first lowest: 1 and the high bit of each pair.
@@ -612,7 +829,7 @@ std::size_t type_run(const unsigned char* text, std::size_t end, TranslationStat
             reported = report_untypeable(text, end, pos, typing, st.reportedAsRead, false,
                                          diagnostics.printed);
         if (reported == pos && !st.reportHere)
-            reported = report_untypeable_each(text, end, pos, typing, diagnostics);
+            reported = report_untypeable_each(text, end, pos, typing, st.quickAlone, diagnostics);
         if (reported == pos)
             break;
         pos = reported;
@@ -686,6 +903,17 @@ constexpr std::uint64_t ALT_TAP_KEPT = 0xFFDFDFDFFFu;
     unsigned char name[16];
     std::memcpy(name, &first, 8);
     std::memcpy(name + 8, &second, 8);
+    if (st.valuesAsRead != nullptr) {
+        // Located the quick way, when the name prints as it is read (ASCII alone, so that no
+        // pair of a double-byte code page stands in it).
+        bool quick = true;
+        for (std::size_t i = 0; quick && i <= close; ++i)
+            quick = st.valuesAsRead[name[i]];
+        if (quick) {
+            print_skipped_quickly<true>(diagnostics, pos, name, close + 1);
+            return true;
+        }
+    }
     // In a code page, a name whose every byte UTF-8 shows as it is (no lead byte among them,
     // so no pair either) is printed as it stands: a name of ASCII alone at once where the page
     // shows every byte of ASCII as it is.
@@ -985,6 +1213,18 @@ std::size_t type_keys(const unsigned char* text, std::size_t end, TranslationSta
             st.asciiPrintsAsRead = st.asciiPrintsAsRead && printsAsRead[c];
         st.printsAsRead = printsAsRead;
         st.reportedAsRead = aloneAsRead;
+    }
+    bool valuesAsRead[256];
+    bool quickAlone[256];
+    if (skips_quickly(diagnostics)) {
+        const StraightBytes& straight = straight_of(*diagnostics.locator);
+        for (unsigned c = 0; c < 256; ++c) {
+            const unsigned char byte = static_cast<unsigned char>(c);
+            valuesAsRead[c] = prints_as_read(diagnostics.codePage, &byte, 1);
+            quickAlone[c] = valuesAsRead[c] && typing.reportedAlone[c] && straight.of[c];
+        }
+        st.valuesAsRead = valuesAsRead;
+        st.quickAlone = quickAlone;
     }
     while (st.textPos < end) {
         if (!st.leadPending) {

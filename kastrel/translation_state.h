@@ -38,6 +38,10 @@ struct TranslationState {
     const bool* printsAsRead = nullptr;
     const bool* reportedAsRead = nullptr;
     bool asciiPrintsAsRead = false;  // every byte below 0x80 is among those of printsAsRead
+    // Set when reports take the quick located way: the bytes whose value prints as read, and
+    // those of them reported alone that keep the walk of the places straight.
+    const bool* valuesAsRead = nullptr;
+    const bool* quickAlone = nullptr;
     // The current key token: keyName holds it from its '{' to its '}' as read, letters raised
     // (a NUL from a quoted stretch is a byte like any other here), keyLength bytes, then a NUL.
     std::size_t tokenPos = 0;  // its '{' in the filtered text

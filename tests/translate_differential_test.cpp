@@ -43,6 +43,8 @@ TranslateRun run_translate(TranslateFunction translate, const std::string& text,
         locator.name = "S";
         locator.source = bytes.data();
         locator.size = bytes.size();
+        // The reference translation finds and writes every place the plain way.
+        locator.plain = translate == translate_text_reference;
         diagnostics.locator = &locator;
     }
     diagnostics.strict = mode == STRICT;
