@@ -23,9 +23,8 @@ void make_forms(TextOut& out)
     ByteForms& forms = *out.forms;
     forms.everyByteIsCharacter = true;
     for (unsigned b = 0; b < 256; ++b) {
-        const unsigned char byte = static_cast<unsigned char>(b);
-        std::uint32_t codePoint = 0;
-        if (decode_code_page(*out.codePage, &byte, 1, codePoint) == 1) {
+        const std::uint16_t codePoint = out.codePage->singleByte[b];  // a character of its own
+        if (codePoint != NO_CHARACTER) {
             forms.length[b] = static_cast<unsigned char>(utf8_form(codePoint, forms.form[b]));
         } else {
             forms.length[b] = 0;

@@ -750,13 +750,14 @@ constexpr bool straight_bytes_hold(const StraightBytes& straight)
 constexpr MainSteps build_main_steps(unsigned end)
 {
     MainSteps steps{};
-    for (unsigned inside = 0; inside < 2; ++inside) {
+    for (unsigned state = 0; state < 4; ++state) {
         for (unsigned c = 0; c < end; ++c) {
-            PrepassWalk walk{false, inside != 0, WALK_MAIN};
+            PrepassWalk walk{(state & STEP_AT_LINE_START) != 0, (state & STEP_INSIDE) != 0,
+                             WALK_MAIN};
             const bool kept = walk_byte(walk, static_cast<unsigned char>(c));
-            if (walk_in_main_line(walk))
-                steps.of[inside][c] = static_cast<unsigned char>(
-                    STEP_STAYS | (kept ? STEP_KEPT : 0) | (walk.insideBraces ? STEP_INSIDE : 0));
+            if (walk.scan == WALK_MAIN)
+                steps.of[state][c] = static_cast<unsigned char>(
+                    STEP_STAYS | (kept ? STEP_KEPT : 0) | main_state(walk));
         }
     }
     return steps;
@@ -764,9 +765,9 @@ constexpr MainSteps build_main_steps(unsigned end)
 
 }  // namespace
 
-// What walk_main_line takes whole: every byte from STOP_BELOW up keeps the walk in the main
-// loop past the start of a line and reaches the filtered text, and only a brace moves it in
-// or out of braces.
+// What walk_main_line takes whole: past the start of a line, every byte from STOP_BELOW up
+// keeps the walk in the main loop past the start of a line and reaches the filtered text, and
+// only a brace moves it in or out of braces.
 constexpr bool main_steps_keep_from_stops(const MainSteps& steps)
 {
     for (unsigned inside = 0; inside < 2; ++inside) {
@@ -791,35 +792,38 @@ static_assert(straight_bytes_hold(straight_bytes) && straight_bytes_hold(straigh
 std::size_t walk_main_line(PrepassWalk& walk, const unsigned char* bytes, std::size_t size,
                            std::size_t pos, std::size_t& kept, bool ascii)
 {
-    // In the main loop past the start of a line, the bytes of a word before its first below
-    // STOP_BELOW (a line break, a space, a quote; with ascii, from 0x80 too) are kept, each of
-    // them, their braces settled from the last one; the others are stepped by the table.
+    // Past the start of a line, the bytes of a word before its first below STOP_BELOW (a line
+    // break, a space, a quote; with ascii, from 0x80 too) are kept, each of them, their braces
+    // settled from the last one; the others are stepped by the table.
     const MainSteps& steps = ascii ? main_ascii_steps : main_steps;
     const std::uint64_t highs = ascii ? WORD_HIGHS : 0;
-    bool inside = walk.insideBraces;
+    unsigned state = main_state(walk);
     while (kept > 0 && pos < size) {
-        if (least_significant_first() && size - pos >= 8) {
+        if (least_significant_first() && state < STEP_AT_LINE_START && size - pos >= 8) {
             const std::uint64_t word = load_word(bytes + pos);
             const std::uint64_t stops = bytes_below(word, STOP_BELOW) | (word & highs);
             std::size_t whole = stops == 0 ? 8 : first_marked(stops);
             whole = whole < kept ? whole : kept;
             if (whole > 0) {
                 const std::uint64_t mask = byte_mask(whole);
-                inside = inside_after(brace_marks(word, '{') & mask, brace_marks(word, '}') & mask,
-                                      inside);
+                state = inside_after(brace_marks(word, '{') & mask, brace_marks(word, '}') & mask,
+                                     state != 0)
+                            ? STEP_INSIDE
+                            : 0;
                 pos += whole;
                 kept -= whole;
                 continue;
             }
         }
-        const unsigned char step = steps.of[inside][bytes[pos]];
+        const unsigned char step = steps.of[state][bytes[pos]];
         if ((step & STEP_STAYS) == 0)
             break;
-        inside = (step & STEP_INSIDE) != 0;
-        kept -= step & STEP_KEPT;
+        state = step & STEP_STATE;
+        kept -= (step & STEP_KEPT) != 0 ? 1 : 0;
         ++pos;
     }
-    walk.insideBraces = inside;
+    walk.insideBraces = (state & STEP_INSIDE) != 0;
+    walk.atLineStart = (state & STEP_AT_LINE_START) != 0;
     return pos;
 }
 

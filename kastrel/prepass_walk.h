@@ -48,30 +48,33 @@ struct StraightBytes {
 extern const StraightBytes straight_bytes;
 extern const StraightBytes straight_ascii_bytes;
 
-// The walk in the main loop past the start of a line, a byte at a time by a table: for each
-// byte inside braces or not, whether it reaches the filtered text and whether the walk is
-// inside braces after it, when it stays in the main loop past the start of a line (not a line
-// break or a quote); and the same for a walk through a converted text, bytes below 0x80 only.
+// The walk in the main loop, a byte at a time by a table: for each state of it (inside braces
+// or not, at the start of a line or not) and each byte, whether the byte reaches the filtered
+// text and the state after it, when the walk stays in the main loop (the byte begins no title
+// and no comment); and the same for a walk through a converted text, bytes below 0x80 only.
 enum MainStep : unsigned char {
-    STEP_KEPT = 1,    // the byte reaches the filtered text
-    STEP_INSIDE = 2,  // inside braces after it
-    STEP_STAYS = 4,   // the walk stays in the main loop past the start of a line
+    STEP_INSIDE = 1,         // inside braces after it
+    STEP_AT_LINE_START = 2,  // at the start of a line after it
+    STEP_KEPT = 4,           // the byte reaches the filtered text
+    STEP_STAYS = 8,          // the walk stays in the main loop
 };
 
+constexpr unsigned STEP_STATE = STEP_INSIDE | STEP_AT_LINE_START;
+
 struct MainSteps {
-    unsigned char of[2][256];  // [inside braces][byte]
+    unsigned char of[4][256];  // [state][byte], the state as its STEP_STATE bits
 };
 
 extern const MainSteps main_steps;
 extern const MainSteps main_ascii_steps;
 
-// Whether the walk is in the main loop past the start of a line.
-constexpr bool walk_in_main_line(const PrepassWalk& walk)
+// The walk's state as a row of the steps.
+constexpr unsigned main_state(const PrepassWalk& walk)
 {
-    return walk.scan == WALK_MAIN && !walk.atLineStart;
+    return (walk.insideBraces ? STEP_INSIDE : 0) | (walk.atLineStart ? STEP_AT_LINE_START : 0);
 }
 
-// walk_prepass for a walk in the main loop past the start of a line, as long as it stays there
-// (to a line break or a quote); with ascii, only over bytes below 0x80. Returns where it stopped.
+// walk_prepass for a walk in the main loop, as long as it stays there (to a title or a
+// comment); with ascii, only over bytes below 0x80. Returns where it stopped.
 std::size_t walk_main_line(PrepassWalk& walk, const unsigned char* bytes, std::size_t size,
                            std::size_t pos, std::size_t& kept, bool ascii);

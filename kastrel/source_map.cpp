@@ -124,13 +124,13 @@ std::size_t read_offset_of_filtered(Locator& locator, std::size_t filtered)
         w = SourceWalk();  // before the place of the last lookup: from the start again
     std::size_t kept = filtered + 1 - w.passed;
     if (w.steps != nullptr) {
-        // In the main loop past the start of a line: by words, and steps of a table.
+        // In the main loop: by words, and steps of a table.
         w.readAt = walk_main_line(w.prepass, locator.source, locator.size, w.readAt, kept,
                                   locator.codePage != nullptr);
         if (kept == 0) {
             w.passed = filtered + 1;
             w.lastRead = w.readAt - 1;
-            w.straight = w.prepass.insideBraces ? nullptr : &straight_of(locator);
+            w.straight = walk_goes_straight(w.prepass) ? &straight_of(locator) : nullptr;
             return w.lastRead;
         }
     }
@@ -158,9 +158,9 @@ std::size_t read_offset_of_filtered(Locator& locator, std::size_t filtered)
         w.lastRead = locator.size;  // past the end: the end
         return locator.size;
     }
-    if (!locator.plain && walk_in_main_line(w.prepass) && w.pendingAt >= w.pendingCount) {
+    if (!locator.plain && w.prepass.scan == WALK_MAIN && w.pendingAt >= w.pendingCount) {
         w.steps = locator.codePage == nullptr ? &main_steps : &main_ascii_steps;
-        if (!w.prepass.insideBraces)
+        if (walk_goes_straight(w.prepass))
             w.straight = &straight_of(locator);
     }
     return w.lastRead;
@@ -261,14 +261,28 @@ void write_column(Locator& locator, std::size_t column, bool warning)
     locator.placeLength = locator.columnEnd + mark.length;
 }
 
+// The line of the place, the one before the locator's, counted up in place: false when it
+// needs a digit more.
+bool count_line_up(Locator& locator)
+{
+    char* const first = locator.placeText + locator.name.size() + 1;
+    char* digit = locator.placeText + locator.columnAt - 2;  // before the ':' of the line
+    while (digit >= first && *digit == '9')
+        *digit-- = '0';
+    if (digit < first)
+        return false;
+    ++*digit;
+    return true;
+}
+
 // Writes "NAME:LINE:COLUMN: " and the mark into place, in full.
 void write_place(Locator& locator, std::size_t column, bool warning)
 {
     std::string& place = locator.place;
     const std::size_t nameLength = locator.name.size();
     // The place's text with room for each copy of a number or a mark past its end, and for a
-    // copy of PLACE_BLOCK bytes.
-    const std::size_t most = nameLength + 2 + 2 * COLUMN_DIGITS + MARK_ROOM + PLACE_BLOCK;
+    // copy of QUICK_PLACE bytes.
+    const std::size_t most = nameLength + 2 + 2 * COLUMN_DIGITS + MARK_ROOM + QUICK_PLACE;
     if (place.size() < most) {
         place.resize(most);
         locator.placeLine = 0;
@@ -277,16 +291,19 @@ void write_place(Locator& locator, std::size_t column, bool warning)
     locator.placeText = start;
     if (locator.placeLine == 0)
         std::memcpy(start, locator.name.data(), nameLength);
-    char* at = start + nameLength;
-    *at++ = ':';
-    at = write_number(at, locator.line);
-    *at++ = ':';
-    locator.columnAt = static_cast<std::size_t>(at - start);
+    if (locator.placeLine == 0 || locator.line != locator.placeLine + 1 ||
+        !count_line_up(locator)) {
+        char* at = start + nameLength;
+        *at++ = ':';
+        at = write_number(at, locator.line);
+        *at++ = ':';
+        locator.columnAt = static_cast<std::size_t>(at - start);
+    }
     write_column(locator, column, warning);
     locator.placeLine = locator.line;
     locator.placeOffset = column - 1;
     const bool quick =
-        !locator.plain && warning && !locator.keepPlaces && locator.placeLength <= PLACE_BLOCK;
+        !locator.plain && warning && !locator.keepPlaces && locator.placeLength <= QUICK_PLACE;
     locator.quickStart = quick ? locator.lineStart : SIZE_MAX;
     locator.quickSpan = quick ? locator.lineEnd - locator.lineStart : 0;
 }
@@ -313,7 +330,7 @@ bool move_column(Locator& locator, std::size_t offset)
 {
     write_column(locator, offset + 1, true);
     locator.placeOffset = offset;
-    if (locator.placeLength <= PLACE_BLOCK)
+    if (locator.placeLength <= QUICK_PLACE)
         return true;
     locator.quickStart = SIZE_MAX;
     return false;
@@ -328,7 +345,7 @@ bool carry_column(Locator& locator, std::size_t offset)
         digits[--i] = '0';
     if (i == 0) {
         // A digit more: what follows the column moves on by one.
-        if (locator.placeLength + 1 > PLACE_BLOCK) {
+        if (locator.placeLength + 1 > QUICK_PLACE) {
             locator.quickStart = SIZE_MAX;
             return false;
         }

@@ -31,8 +31,8 @@ struct SourceWalk {
     std::size_t pendingRead = 0;  // that character's offset in the source as read
     std::size_t passed = 0;       // filtered bytes walked
     std::size_t lastRead = 0;     // the read offset of the last of them
-    // Set while the walk is in the main loop past the start of a line with nothing pending:
-    // the steps of the walk from readAt on.
+    // Set while the walk is in the main loop with nothing pending: the steps of the walk from
+    // readAt on.
     const MainSteps* steps = nullptr;
     // Set while it goes straight too: the straight bytes, of which one at readAt is the next
     // filtered byte.
@@ -49,9 +49,22 @@ struct LocatedPlace {
     bool warning;           // the mark says "warning: "
 };
 
-// A place is copied in blocks of PLACE_BLOCK bytes; the text of the place is followed by at
-// least that many bytes more.
+// A place written the quick way takes at most QUICK_PLACE bytes and is copied as one or two
+// blocks of PLACE_BLOCK bytes: its text is followed by at least QUICK_PLACE bytes more.
 constexpr std::size_t PLACE_BLOCK = 64;
+constexpr std::size_t QUICK_PLACE = 2 * PLACE_BLOCK;
+
+// The place's text copied to at as whole blocks (what is written past its end is written over
+// by what follows it).
+inline void copy_place(char* at, const char* place, std::size_t length)
+{
+    for (std::size_t i = 0; i < PLACE_BLOCK; i += 16)
+        std::memcpy(at + i, place + i, 16);
+    if (length > PLACE_BLOCK) {
+        for (std::size_t i = PLACE_BLOCK; i < QUICK_PLACE; i += 16)
+            std::memcpy(at + i, place + i, 16);
+    }
+}
 
 // What a located diagnostic needs: the source name as given, the source as read, and how it
 // was converted.
@@ -70,7 +83,7 @@ struct Locator {
     std::size_t lineStart = 0;
     std::size_t lineEnd = 0;  // its line feed, or the end of the source
     // The last place printed, "NAME:LINE:COLUMN: " and its mark, placeLength bytes, followed
-    // by at least PLACE_BLOCK more; placeLine 0 until the first place.
+    // by at least QUICK_PLACE more; placeLine 0 until the first place.
     std::string place;
     char* placeText = nullptr;  // its bytes
     std::size_t placeLength = 0;
@@ -79,7 +92,7 @@ struct Locator {
     std::size_t columnAt = 0;     // where the column's digits begin in place
     std::size_t columnEnd = 0;    // and where they end
     // A warning's place whose offset from quickStart is at most quickSpan (in the line of the
-    // last place, a warning's too, not kept, of at most PLACE_BLOCK bytes) is written from the
+    // last place, a warning's too, not kept, of at most QUICK_PLACE bytes) is written from the
     // last one; none is while quickStart is SIZE_MAX.
     std::size_t quickStart = SIZE_MAX;
     std::size_t quickSpan = 0;
@@ -105,7 +118,7 @@ char* print_location_and_room(Printed& printed, Locator& locator, std::size_t re
 // digit more (the place is then written again).
 bool carry_column(Locator& locator, std::size_t offset);
 // The column of the place set anew for a place anywhere in its line: false when the place
-// outgrows PLACE_BLOCK (it is then written again).
+// outgrows QUICK_PLACE (it is then written again).
 bool move_column(Locator& locator, std::size_t offset);
 
 // The place of a warning moved on to the start of the line after the line feed at lineFeed,
@@ -118,15 +131,24 @@ inline const StraightBytes& straight_of(const Locator& locator)
     return locator.codePage == nullptr ? straight_bytes : straight_ascii_bytes;
 }
 
-// read_offset_of_filtered, with the next filtered byte of a straight walk found here.
+// read_offset_of_filtered, with a filtered byte a few on in a straight walk found here: when
+// the bytes up to it are straight too.
 inline std::size_t locate_filtered(Locator& locator, std::size_t filtered)
 {
+    constexpr std::size_t SHORT_HOP = 16;
     SourceWalk& w = locator.walk;
-    if (filtered == w.passed && w.straight != nullptr && w.readAt < locator.size &&
-        w.straight->of[locator.source[w.readAt]]) {
-        w.lastRead = w.readAt++;
-        w.passed = filtered + 1;
-        return w.lastRead;
+    const std::size_t gap = filtered - w.passed;
+    if (w.straight != nullptr && gap < SHORT_HOP && locator.size - w.readAt > gap) {
+        const unsigned char* const at = locator.source + w.readAt;
+        std::size_t i = 0;
+        while (i <= gap && w.straight->of[at[i]])
+            ++i;
+        if (i > gap) {
+            w.lastRead = w.readAt + gap;
+            w.readAt += gap + 1;
+            w.passed = filtered + 1;
+            return w.lastRead;
+        }
     }
     if (filtered + 1 == w.passed)
         return w.lastRead;
@@ -140,7 +162,7 @@ inline char* print_warning_place_and_room(Printed& printed, Locator& locator,
                                           std::size_t readOffset, std::size_t more)
 {
     const std::size_t offset = readOffset - locator.quickStart;
-    if (offset <= locator.quickSpan && more <= PRINT_ROOM_LIMIT - PLACE_BLOCK) {
+    if (offset <= locator.quickSpan && more <= PRINT_ROOM_LIMIT - QUICK_PLACE) {
         char* const place = locator.placeText;
         const std::size_t step = offset - locator.placeOffset;
         bool set = step == 0;
@@ -159,11 +181,10 @@ inline char* print_warning_place_and_room(Printed& printed, Locator& locator,
         if (set) {
             char* const block = printed.block.get();
             char* const at =
-                block != nullptr && printed.used <= PRINT_BLOCK_SIZE - PLACE_BLOCK - more
+                block != nullptr && printed.used <= PRINT_BLOCK_SIZE - QUICK_PLACE - more
                     ? block + printed.used
-                    : print_room(printed, PLACE_BLOCK + more);
-            for (std::size_t i = 0; i < PLACE_BLOCK; i += 16)
-                std::memcpy(at + i, place + i, 16);
+                    : print_room(printed, QUICK_PLACE + more);
+            copy_place(at, place, locator.placeLength);
             printed.used += locator.placeLength;
             return at + locator.placeLength;
         }

@@ -412,8 +412,7 @@ std::size_t report_untypeable_straight(const unsigned char* text, std::size_t en
             length = locator.placeLength;
         }
         placeOffset = offset;
-        for (std::size_t i = 0; i < PLACE_BLOCK; i += 16)
-            std::memcpy(at + i, place + i, 16);
+        copy_place(at, place, length);
         at += length;
         return true;
     };
@@ -436,7 +435,7 @@ std::size_t report_untypeable_straight(const unsigned char* text, std::size_t en
     char* const block = printed.block.get();
     char* at = block + printed.used;
     // Room for a lead reported alone and then with its trail.
-    char* const limit = block + PRINT_BLOCK_SIZE - 2 * (PLACE_BLOCK + SKIPPED_LENGTH + 3);
+    char* const limit = block + PRINT_BLOCK_SIZE - 2 * (QUICK_PLACE + SKIPPED_LENGTH + 3);
     std::size_t reports = 0;
     while (k < count && r < size && at <= limit) {
         const unsigned char s = source[r];
@@ -487,8 +486,7 @@ std::size_t report_untypeable_straight(const unsigned char* text, std::size_t en
                 if (b != shown[j] || !quickAlone[b])
                     break;
                 *digit = ++last;
-                for (std::size_t i = 0; i < PLACE_BLOCK; i += 16)
-                    std::memcpy(at + i, place + i, 16);
+                copy_place(at, place, length);
                 write_value(at + length, shown + j, 1);
                 at += line;
             }
@@ -531,10 +529,8 @@ std::size_t report_untypeable_straight(const unsigned char* text, std::size_t en
     w.passed = pos + k;
     w.lastRead = lastRead;
     w.prepass.atLineStart = atLineStart;
-    if (atLineStart) {
+    if (atLineStart)
         w.straight = nullptr;
-        w.steps = nullptr;
-    }
     locator.placeOffset = placeOffset;
     printed.used = static_cast<std::size_t>(at - block);
     diagnostics.reports += reports;

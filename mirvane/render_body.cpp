@@ -55,6 +55,8 @@ char* write_chain_number(unsigned char n, char* at)
 }
 
 static_assert(2 + MAX_CHAIN_NAME_COPY <= ITEM_TEXT_LIMIT, "\"{<\" and the longest name fit");
+constexpr std::size_t SHORT_NAME_COPY = 16;
+static_assert(SHORT_NAME_COPY < MAX_CHAIN_NAME_COPY, "a short name is copied in a shorter piece");
 
 inline char* write_chain(const FileImage& file, std::size_t pos, const BodyItem& item, char* at)
 {
@@ -62,11 +64,15 @@ inline char* write_chain(const FileImage& file, std::size_t pos, const BodyItem&
     if (item.nameLength > 0) {
         const std::size_t namePos = pos + CHAIN_NAME_START;
         *at++ = '<';
-        // The longest name in one piece of fixed size where the file holds it (the text's room
-        // holds it too: ITEM_TEXT_LIMIT); what lies past the name is written over.
-        const unsigned char* whole = bytes_at(file, namePos, MAX_CHAIN_NAME_COPY);
-        if (whole != nullptr)
-            std::memcpy(at, whole, MAX_CHAIN_NAME_COPY);
+        // The name in one piece of fixed size where the file holds it, SHORT_NAME_COPY or the
+        // longest (the text's room holds it too: ITEM_TEXT_LIMIT); what lies past the name is
+        // written over.
+        const unsigned char* piece = nullptr;
+        if (item.nameLength <= SHORT_NAME_COPY &&
+            (piece = bytes_at(file, namePos, SHORT_NAME_COPY)) != nullptr)
+            std::memcpy(at, piece, SHORT_NAME_COPY);
+        else if ((piece = bytes_at(file, namePos, MAX_CHAIN_NAME_COPY)) != nullptr)
+            std::memcpy(at, piece, MAX_CHAIN_NAME_COPY);
         else
             std::memcpy(at, bytes_at(file, namePos, item.nameLength), item.nameLength);
         at += item.nameLength;

@@ -14,6 +14,7 @@
 #include "key_names.h"
 #include "prepass.h"
 #include "translate.h"
+#include "utf8_source.h"
 
 namespace {
 
@@ -258,6 +259,118 @@ TEST(TranslateDifferential, FilteredSourcesOfEveryByteValue)
             compare(std::string(bytes.begin(), bytes.begin() + length), mismatches);
     }
     EXPECT_EQ(mismatches.count, 0u) << "of " << SOURCES << " sources";
+}
+
+// A located run of a source as the compile takes it (converted first in a code page, when it
+// is not ASCII alone), its reports' places found and written the quick ways with the fast
+// translation, or the plain way with the reference one: what it prints and whether it ends.
+std::string run_located(TranslateFunction translate, const std::string& source,
+                        const CodePage* codePage, const std::string& name)
+{
+    const std::vector<unsigned char> bytes(source.begin(), source.end());
+    bool converts = false;
+    for (const unsigned char c : bytes)
+        converts = converts || (codePage != nullptr && c >= 0x80);
+    Diagnostics diagnostics;
+    Locator locator;
+    locator.name = name;
+    locator.source = bytes.data();
+    locator.size = bytes.size();
+    locator.codePage = converts ? codePage : nullptr;
+    locator.plain = translate == translate_text_reference;
+    diagnostics.locator = &locator;
+    diagnostics.codePage = codePage;
+    ConvertedText converted;
+    FilteredText filtered;
+    const unsigned char* text = nullptr;
+    std::size_t length = 0;
+    bool ok = false;
+    if (converts) {
+        ok = convert_source(bytes.data(), bytes.size(), *codePage, converted, diagnostics) &&
+             filter_source(converted.text(), converted.length, converted.bytes.get(), length,
+                           diagnostics);
+        text = converted.bytes.get();
+    } else {
+        ok = filter_source(bytes.data(), bytes.size(), filtered, diagnostics);
+        text = filtered.bytes.get();
+        length = filtered.length;
+    }
+    const TypingTable& typing = codePage != nullptr && !has_double_byte_characters(*codePage)
+                                    ? typing_single_byte
+                                    : typing_with_leads;
+    std::unique_ptr<MacroSlot[]> slots(new MacroSlot[MACRO_SLOT_COUNT]);
+    if (ok)
+        ok = translate(text, length, slots.get(), typing, diagnostics);
+    flush_printed(diagnostics.printed);
+    return diagnostics.printed.kept + (ok ? "(ok)" : "(ended)");
+}
+
+// A piece of a source of located reports: untypeable bytes alone and in runs, leads with
+// untypeable trails, leads without a row, unknown names, between typed text, line breaks of
+// every kind, comments, titles, spaces in braces and characters of UTF-8.
+std::string located_piece(Draw& draw)
+{
+    static const char* const PIECES[] = {
+        "\x01",
+        "\x1f",
+        "}",
+        "\x81\x01",
+        "\xf0",
+        "\xf1\xf2",
+        "\xe0}",
+        "{Nope}",
+        "{ x y }",
+        "a",
+        "abc",
+        "\n",
+        "\r\n",
+        "\r",
+        "\t",
+        " ",
+        ";c\n",
+        "\n; a comment\n",
+        "\"t\x01\"",
+        "\xc3\xa9",
+        "\xe6\x97\xa5",
+        "\xe2\x96\x91",
+        "\x82\xa0",
+        "{",
+        "{Enter}",
+    };
+    const std::size_t kind = draw.below(10);
+    if (kind == 0) {
+        // A run of reports long enough to carry the column over a digit more.
+        std::string run;
+        for (std::size_t n = 5 + draw.below(120); n > 0; --n)
+            run += static_cast<char>(1 + draw.below(8));
+        return run;
+    }
+    return PIECES[draw.below(sizeof PIECES / sizeof PIECES[0])];
+}
+
+TEST(TranslateDifferential, LocatedReportsOfSources)
+{
+    Draw draw{0x3C6EF372u};
+    std::size_t mismatches = 0;
+    const CodePage* const pages[] = {nullptr, find_code_page("437"), find_code_page("932")};
+    // Names whose places fit the block a place is copied in, fill it, or outgrow a room.
+    const std::string names[] = {"S", std::string(50, 'n'), std::string(300, 'n')};
+    constexpr int SOURCES = 1500;
+    for (int round = 0; round < SOURCES; ++round) {
+        std::string source = draw.below(4) == 0 ? "" : "{Fn+F1}=\"T\",";
+        for (std::size_t items = 1 + draw.below(60); items > 0; --items)
+            source += located_piece(draw);
+        for (const CodePage* page : pages) {
+            const std::string& name = names[draw.below(3)];
+            const std::string quick = run_located(translate_text_fast, source, page, name);
+            const std::string plain = run_located(translate_text_reference, source, page, name);
+            if (quick != plain && ++mismatches <= 5)
+                ADD_FAILURE() << "source " << describe_difference("", source) << "\nplain:\n"
+                              << plain << "\nquick:\n"
+                              << quick;
+        }
+    }
+    EXPECT_EQ(mismatches, 0u) << "of " << SOURCES << " sources";
 }
 
 }  // namespace
