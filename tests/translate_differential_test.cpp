@@ -240,6 +240,37 @@ TEST(TranslateDifferential, RunsOfHeaders)
     EXPECT_EQ(mismatches.count, 0u) << "of " << TEXTS << " texts";
 }
 
+// Chain calls that name their file: names of every length to past the longest, of letters
+// with now and then a byte that the name reads in its own way (a NUL from a quoted stretch
+// among them), before every kind of key name, as a header or not, in bodies near full or
+// overflowing, the text going on for a while after them or ending soon.
+TEST(TranslateDifferential, ChainCallsWithFileNames)
+{
+    Draw draw{0x510E527Fu};
+    Mismatches mismatches;
+    constexpr int TEXTS = 20000;
+    const char odd[] = {'\0', '}', '{', '"', '>', '<', '=', '\x01', '\xff', 'a'};
+    const std::string keys[] = {"Fn+F2", "fn+f10", "FN+F1",    "Fn+F20", "Home",
+                                "Alt",   "Nokey",  "Shift+Up", "",       "Fn+F3xxxxxxxxxxxx"};
+    constexpr std::size_t KEYS = sizeof keys / sizeof keys[0];
+    for (int round = 0; round < TEXTS; ++round) {
+        std::string text = "{Fn+F1}=";
+        if (draw.below(4) == 0)
+            text += letters(draw, 490 + draw.below(30));
+        for (std::size_t calls = 1 + draw.below(4); calls > 0; --calls) {
+            std::string name;
+            for (std::size_t length = draw.below(43); name.size() < length;)
+                name += draw.below(12) == 0 ? odd[draw.below(sizeof odd)] : "AB.MAC"[draw.below(6)];
+            text += "{<" + name + ">" + keys[draw.below(KEYS)] + "}";
+            if (draw.below(10) == 0)
+                text += "=";
+            text += letters(draw, draw.below(3) == 0 ? draw.below(8) : 40 + draw.below(40));
+        }
+        compare(text, mismatches);
+    }
+    EXPECT_EQ(mismatches.count, 0u) << "of " << TEXTS << " texts";
+}
+
 // What the pre-pass makes of sources of any bytes: every filtered text a run can translate.
 TEST(TranslateDifferential, FilteredSourcesOfEveryByteValue)
 {
