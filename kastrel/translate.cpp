@@ -660,11 +660,13 @@ struct TypedRun {
 // Typed text among bytes reported alone (the reports on lines of their own, straight into the
 // print block, as report_untypeable writes them): from pos, runs of plain characters into the
 // body while it has room, and the bytes of alone between them, one after another. Stops at
-// anything else, and returns where it stopped with the body's new length.
+// anything else, and returns where it stopped with the body's new length. With counted, the
+// reports are only counted there (past the limit of reports shown), not printed.
 [[gnu::noinline]] TypedRun type_among_reports(const unsigned char* text, std::size_t pos,
                                               std::size_t end, const TypingTable& typing,
                                               const bool* alone, unsigned char* body,
-                                              std::size_t length, Printed& printed)
+                                              std::size_t length, Printed& printed,
+                                              std::size_t* counted)
 {
     std::uint64_t skipped;
     std::memcpy(&skipped, MSG_SKIPPED, 8);
@@ -678,6 +680,12 @@ struct TypedRun {
     int typed = 0;
     while (pos < end) {
         const unsigned char c = text[pos];
+        if (alone[c] && counted != nullptr) {
+            ++*counted;
+            ++pos;
+            typed = 0;
+            continue;
+        }
         if (alone[c]) {
             if (at > lastRoom) {
                 printed.used = static_cast<std::size_t>(at - block);
@@ -821,19 +829,25 @@ std::size_t type_run(const unsigned char* text, std::size_t end, TranslationStat
         if (reported == pos)
             break;
         pos = reported;
-        // Typed text between such reports goes on in one loop with them.
-        const bool* const alone = st.reportHere ? typing.reportedAlone : st.reportedAsRead;
+        // Typed text between such reports goes on in one loop with them; so it does past the
+        // limit of reports shown, where the reports are only counted.
+        const bool counting = !st.reportHere && st.reportsGoOn && !diagnostics.quiet &&
+                              diagnostics.reports >= diagnostics.reportLimit;
+        std::size_t* const counted = counting ? &diagnostics.reports : nullptr;
+        const bool* const alone =
+            st.reportHere || counting ? typing.reportedAlone : st.reportedAsRead;
         if (alone != nullptr && pos < end && (alone[text[pos]] || plain[text[pos]].ch != 0)) {
             if (!st.bodyTooLong) {
-                const TypedRun run = type_among_reports(text, pos, end, typing, alone, st.body,
-                                                        st.bodyLength, diagnostics.printed);
+                const TypedRun run =
+                    type_among_reports(text, pos, end, typing, alone, st.body, st.bodyLength,
+                                       diagnostics.printed, counted);
                 pos = run.pos;
                 st.bodyLength = run.length;
             } else {
                 // Nothing more is kept: the typed characters go into a scratch area.
                 unsigned char scratch[BODY_STORE_LIMIT + 8];
                 pos = type_among_reports(text, pos, end, typing, alone, scratch, 0,
-                                         diagnostics.printed)
+                                         diagnostics.printed, counted)
                           .pos;
             }
         }
