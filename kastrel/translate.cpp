@@ -660,11 +660,13 @@ struct TypedRun {
 // Typed text among bytes reported alone (the reports on lines of their own, straight into the
 // print block, as report_untypeable writes them): from pos, runs of plain characters into the
 // body while it has room, and the bytes of alone between them, one after another. Stops at
-// anything else, and returns where it stopped with the body's new length.
+// anything else, and returns where it stopped with the body's new length. With counted, the
+// reports are only counted there (past the limit of reports shown), not printed.
 [[gnu::noinline]] TypedRun type_among_reports(const unsigned char* text, std::size_t pos,
                                               std::size_t end, const TypingTable& typing,
                                               const bool* alone, unsigned char* body,
-                                              std::size_t length, Printed& printed)
+                                              std::size_t length, Printed& printed,
+                                              std::size_t* counted)
 {
     std::uint64_t skipped;
     std::memcpy(&skipped, MSG_SKIPPED, 8);
@@ -678,6 +680,12 @@ struct TypedRun {
     int typed = 0;
     while (pos < end) {
         const unsigned char c = text[pos];
+        if (alone[c] && counted != nullptr) {
+            ++*counted;
+            ++pos;
+            typed = 0;
+            continue;
+        }
         if (alone[c]) {
             if (at > lastRoom) {
                 printed.used = static_cast<std::size_t>(at - block);
@@ -821,19 +829,25 @@ std::size_t type_run(const unsigned char* text, std::size_t end, TranslationStat
         if (reported == pos)
             break;
         pos = reported;
-        // Typed text between such reports goes on in one loop with them.
-        const bool* const alone = st.reportHere ? typing.reportedAlone : st.reportedAsRead;
+        // Typed text between such reports goes on in one loop with them; so it does past the
+        // limit of reports shown, where the reports are only counted.
+        const bool counting = !st.reportHere && st.reportsGoOn && !diagnostics.quiet &&
+                              diagnostics.reports >= diagnostics.reportLimit;
+        std::size_t* const counted = counting ? &diagnostics.reports : nullptr;
+        const bool* const alone =
+            st.reportHere || counting ? typing.reportedAlone : st.reportedAsRead;
         if (alone != nullptr && pos < end && (alone[text[pos]] || plain[text[pos]].ch != 0)) {
             if (!st.bodyTooLong) {
-                const TypedRun run = type_among_reports(text, pos, end, typing, alone, st.body,
-                                                        st.bodyLength, diagnostics.printed);
+                const TypedRun run =
+                    type_among_reports(text, pos, end, typing, alone, st.body, st.bodyLength,
+                                       diagnostics.printed, counted);
                 pos = run.pos;
                 st.bodyLength = run.length;
             } else {
                 // Nothing more is kept: the typed characters go into a scratch area.
                 unsigned char scratch[BODY_STORE_LIMIT + 8];
                 pos = type_among_reports(text, pos, end, typing, alone, scratch, 0,
-                                         diagnostics.printed)
+                                         diagnostics.printed, counted)
                           .pos;
             }
         }
@@ -896,24 +910,40 @@ constexpr std::uint64_t ALT_TAP_KEPT = 0xFFDFDFDFFFu;
             return true;
         }
     }
-    // In a code page, a name whose every byte UTF-8 shows as it is (no lead byte among them,
-    // so no pair either) is printed as it stands: a name of ASCII alone at once where the page
-    // shows every byte of ASCII as it is.
-    bool asRead = st.printsAsRead != nullptr;
+    Printed& printed = diagnostics.printed;
+    // In a code page with nothing else asked of the reports, a name whose every byte UTF-8
+    // shows as it is (no lead byte among them, so no pair either) is printed as it stands: one
+    // of ASCII alone at once where the page shows every byte of ASCII as it is. In a
+    // single-byte page any other name goes out byte by byte in UTF-8, as print_skipped shows
+    // it (every byte is a character there).
     const bool ascii = ((written[0] | written[1]) & WORD_HIGHS) == 0;
-    if (!(ascii && st.asciiPrintsAsRead))
+    if (!st.reportHere && !(ascii && st.asciiPrintsAsRead)) {
+        if (st.byteForms != nullptr) {
+            char* const at = print_room(printed, SKIPPED_LENGTH + 16 * UTF8_FORM_LONGEST + 1);
+            std::memcpy(at, MSG_SKIPPED, SKIPPED_LENGTH);
+            char* o = at + SKIPPED_LENGTH;
+            for (std::size_t i = 0; i <= close; ++i) {
+                std::memcpy(o, st.byteForms->form[name[i]], UTF8_FORM_LONGEST);
+                o += st.byteForms->length[name[i]];
+            }
+            *o++ = '\n';
+            printed.used += static_cast<std::size_t>(o - at);
+            return true;
+        }
+        bool asRead = st.printsAsRead != nullptr;
         for (std::size_t i = 0; asRead && i <= close; ++i)
             asRead = st.printsAsRead[name[i]];
-    if (!st.reportHere && !asRead) {
-        // Located, converted to UTF-8 in a single-byte code page, or counted: as the long way
-        // reports it. A double-byte code page shows a name's pairs as read: the long way.
-        if (!st.reportsGoOn ||
-            (diagnostics.codePage != nullptr && has_double_byte_characters(*diagnostics.codePage)))
-            return false;
-        print_skipped(diagnostics, pos, name, close + 1);
-        return true;
+        if (!asRead) {
+            // Located, converted to UTF-8 in a single-byte code page, or counted: as the long
+            // way reports it. A double-byte code page shows a name's pairs as read: the long
+            // way.
+            if (!st.reportsGoOn || (diagnostics.codePage != nullptr &&
+                                    has_double_byte_characters(*diagnostics.codePage)))
+                return false;
+            print_skipped(diagnostics, pos, name, close + 1);
+            return true;
+        }
     }
-    Printed& printed = diagnostics.printed;
     char* at = print_room(printed, SKIPPED_LENGTH + 16);
     std::memcpy(at, MSG_SKIPPED, SKIPPED_LENGTH);
     std::memcpy(at + SKIPPED_LENGTH, &first, 8);
@@ -1288,6 +1318,7 @@ std::size_t type_keys(const unsigned char* text, std::size_t end, TranslationSta
     // the print block too.
     bool printsAsRead[256];
     bool aloneAsRead[256];
+    ByteForms byteForms;
     if (diagnostics.codePage != nullptr && diagnostics.locator == nullptr && !diagnostics.strict &&
         !diagnostics.quiet && diagnostics.reportLimit == SIZE_MAX) {
         for (unsigned c = 0; c < 256; ++c) {
@@ -1303,6 +1334,11 @@ std::size_t type_keys(const unsigned char* text, std::size_t end, TranslationSta
             st.asciiPrintsAsRead = st.asciiPrintsAsRead && printsAsRead[c];
         st.printsAsRead = printsAsRead;
         st.reportedAsRead = aloneAsRead;
+        if (!has_double_byte_characters(*diagnostics.codePage)) {
+            find_byte_forms(*diagnostics.codePage, byteForms);
+            if (byteForms.everyByteIsCharacter)
+                st.byteForms = &byteForms;
+        }
     }
     bool valuesAsRead[256];
     bool quickAlone[256];
