@@ -524,6 +524,45 @@ std::size_t report_untypeable_straight(const unsigned char* text, std::size_t en
         r += 2;
         k += 2;
         atLineStart = false;
+        // The next pairs too, each two columns on, while the last digit counts up and the block
+        // has room for both reports of a lead without a row.
+        const std::size_t pairLines = 2 * (length + SKIPPED_LENGTH + 3);
+        std::size_t most = std::min(count - k, size - r) / 2;
+        most = std::min(most, static_cast<std::size_t>('9' - *digit) / 2);
+        most =
+            at > limit ? 0 : std::min(most, static_cast<std::size_t>(limit - at) / pairLines + 1);
+        const unsigned char* const from = source + r;
+        const unsigned char* const shown = value + k;
+        char lastDigit = *digit;
+        std::size_t j = 0;
+        for (; j < most; ++j) {
+            const unsigned char lead = from[2 * j];
+            const unsigned char trail = from[2 * j + 1];
+            if (lead != shown[2 * j] || trail != shown[2 * j + 1] || !straight.of[lead] ||
+                !straight.of[trail] || has_row(typing.of[trail].kind))
+                break;
+            const TypingKind next = typing.of[lead].kind;
+            if (next != TYPE_LEAD && next != TYPE_NONE_LEAD)
+                break;
+            lastDigit = static_cast<char>(lastDigit + 2);
+            *digit = lastDigit;
+            copy_place(at, place, length);
+            at += length;
+            if (next == TYPE_NONE_LEAD) {
+                at = write_value(at, shown + 2 * j, 1);
+                copy_place(at, place, length);
+                at += length;
+                ++reports;
+            }
+            at = write_value(at, shown + 2 * j, 2);
+            ++reports;
+        }
+        if (j > 0) {
+            r += 2 * j;
+            k += 2 * j;
+            placeOffset += 2 * j;
+            lastRead = r - 1;
+        }
     }
     w.readAt = r;
     w.passed = pos + k;
