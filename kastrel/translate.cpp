@@ -597,7 +597,11 @@ std::size_t report_untypeable_each_as(const unsigned char* text, std::size_t end
 {
     const bool* const alone = typing.reportedAlone;
     while (pos < end) {
-        if (QUICK) {
+        const unsigned char c = text[pos];
+        // A run of reports takes the straight loop; a byte reported alone between typed
+        // characters is placed on its own.
+        if (QUICK && ((quickAlone[c] && pos + 1 < end && quickAlone[text[pos + 1]]) ||
+                      is_lead(typing.of[c].kind))) {
             const std::size_t next =
                 report_untypeable_straight(text, end, pos, typing, quickAlone, diagnostics);
             if (next != pos) {
@@ -605,7 +609,6 @@ std::size_t report_untypeable_each_as(const unsigned char* text, std::size_t end
                 continue;
             }
         }
-        const unsigned char c = text[pos];
         if (alone[c]) {
             report_skipped<QUICK>(diagnostics, pos, text + pos, 1);
             ++pos;
@@ -902,6 +905,20 @@ constexpr TokenMasks token_masks = build_token_masks();
 // The bits of "{ALT}" that the case of its letters leaves alone.
 constexpr std::uint64_t ALT_TAP_KEPT = 0xFFDFDFDFFFu;
 
+// An unknown name of length bytes in a buffer of 16, its '{' at pos, reported the quick located
+// way when it prints as it is read (ASCII alone, so that no pair of a double-byte code page
+// stands in it): false when it does not.
+[[gnu::noinline]] bool report_name_quickly(const unsigned char name[16], std::size_t length,
+                                           std::size_t pos, const TranslationState& st,
+                                           Diagnostics& diagnostics)
+{
+    for (std::size_t i = 0; i < length; ++i)
+        if (!st.valuesAsRead[name[i]])
+            return false;
+    print_skipped_quickly<true>(diagnostics, pos, name, length);
+    return true;
+}
+
 // A key token of at most 16 bytes at text[pos], its '}' at close, written[] its bytes, that is
 // not in the table: reported as skipped, its letters raised, unless it is a chain call (no
 // name of the table holds a '<') or holds a NUL (the report ends there), or the report ends
@@ -924,17 +941,8 @@ constexpr std::uint64_t ALT_TAP_KEPT = 0xFFDFDFDFFFu;
     unsigned char name[16];
     std::memcpy(name, &first, 8);
     std::memcpy(name + 8, &second, 8);
-    if (st.valuesAsRead != nullptr) {
-        // Located the quick way, when the name prints as it is read (ASCII alone, so that no
-        // pair of a double-byte code page stands in it).
-        bool quick = true;
-        for (std::size_t i = 0; quick && i <= close; ++i)
-            quick = st.valuesAsRead[name[i]];
-        if (quick) {
-            print_skipped_quickly<true>(diagnostics, pos, name, close + 1);
-            return true;
-        }
-    }
+    if (st.valuesAsRead != nullptr && report_name_quickly(name, close + 1, pos, st, diagnostics))
+        return true;
     // In a code page, a name whose every byte UTF-8 shows as it is (no lead byte among them,
     // so no pair either) is printed as it stands: a name of ASCII alone at once where the page
     // shows every byte of ASCII as it is.
