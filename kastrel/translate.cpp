@@ -702,11 +702,13 @@ struct TypedRun {
 // Typed text among bytes reported alone (the reports on lines of their own, straight into the
 // print block, as report_untypeable writes them): from pos, runs of plain characters into the
 // body while it has room, and the bytes of alone between them, one after another. Stops at
-// anything else, and returns where it stopped with the body's new length.
+// anything else, and returns where it stopped with the body's new length. With counted, the
+// reports are only counted there (past the limit of reports shown), not printed.
 [[gnu::noinline]] TypedRun type_among_reports(const unsigned char* text, std::size_t pos,
                                               std::size_t end, const TypingTable& typing,
                                               const bool* alone, unsigned char* body,
-                                              std::size_t length, Printed& printed)
+                                              std::size_t length, Printed& printed,
+                                              std::size_t* counted)
 {
     std::uint64_t skipped;
     std::memcpy(&skipped, MSG_SKIPPED, 8);
@@ -720,6 +722,12 @@ struct TypedRun {
     int typed = 0;
     while (pos < end) {
         const unsigned char c = text[pos];
+        if (alone[c] && counted != nullptr) {
+            ++*counted;
+            ++pos;
+            typed = 0;
+            continue;
+        }
         if (alone[c]) {
             if (at > lastRoom) {
                 printed.used = static_cast<std::size_t>(at - block);
@@ -863,19 +871,25 @@ std::size_t type_run(const unsigned char* text, std::size_t end, TranslationStat
         if (reported == pos)
             break;
         pos = reported;
-        // Typed text between such reports goes on in one loop with them.
-        const bool* const alone = st.reportHere ? typing.reportedAlone : st.reportedAsRead;
+        // Typed text between such reports goes on in one loop with them; so it does past the
+        // limit of reports shown, where the reports are only counted.
+        const bool counting = !st.reportHere && st.reportsGoOn && !diagnostics.quiet &&
+                              diagnostics.reports >= diagnostics.reportLimit;
+        std::size_t* const counted = counting ? &diagnostics.reports : nullptr;
+        const bool* const alone =
+            st.reportHere || counting ? typing.reportedAlone : st.reportedAsRead;
         if (alone != nullptr && pos < end && (alone[text[pos]] || plain[text[pos]].ch != 0)) {
             if (!st.bodyTooLong) {
-                const TypedRun run = type_among_reports(text, pos, end, typing, alone, st.body,
-                                                        st.bodyLength, diagnostics.printed);
+                const TypedRun run =
+                    type_among_reports(text, pos, end, typing, alone, st.body, st.bodyLength,
+                                       diagnostics.printed, counted);
                 pos = run.pos;
                 st.bodyLength = run.length;
             } else {
                 // Nothing more is kept: the typed characters go into a scratch area.
                 unsigned char scratch[BODY_STORE_LIMIT + 8];
                 pos = type_among_reports(text, pos, end, typing, alone, scratch, 0,
-                                         diagnostics.printed)
+                                         diagnostics.printed, counted)
                           .pos;
             }
         }
@@ -1106,6 +1120,66 @@ take_next_header(const unsigned char* p, const unsigned char* textEnd, MacroSlot
     return static_cast<std::size_t>(next - text);
 }
 
+// A chain call that names its file, {<NAME>FN+F2}, at pos, as the long way reads it: the name
+// (no NUL in it) closed by '>' within MAX_CHAIN_NAME_LENGTH bytes, then a name of the table
+// whose row is a chain call, its '}' within LONGEST_KEY_NAME bytes, and no '=' after it. Its
+// record goes into the body, whose room starts again at restart when it is full and restart
+// is not 0; gives the bytes taken, or 0, with nothing changed, for anything else, which is the
+// long way's (as is a token too near the end of the text).
+[[gnu::noinline]] std::size_t take_named_chain_call(const unsigned char* text, std::size_t end,
+                                                    std::size_t pos, unsigned char* body,
+                                                    std::size_t& length, std::size_t restart)
+{
+    const unsigned char* const p = text + pos;
+    constexpr std::size_t NAME_WORDS = (MAX_CHAIN_NAME_LENGTH + 1 + 7) / 8;
+    static_assert(8 * NAME_WORDS >= MAX_CHAIN_NAME_LENGTH + 1, "the '>' lies in the words read");
+    if (p[1] != '<' || end - pos < 2 + 8 * NAME_WORDS + 2 * 8)
+        return 0;
+    const unsigned char* const name = p + 2;
+    std::size_t nameLength = MAX_CHAIN_NAME_LENGTH + 1;
+    for (std::size_t w = 0; w < NAME_WORDS && nameLength > MAX_CHAIN_NAME_LENGTH; ++w) {
+        const std::uint64_t word = load_word(name + 8 * w);
+        const std::uint64_t ends = zero_bytes(word ^ (WORD_ONES * '>')) | zero_bytes(word);
+        if (ends != 0)
+            nameLength = 8 * w + first_marked(ends);
+    }
+    if (nameLength > MAX_CHAIN_NAME_LENGTH || name[nameLength] != '>')
+        return 0;
+    // The key's token as if it began at the '>': a '{' there, then the name after it.
+    const unsigned char* const token = name + nameLength;
+    const std::uint64_t head = (load_word(token) & ~std::uint64_t(0xFF)) | '{';
+    const std::uint64_t tail = load_word(token + 8);
+    std::uint64_t marks = bytes_equal(head, '}');
+    std::size_t close = 2 * 8;
+    if (marks != 0) {
+        close = first_marked(marks);
+    } else {
+        marks = bytes_equal(tail, '}');
+        if (marks != 0)
+            close = 8 + first_marked(marks);
+    }
+    if (close >= LONGEST_KEY_NAME || token[close + 1] == '=')
+        return 0;
+    const int row =
+        find_key_as_written(head & token_masks.of[close][0], tail & token_masks.of[close][1]);
+    if (row == KEY_NOT_FOUND || key_name_table[row].scanCode != 0)
+        return 0;
+    const std::size_t bytes = 4 + nameLength;
+    if (length + bytes > BODY_STORE_LIMIT) {
+        if (restart == 0)
+            return 0;
+        length = restart;
+    }
+    unsigned char* const at = body + length;
+    at[0] = CHAIN_MARK;
+    at[1] = CHAIN_MARK;
+    at[2] = key_name_table[row].charCode;
+    std::memcpy(at + 3, name, nameLength);
+    at[3 + nameLength] = CHAIN_END;
+    length += bytes;
+    return static_cast<std::size_t>(token - p) + close + 1;
+}
+
 // OVERFLOWED: the body has outgrown its room and keeps nothing more, but what follows up to
 // its end is read all the same, for its reports: into a scratch area that starts again
 // whenever it is full (after a pair, so that a merge has a close pair to take back).
@@ -1141,17 +1215,24 @@ std::size_t type_keys_as(const unsigned char* text, std::size_t end, Translation
         const std::uint64_t head = load_word(p);
         const std::uint64_t tail = load_word(p + 8);
         std::uint64_t marks = bytes_equal(head, '}');
-        std::size_t close = 0;
+        std::size_t close = 2 * 8;  // no '}' within the two words
         if (marks != 0) {
             close = first_marked(marks);
         } else {
             marks = bytes_equal(tail, '}');
-            if (marks == 0)
-                break;
-            close = 8 + first_marked(marks);
+            if (marks != 0)
+                close = 8 + first_marked(marks);
         }
-        if (close >= LONGEST_KEY_NAME)
-            break;
+        if (close >= LONGEST_KEY_NAME) {
+            // A chain call with a file name is longer than any name of the table.
+            const std::size_t taken =
+                take_named_chain_call(text, end, pos, body, length, OVERFLOWED ? SCRATCH_START : 0);
+            if (taken == 0)
+                break;
+            last = MODIFIER_NONE;
+            pos += taken;
+            continue;
+        }
         if (p[close + 1] == '=') {
             if (OVERFLOWED)
                 break;  // the body ends too long: the long way says so
@@ -1180,8 +1261,16 @@ std::size_t type_keys_as(const unsigned char* text, std::size_t end, Translation
         }
         const int row = find_key_as_written(written[0], written[1]);
         if (row == KEY_NOT_FOUND) {
-            if (!report_unknown_token(text, pos, close, written, st, diagnostics))
-                break;
+            if (!report_unknown_token(text, pos, close, written, st, diagnostics)) {
+                // A chain call with a short file name.
+                const std::size_t taken = take_named_chain_call(text, end, pos, body, length,
+                                                                OVERFLOWED ? SCRATCH_START : 0);
+                if (taken == 0)
+                    break;
+                last = MODIFIER_NONE;
+                pos += taken;
+                continue;
+            }
             pos += close + 1;
             continue;
         }

@@ -22,8 +22,8 @@ using TranslateFunction = bool (*)(const unsigned char*, std::size_t, MacroSlot*
                                    const TypingTable&, Diagnostics&);
 
 // How the run reports: plainly, with places, strictly, in a double-byte code page, or with
-// places in that code page showing only the first report (the rest counted).
-enum ReportMode { PLAIN, LOCATED, STRICT, CODE_PAGE_932, LIMITED_932, REPORT_MODES };
+// places showing only the first report (the rest counted), as bytes or in that code page.
+enum ReportMode { PLAIN, LOCATED, STRICT, CODE_PAGE_932, LIMITED, LIMITED_932, REPORT_MODES };
 
 struct TranslateRun {
     bool ok = false;
@@ -39,7 +39,8 @@ TranslateRun run_translate(TranslateFunction translate, const std::string& text,
     const std::vector<unsigned char> bytes(text.begin(), text.end());
     Diagnostics diagnostics;
     Locator locator;
-    if (mode == LOCATED || mode == LIMITED_932) {
+    const bool limited = mode == LIMITED || mode == LIMITED_932;
+    if (mode == LOCATED || limited) {
         locator.name = "S";
         locator.source = bytes.data();
         locator.size = bytes.size();
@@ -50,13 +51,13 @@ TranslateRun run_translate(TranslateFunction translate, const std::string& text,
     diagnostics.strict = mode == STRICT;
     if (mode == CODE_PAGE_932 || mode == LIMITED_932)
         diagnostics.codePage = find_code_page("932");
-    if (mode == LIMITED_932)
+    if (limited)
         diagnostics.reportLimit = 1;
     std::unique_ptr<MacroSlot[]> slots(new MacroSlot[MACRO_SLOT_COUNT]);
     run.ok = translate(bytes.data(), bytes.size(), slots.get(), typing, diagnostics);
     flush_printed(diagnostics.printed);
     run.printed = diagnostics.printed.kept;
-    if (mode == LIMITED_932)
+    if (limited)
         run.reports = diagnostics.reports;
     if (run.ok)
         run.file = emit_file(slots.get());
@@ -235,6 +236,37 @@ TEST(TranslateDifferential, RunsOfHeaders)
                 text += draw_piece(draw);
         }
         compare(text.substr(0, text.size() - draw.below(draw.below(3) == 0 ? 20 : 1)), mismatches);
+    }
+    EXPECT_EQ(mismatches.count, 0u) << "of " << TEXTS << " texts";
+}
+
+// Chain calls that name their file: names of every length to past the longest, of letters
+// with now and then a byte that the name reads in its own way (a NUL from a quoted stretch
+// among them), before every kind of key name, as a header or not, in bodies near full or
+// overflowing, the text going on for a while after them or ending soon.
+TEST(TranslateDifferential, ChainCallsWithFileNames)
+{
+    Draw draw{0x510E527Fu};
+    Mismatches mismatches;
+    constexpr int TEXTS = 20000;
+    const char odd[] = {'\0', '}', '{', '"', '>', '<', '=', '\x01', '\xff', 'a'};
+    const std::string keys[] = {"Fn+F2", "fn+f10", "FN+F1",    "Fn+F20", "Home",
+                                "Alt",   "Nokey",  "Shift+Up", "",       "Fn+F3xxxxxxxxxxxx"};
+    constexpr std::size_t KEYS = sizeof keys / sizeof keys[0];
+    for (int round = 0; round < TEXTS; ++round) {
+        std::string text = "{Fn+F1}=";
+        if (draw.below(4) == 0)
+            text += letters(draw, 490 + draw.below(30));
+        for (std::size_t calls = 1 + draw.below(4); calls > 0; --calls) {
+            std::string name;
+            for (std::size_t length = draw.below(43); name.size() < length;)
+                name += draw.below(12) == 0 ? odd[draw.below(sizeof odd)] : "AB.MAC"[draw.below(6)];
+            text += "{<" + name + ">" + keys[draw.below(KEYS)] + "}";
+            if (draw.below(10) == 0)
+                text += "=";
+            text += letters(draw, draw.below(3) == 0 ? draw.below(8) : 40 + draw.below(40));
+        }
+        compare(text, mismatches);
     }
     EXPECT_EQ(mismatches.count, 0u) << "of " << TEXTS << " texts";
 }
