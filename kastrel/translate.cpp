@@ -396,11 +396,12 @@ std::size_t report_untypeable_straight(const unsigned char* text, std::size_t en
     std::size_t length = locator.placeLength;
     char* digit = place + locator.columnEnd - 1;
     std::size_t placeOffset = locator.placeOffset;
-    // The place of the byte at r, written at at: false when it takes the long way.
+    // The place of the byte at r, written at at: false when it takes the long way (as it does
+    // once the place has outgrown the quick way).
     auto write_place = [&](char*& at) {
         const std::size_t offset = r - lineStart;
         const std::size_t step = offset - placeOffset;
-        if (step >= 10)
+        if (step >= 10 || locator.quickStart == SIZE_MAX)
             return false;
         if (*digit + step <= '9') {
             *digit = static_cast<char>(*digit + step);
@@ -475,7 +476,6 @@ std::size_t report_untypeable_straight(const unsigned char* text, std::size_t en
             // the block has room.
             const std::size_t line = length + SKIPPED_LENGTH + 2;
             std::size_t most = std::min(count - k, size - r);
-            most = std::min(most, static_cast<std::size_t>('9' - *digit));
             most = at > limit ? 0 : std::min(most, static_cast<std::size_t>(limit - at) / line + 1);
             const unsigned char* const from = source + r;
             const unsigned char* const shown = value + k;
@@ -485,7 +485,25 @@ std::size_t report_untypeable_straight(const unsigned char* text, std::size_t en
                 const unsigned char b = from[j];
                 if (b != shown[j] || !quickAlone[b])
                     break;
-                *digit = ++last;
+                if (last == '9') {
+                    // A carry into the digits before; one that needs a digit more is left to
+                    // the loop around, which makes room for the longer place.
+                    const std::size_t offset = r + j - lineStart;
+                    locator.placeOffset = offset - 1;
+                    if (!carry_column(locator, offset) || locator.placeLength != length) {
+                        digit = place + locator.columnEnd - 1;
+                        length = locator.placeLength;
+                        if (locator.quickStart != SIZE_MAX) {
+                            copy_place(at, place, length);
+                            at = write_value(at + length, shown + j, 1);
+                            ++j;
+                        }
+                        break;
+                    }
+                    last = *digit;
+                } else {
+                    *digit = ++last;
+                }
                 copy_place(at, place, length);
                 write_value(at + length, shown + j, 1);
                 at += line;
