@@ -6,6 +6,20 @@
 #include "code_page_layout.h"
 #include "text_check.h"
 
+void find_byte_forms(const CodePage& codePage, ByteForms& forms)
+{
+    forms.everyByteIsCharacter = true;
+    for (unsigned b = 0; b < 256; ++b) {
+        const std::uint16_t codePoint = codePage.singleByte[b];  // a character of its own
+        if (codePoint != NO_CHARACTER) {
+            forms.length[b] = static_cast<unsigned char>(utf8_form(codePoint, forms.form[b]));
+        } else {
+            forms.length[b] = 0;
+            forms.everyByteIsCharacter = false;
+        }
+    }
+}
+
 namespace {
 
 // A character of the code pages is one of the Basic Multilingual Plane: at most 3 bytes in
@@ -20,17 +34,7 @@ void make_forms(TextOut& out)
 {
     out.forms.reset(new ByteForms);
     out.converted.reset(new char[CONVERTED_ROOM]);
-    ByteForms& forms = *out.forms;
-    forms.everyByteIsCharacter = true;
-    for (unsigned b = 0; b < 256; ++b) {
-        const std::uint16_t codePoint = out.codePage->singleByte[b];  // a character of its own
-        if (codePoint != NO_CHARACTER) {
-            forms.length[b] = static_cast<unsigned char>(utf8_form(codePoint, forms.form[b]));
-        } else {
-            forms.length[b] = 0;
-            forms.everyByteIsCharacter = false;
-        }
-    }
+    find_byte_forms(*out.codePage, *out.forms);
 }
 
 void note_bad_byte(TextOut& out, unsigned char byte)

@@ -910,24 +910,40 @@ constexpr std::uint64_t ALT_TAP_KEPT = 0xFFDFDFDFFFu;
             return true;
         }
     }
-    // In a code page, a name whose every byte UTF-8 shows as it is (no lead byte among them,
-    // so no pair either) is printed as it stands: a name of ASCII alone at once where the page
-    // shows every byte of ASCII as it is.
-    bool asRead = st.printsAsRead != nullptr;
+    Printed& printed = diagnostics.printed;
+    // In a code page with nothing else asked of the reports, a name whose every byte UTF-8
+    // shows as it is (no lead byte among them, so no pair either) is printed as it stands: one
+    // of ASCII alone at once where the page shows every byte of ASCII as it is. In a
+    // single-byte page any other name goes out byte by byte in UTF-8, as print_skipped shows
+    // it (every byte is a character there).
     const bool ascii = ((written[0] | written[1]) & WORD_HIGHS) == 0;
-    if (!(ascii && st.asciiPrintsAsRead))
+    if (!st.reportHere && !(ascii && st.asciiPrintsAsRead)) {
+        if (st.byteForms != nullptr) {
+            char* const at = print_room(printed, SKIPPED_LENGTH + 16 * UTF8_FORM_LONGEST + 1);
+            std::memcpy(at, MSG_SKIPPED, SKIPPED_LENGTH);
+            char* o = at + SKIPPED_LENGTH;
+            for (std::size_t i = 0; i <= close; ++i) {
+                std::memcpy(o, st.byteForms->form[name[i]], UTF8_FORM_LONGEST);
+                o += st.byteForms->length[name[i]];
+            }
+            *o++ = '\n';
+            printed.used += static_cast<std::size_t>(o - at);
+            return true;
+        }
+        bool asRead = st.printsAsRead != nullptr;
         for (std::size_t i = 0; asRead && i <= close; ++i)
             asRead = st.printsAsRead[name[i]];
-    if (!st.reportHere && !asRead) {
-        // Located, converted to UTF-8 in a single-byte code page, or counted: as the long way
-        // reports it. A double-byte code page shows a name's pairs as read: the long way.
-        if (!st.reportsGoOn ||
-            (diagnostics.codePage != nullptr && has_double_byte_characters(*diagnostics.codePage)))
-            return false;
-        print_skipped(diagnostics, pos, name, close + 1);
-        return true;
+        if (!asRead) {
+            // Located, converted to UTF-8 in a single-byte code page, or counted: as the long
+            // way reports it. A double-byte code page shows a name's pairs as read: the long
+            // way.
+            if (!st.reportsGoOn || (diagnostics.codePage != nullptr &&
+                                    has_double_byte_characters(*diagnostics.codePage)))
+                return false;
+            print_skipped(diagnostics, pos, name, close + 1);
+            return true;
+        }
     }
-    Printed& printed = diagnostics.printed;
     char* at = print_room(printed, SKIPPED_LENGTH + 16);
     std::memcpy(at, MSG_SKIPPED, SKIPPED_LENGTH);
     std::memcpy(at + SKIPPED_LENGTH, &first, 8);
@@ -1269,6 +1285,7 @@ std::size_t type_keys(const unsigned char* text, std::size_t end, TranslationSta
     // the print block too.
     bool printsAsRead[256];
     bool aloneAsRead[256];
+    ByteForms byteForms;
     if (diagnostics.codePage != nullptr && diagnostics.locator == nullptr && !diagnostics.strict &&
         !diagnostics.quiet && diagnostics.reportLimit == SIZE_MAX) {
         for (unsigned c = 0; c < 256; ++c) {
@@ -1284,6 +1301,11 @@ std::size_t type_keys(const unsigned char* text, std::size_t end, TranslationSta
             st.asciiPrintsAsRead = st.asciiPrintsAsRead && printsAsRead[c];
         st.printsAsRead = printsAsRead;
         st.reportedAsRead = aloneAsRead;
+        if (!has_double_byte_characters(*diagnostics.codePage)) {
+            find_byte_forms(*diagnostics.codePage, byteForms);
+            if (byteForms.everyByteIsCharacter)
+                st.byteForms = &byteForms;
+        }
     }
     bool valuesAsRead[256];
     bool quickAlone[256];

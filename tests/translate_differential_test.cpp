@@ -21,9 +21,19 @@ namespace {
 using TranslateFunction = bool (*)(const unsigned char*, std::size_t, MacroSlot*,
                                    const TypingTable&, Diagnostics&);
 
-// How the run reports: plainly, with places, strictly, in a double-byte code page, or with
-// places showing only the first report (the rest counted), as bytes or in that code page.
-enum ReportMode { PLAIN, LOCATED, STRICT, CODE_PAGE_932, LIMITED, LIMITED_932, REPORT_MODES };
+// How the run reports: plainly, with places, strictly, in a double-byte code page, with
+// places showing only the first report (the rest counted), as bytes or in that code page, or
+// in a single-byte code page.
+enum ReportMode {
+    PLAIN,
+    LOCATED,
+    STRICT,
+    CODE_PAGE_932,
+    LIMITED,
+    LIMITED_932,
+    CODE_PAGE_437,
+    REPORT_MODES
+};
 
 struct TranslateRun {
     bool ok = false;
@@ -53,6 +63,8 @@ TranslateRun run_translate(TranslateFunction translate, const std::string& text,
         diagnostics.codePage = find_code_page("932");
     if (limited)
         diagnostics.reportLimit = 1;
+    if (mode == CODE_PAGE_437)
+        diagnostics.codePage = find_code_page("437");
     std::unique_ptr<MacroSlot[]> slots(new MacroSlot[MACRO_SLOT_COUNT]);
     run.ok = translate(bytes.data(), bytes.size(), slots.get(), typing, diagnostics);
     flush_printed(diagnostics.printed);
