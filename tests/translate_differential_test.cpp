@@ -396,15 +396,23 @@ TEST(TranslateDifferential, LocatedReportsOfSources)
     Draw draw{0x3C6EF372u};
     std::size_t mismatches = 0;
     const CodePage* const pages[] = {nullptr, find_code_page("437"), find_code_page("932")};
-    // Names whose places fit the block a place is copied in, fill it, or outgrow a room.
-    const std::string names[] = {"S", std::string(50, 'n'), std::string(300, 'n')};
+    // Names whose places fit the block a place is copied in, fill it, outgrow the quick way
+    // as their columns gain a digit, or outgrow a room.
+    const std::string names[] = {"S",
+                                 std::string(50, 'n'),
+                                 std::string(110, 'n'),
+                                 std::string(111, 'n'),
+                                 std::string(112, 'n'),
+                                 std::string(113, 'n'),
+                                 std::string(300, 'n')};
+    constexpr std::size_t NAMES = sizeof names / sizeof names[0];
     constexpr int SOURCES = 1500;
     for (int round = 0; round < SOURCES; ++round) {
         std::string source = draw.below(4) == 0 ? "" : "{Fn+F1}=\"T\",";
         for (std::size_t items = 1 + draw.below(60); items > 0; --items)
             source += located_piece(draw);
         for (const CodePage* page : pages) {
-            const std::string& name = names[draw.below(3)];
+            const std::string& name = names[draw.below(NAMES)];
             const std::string quick = run_located(translate_text_fast, source, page, name);
             const std::string plain = run_located(translate_text_reference, source, page, name);
             if (quick != plain && ++mismatches <= 5)
