@@ -16,13 +16,34 @@ constexpr std::size_t CONVERTED_ROOM = UTF8_PER_BYTE * (TEXT_BLOCK_SIZE + 1) + U
 constexpr std::uint64_t HIGH_BITS = 0x8080808080808080u;
 constexpr std::size_t WORD = 8;
 
+// The forms of the bytes below KEPT_BELOW, the same in every code page: each its own
+// character, one byte long.
+struct KeptForms {
+    unsigned char length[KEPT_BELOW];
+    char form[KEPT_BELOW][UTF8_FORM_LONGEST];
+};
+
+constexpr KeptForms build_kept_forms()
+{
+    KeptForms kept{};
+    for (unsigned b = 0; b < KEPT_BELOW; ++b) {
+        kept.length[b] = 1;
+        kept.form[b][0] = static_cast<char>(b);
+    }
+    return kept;
+}
+
+constexpr KeptForms kept_forms = build_kept_forms();
+
 void make_forms(TextOut& out)
 {
     out.forms.reset(new ByteForms);
     out.converted.reset(new char[CONVERTED_ROOM]);
     ByteForms& forms = *out.forms;
     forms.everyByteIsCharacter = true;
-    for (unsigned b = 0; b < 256; ++b) {
+    std::memcpy(forms.length, kept_forms.length, sizeof kept_forms.length);
+    std::memcpy(forms.form, kept_forms.form, sizeof kept_forms.form);
+    for (unsigned b = KEPT_BELOW; b < 256; ++b) {
         const std::uint16_t codePoint = out.codePage->singleByte[b];  // a character of its own
         if (codePoint != NO_CHARACTER) {
             forms.length[b] = static_cast<unsigned char>(utf8_form(codePoint, forms.form[b]));
@@ -82,7 +103,7 @@ bool below_0x80(const char* bytes, std::size_t size)
 }
 
 // The block in UTF-8 at out.converted, its length returned; a byte without a character is
-// noted (the first one only) and left out. Bytes below 0x80 are the same characters in every
+// noted (the first one only) and left out, or in a text refused for it ends the conversion. Bytes below 0x80 are the same characters in every
 // code page: eight at a time are copied as they are, up to the first of the others; then
 // each byte of 0x80 or more that follows goes through its form, the next run below 0x80 back
 // to the words.
@@ -105,6 +126,8 @@ std::size_t convert_block(TextOut& out, bool last)
             return 0;
         } else {
             note_bad_byte(out, out.lead);
+            if (text_refused(out))
+                return 0;  // the rest is not needed
         }
     }
     const unsigned char* const lengths = forms.length;
@@ -142,6 +165,8 @@ std::size_t convert_block(TextOut& out, bool last)
                 continue;
             }
             note_bad_byte(out, b);
+            if (text_refused(out))
+                return static_cast<std::size_t>(to - start);  // the rest is not needed
             ++pos;
         } while (pos < size && text[pos] >= 0x80);
     }
