@@ -40,18 +40,22 @@ void make_forms(TextOut& out)
     out.forms.reset(new ByteForms);
     out.converted.reset(new char[CONVERTED_ROOM]);
     ByteForms& forms = *out.forms;
-    forms.everyByteIsCharacter = true;
     std::memcpy(forms.length, kept_forms.length, sizeof kept_forms.length);
     std::memcpy(forms.form, kept_forms.form, sizeof kept_forms.form);
+    const std::uint16_t* const singleByte = out.codePage->singleByte;
+    bool everyByte = true;
     for (unsigned b = KEPT_BELOW; b < 256; ++b) {
-        const std::uint16_t codePoint = out.codePage->singleByte[b];  // a character of its own
-        if (codePoint != NO_CHARACTER) {
-            forms.length[b] = static_cast<unsigned char>(utf8_form(codePoint, forms.form[b]));
-        } else {
-            forms.length[b] = 0;
-            forms.everyByteIsCharacter = false;
-        }
+        const std::uint16_t codePoint = singleByte[b];  // a character of its own
+        char form[UTF8_FORM_LONGEST] = {};
+        std::size_t length = 0;
+        if (codePoint != NO_CHARACTER)
+            length = utf8_form(codePoint, form);
+        else
+            everyByte = false;
+        std::memcpy(forms.form[b], form, UTF8_FORM_LONGEST);
+        forms.length[b] = static_cast<unsigned char>(length);
     }
+    forms.everyByteIsCharacter = everyByte;
 }
 
 void note_bad_byte(TextOut& out, unsigned char byte)
@@ -103,10 +107,10 @@ bool below_0x80(const char* bytes, std::size_t size)
 }
 
 // The block in UTF-8 at out.converted, its length returned; a byte without a character is
-// noted (the first one only) and left out, or in a text refused for it ends the conversion. Bytes below 0x80 are the same characters in every
-// code page: eight at a time are copied as they are, up to the first of the others; then
-// each byte of 0x80 or more that follows goes through its form, the next run below 0x80 back
-// to the words.
+// noted (the first one only) and left out, or in a text refused for it ends the conversion. Bytes
+// below 0x80 are the same characters in every code page: eight at a time are copied as they are, up
+// to the first of the others; then each byte of 0x80 or more that follows goes through its form,
+// the next run below 0x80 back to the words.
 std::size_t convert_block(TextOut& out, bool last)
 {
     const ByteForms& forms = *out.forms;

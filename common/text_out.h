@@ -66,9 +66,8 @@ inline bool text_only_checked(const TextOut& out)
 // find in it.
 inline bool text_only_passed(const TextOut& out)
 {
-    return text_only_checked(out) &&
-           (out.codePage == nullptr || out.badByteFound ||
-            (out.forms != nullptr && out.forms->everyByteIsCharacter));
+    return text_only_checked(out) && (out.codePage == nullptr || out.badByteFound ||
+                                      (out.forms != nullptr && out.forms->everyByteIsCharacter));
 }
 
 // From the start, the text is only checked, not kept (one known to be longer than keepLimit).

@@ -159,8 +159,8 @@ namespace {
 // read_chain_call's steps, for the loops to take in place: the call at call, 77 77 there, with
 // inFile bytes of the file from there on (2 at least). Sets key and nameLength, and gives the
 // call's length; 0 when it runs past the end of the file.
-inline std::size_t chain_call_in(const unsigned char* call, std::size_t inFile,
-                                 unsigned char& key, std::size_t& nameLength)
+inline std::size_t chain_call_in(const unsigned char* call, std::size_t inFile, unsigned char& key,
+                                 std::size_t& nameLength)
 {
     if (inFile <= CHAIN_NAME_START - 1)
         return 0;  // no number
@@ -437,6 +437,26 @@ bool check_runs(const FileImage& file, std::size_t& pos, std::size_t end, TextOu
         const std::size_t pair = pair_number(w, q[1]);
         const PairRule rule = pair_rules.of[pair];
         if (rule == PAIR_PLAIN) {
+            // A typed byte without a character of its own that makes a double-byte character
+            // with the first byte of the next pair's text, a typed byte or a key name (whose
+            // other bytes are below KEPT_BELOW): both pairs at once.
+            if (!out.leadHeld && out.forms->length[w] == 0 && stopAt - q > 2 &&
+                out.codePage->leadRow != nullptr) {
+                const std::size_t next = pair_number(q[2], q[3]);
+                const PairRule nextRule = pair_rules.of[next];
+                const unsigned char nextRow = key_rows_by_pair.row[next];
+                const int trail =
+                    nextRule == PAIR_PLAIN ? q[2]
+                    : nextRule == PAIR_LOOKUP && nextRow != PAIR_HAS_NO_ROW
+                        ? static_cast<unsigned char>(written_key_names.row[nextRow].text[0])
+                        : -1;
+                if (trail >= 0 &&
+                    double_byte_code_point(*out.codePage, w, static_cast<unsigned char>(trail)) !=
+                        NO_CHARACTER) {
+                    q += 4;
+                    continue;
+                }
+            }
             check_byte(out, w);
             q += 2;
             continue;
@@ -487,7 +507,7 @@ bool check_runs(const FileImage& file, std::size_t& pos, std::size_t end, TextOu
             std::size_t nameLength = 0;
             const std::size_t length = chain_call_in(q, inFile, key, nameLength);
             if (length == 0) {
-                    pos = here(bytes, q);
+                pos = here(bytes, q);
                 return false;
             }
             // "{", then "<", the name as it is, whatever its bytes, and ">" after it; "Fn+F",
