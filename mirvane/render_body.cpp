@@ -410,6 +410,24 @@ bool pass_runs(const FileImage& file, std::size_t& pos, std::size_t end, Modifie
     return pos >= end;  // short of it, the pair at pos is not all in the file
 }
 
+// The first byte of the text of a pair that is an item of its own, with no other byte of
+// KEPT_BELOW or more: a typed byte, a key name, the space; -1 for the others.
+inline int short_text_start(std::size_t pair, Modifier modifier)
+{
+    const PairRule rule = pair_rules.of[pair];
+    if (rule == PAIR_PLAIN)
+        return static_cast<int>(pair & 0xFF);
+    if (rule == PAIR_LOOKUP) {
+        const unsigned char row = key_rows_by_pair.row[pair];
+        return row != PAIR_HAS_NO_ROW
+                   ? static_cast<unsigned char>(written_key_names.row[row].text[0])
+                   : -1;
+    }
+    if (rule == PAIR_SPACE)
+        return modifier == MODIFIER_SHIFT ? SHIFT_SPACE_TEXT[0] : ' ';
+    return -1;
+}
+
 // True when every one of count bytes is below KEPT_BELOW.
 inline bool below_kept(const unsigned char* bytes, std::size_t count)
 {
@@ -438,18 +456,10 @@ bool check_runs(const FileImage& file, std::size_t& pos, std::size_t end, TextOu
         const PairRule rule = pair_rules.of[pair];
         if (rule == PAIR_PLAIN) {
             // A typed byte without a character of its own that makes a double-byte character
-            // with the first byte of the next pair's text, a typed byte or a key name (whose
-            // other bytes are below KEPT_BELOW): both pairs at once.
+            // with the first byte of the next pair's text (short_text_start): both at once.
             if (!out.leadHeld && out.forms->length[w] == 0 && stopAt - q > 2 &&
                 out.codePage->leadRow != nullptr) {
-                const std::size_t next = pair_number(q[2], q[3]);
-                const PairRule nextRule = pair_rules.of[next];
-                const unsigned char nextRow = key_rows_by_pair.row[next];
-                const int trail =
-                    nextRule == PAIR_PLAIN ? q[2]
-                    : nextRule == PAIR_LOOKUP && nextRow != PAIR_HAS_NO_ROW
-                        ? static_cast<unsigned char>(written_key_names.row[nextRow].text[0])
-                        : -1;
+                const int trail = short_text_start(pair_number(q[2], q[3]), modifier);
                 if (trail >= 0 &&
                     double_byte_code_point(*out.codePage, w, static_cast<unsigned char>(trail)) !=
                         NO_CHARACTER) {
