@@ -1,9 +1,10 @@
 // The browser module's calls in Node against the same calls natively in-process. For every kind
 // of source make_source knows, read in every way the kind is read (as bytes, or in each code
 // page it lists) and with strict off and on: the median time of five compiles of a megabyte in
-// one instance, as a page calls it (after 50 ms of calls not counted), against bench/pipeline_bench's compile_call of the same
-// source with the same options; and the module's memory after one compile of ten megabytes in a
-// fresh instance against its bound of 4 x the source + 16 MiB. Then the render and the dump of
+// one instance, as a page calls it (after 200 ms of calls not counted), against
+// bench/pipeline_bench's compile_call of the same source with the same options; and the
+// module's memory after one compile of ten megabytes in a fresh instance against its bound of
+// 4 x the source + 16 MiB. Then the render and the dump of
 // both largest files under every code page against pipeline_bench's render_call and dump_call.
 // A ratio over 2 or a memory over its bound is marked MISSED; the script measures, it never
 // fails on a figure.
@@ -31,7 +32,7 @@ const BIG = Number(option("--big", "10000000"));
 const ONLY = option("--only", "").split(",").filter((kind) => kind !== "");
 const MARKDOWN = process.argv.includes("--markdown");
 const CALLS = 5;
-const WARM_MS = 50;
+const WARM_MS = 200;
 const MOST_RATIO = 2;
 const MIB = 1024 * 1024;
 

@@ -49,6 +49,12 @@ const SourceKind source_kinds[SOURCE_KIND_COUNT] = {
     {"typed-reports", true, ANY_CODE_PAGE,
      "typed letters with control bytes and '}' between, each of those one report"},
     {"brace-runs", true, ANY_CODE_PAGE, "names of runs of '{' such as {{{}, each one report"},
+    {"utf8-lines", false, "437,850",
+     "UTF-8 words on short lines, ended by line feeds, carriage returns and tabs"},
+    {"utf8-comments", false, "437,850",
+     "UTF-8 comment lines holding characters of every length that the code page lacks"},
+    {"utf8-key-names", true, "437,850",
+     "key names of accented letters in UTF-8, not in the table, each one report"},
 };
 
 SourceKindId find_source_kind(const std::string& name)
@@ -999,6 +1005,88 @@ void write_brace_runs(Writer& w, Random& random, std::size_t definition)
     end_line(w);
 }
 
+// UTF-8 words (every other one with accents), one or two to a line, the lines ended by a line
+// feed, a carriage return and line feed, a carriage return alone or a tab.
+void write_utf8_lines(Writer& w, Random& random, std::size_t definition)
+{
+    static const char* const ENDS[] = {"\n", "\r\n", "\r", "\t"};
+    write_header(w, definition % 10 + 1, "Zeilen " + std::to_string(definition));
+    BodyCount body;
+    const std::size_t target = 300 + pick(random, 200);
+    while (true) {
+        std::string words;
+        for (std::size_t i = 0, count = 1 + pick(random, 2); i < count; ++i)
+            words +=
+                std::string(i == 0 ? "" : " ") +
+                (pick(random, 2) == 0 ? pick_of(random, ACCENTED_WORDS) : pick_of(random, WORDS));
+        const std::size_t bytes = 2 * utf8_characters(words);
+        if (body.bytes + bytes > target)
+            break;
+        w.text += words;
+        w.text += pick_of(random, ENDS);
+        count_bytes(body, bytes);
+    }
+    end_line(w);
+    end_line(w);
+}
+
+// Characters that neither single-byte code page holds, of two, three and four bytes in UTF-8.
+const std::uint32_t UNHELD_CODE_POINTS[] = {0x0100, 0x0151,  0x20AC, 0x2122,
+                                            0x4E2D, 0x1F642, 0x1D11E};
+
+// Comment lines of words, accented words and characters that the code page lacks (each of
+// which stands in the comment as one byte), then a short definition.
+void write_utf8_comments(Writer& w, Random& random, std::size_t definition)
+{
+    const CodePage& page437 = *find_code_page("437");
+    const CodePage& page850 = *find_code_page("850");
+    const std::size_t lines = 5 + pick(random, 10);
+    for (std::size_t i = 0; i < lines; ++i) {
+        std::string line = ";";
+        std::size_t characters = 0;
+        const std::size_t most = 10 + pick(random, 60);
+        while (characters < most) {
+            const std::size_t form = pick(random, 4);
+            std::string piece;
+            if (form == 0) {
+                const std::uint32_t codePoint = UNHELD_CODE_POINTS[pick(
+                    random, sizeof UNHELD_CODE_POINTS / sizeof UNHELD_CODE_POINTS[0])];
+                unsigned char bytes[2];
+                if (encode_code_page(page437, codePoint, bytes) != 0 ||
+                    encode_code_page(page850, codePoint, bytes) != 0)
+                    continue;
+                append_utf8(piece, codePoint);
+            } else {
+                piece = std::string(form == 1 ? pick_of(random, ACCENTED_WORDS)
+                                              : pick_of(random, WORDS)) +
+                        " ";
+            }
+            line += piece;
+            characters += utf8_characters(piece);
+        }
+        w.text += line;
+        end_line(w);
+    }
+    write_header(w, definition % 10 + 1, short_title(random, definition));
+    BodyCount body;
+    write_typed_body(w, random, body, 20 + pick(random, 100));
+    end_line(w);
+}
+
+// Key names of accented letters, which no key of the table has: each one report.
+void write_utf8_key_names(Writer& w, Random& random, std::size_t definition)
+{
+    write_header(w, definition % 10 + 1, "Tasten " + std::to_string(definition));
+    const std::size_t count = 10 + pick(random, 30);
+    for (std::size_t i = 0; i < count; ++i) {
+        w.text += std::string("{") + pick_of(random, ACCENTED_WORDS) + "}";
+        ++w.reports;
+        end_line_if_long(w);
+    }
+    end_line(w);
+    end_line(w);
+}
+
 }  // namespace
 
 GeneratedSource make_kind_source(SourceKindId kind, std::size_t size)
@@ -1109,6 +1197,15 @@ GeneratedSource make_kind_source(SourceKindId kind, std::size_t size)
             break;
         case KIND_BRACE_RUNS:
             write_brace_runs(w, random, definition);
+            break;
+        case KIND_UTF8_LINES:
+            write_utf8_lines(w, random, definition);
+            break;
+        case KIND_UTF8_COMMENTS:
+            write_utf8_comments(w, random, definition);
+            break;
+        case KIND_UTF8_KEY_NAMES:
+            write_utf8_key_names(w, random, definition);
             break;
         case SOURCE_KIND_COUNT:
             return GeneratedSource{};

@@ -35,17 +35,15 @@ constexpr KeptForms build_kept_forms()
 
 constexpr KeptForms kept_forms = build_kept_forms();
 
-void make_forms(TextOut& out)
+}  // namespace
+
+void find_byte_forms(const CodePage& codePage, ByteForms& forms)
 {
-    out.forms.reset(new ByteForms);
-    out.converted.reset(new char[CONVERTED_ROOM]);
-    ByteForms& forms = *out.forms;
     std::memcpy(forms.length, kept_forms.length, sizeof kept_forms.length);
     std::memcpy(forms.form, kept_forms.form, sizeof kept_forms.form);
-    const std::uint16_t* const singleByte = out.codePage->singleByte;
     bool everyByte = true;
     for (unsigned b = KEPT_BELOW; b < 256; ++b) {
-        const std::uint16_t codePoint = singleByte[b];  // a character of its own
+        const std::uint16_t codePoint = codePage.singleByte[b];  // a character of its own
         char form[UTF8_FORM_LONGEST] = {};
         std::size_t length = 0;
         if (codePoint != NO_CHARACTER)
@@ -56,6 +54,15 @@ void make_forms(TextOut& out)
         forms.length[b] = static_cast<unsigned char>(length);
     }
     forms.everyByteIsCharacter = everyByte;
+}
+
+namespace {
+
+void make_forms(TextOut& out)
+{
+    out.forms.reset(new ByteForms);
+    out.converted.reset(new char[CONVERTED_ROOM]);
+    find_byte_forms(*out.codePage, *out.forms);
 }
 
 void note_bad_byte(TextOut& out, unsigned char byte)

@@ -24,6 +24,9 @@ struct ByteForms {
     bool everyByteIsCharacter;
 };
 
+// The forms of every byte of the code page.
+void find_byte_forms(const CodePage& codePage, ByteForms& forms);
+
 struct TextOut {
     std::unique_ptr<char[]> block;     // bytes made since the last hand-on
     std::size_t used = 0;              // of block

@@ -168,6 +168,14 @@ std::size_t read_offset_of_filtered(Locator& locator, std::size_t filtered)
 
 namespace {
 
+// No place is written the quick way until the next is written in full: an offset from
+// quickStart is never at most quickSpan.
+void stop_quick_places(Locator& locator)
+{
+    locator.quickStart = SIZE_MAX;
+    locator.quickSpan = 0;
+}
+
 // The decimal digits of n, written to the end of digits; returns where they begin.
 char* decimal_digits(std::size_t n, char* end)
 {
@@ -188,7 +196,7 @@ void count_lines(Locator& locator, std::size_t readOffset)
         locator.lineStart = 0;
         locator.lineEnd = 0;
         locator.placeLine = 0;
-        locator.quickStart = SIZE_MAX;
+        stop_quick_places(locator);
     }
     locator.countedTo = readOffset;
     if (locator.placeLine != 0 && readOffset <= locator.lineEnd)
@@ -332,7 +340,7 @@ bool move_column(Locator& locator, std::size_t offset)
     locator.placeOffset = offset;
     if (locator.placeLength <= QUICK_PLACE)
         return true;
-    locator.quickStart = SIZE_MAX;
+    stop_quick_places(locator);
     return false;
 }
 
@@ -346,7 +354,7 @@ bool carry_column(Locator& locator, std::size_t offset)
     if (i == 0) {
         // A digit more: what follows the column moves on by one.
         if (locator.placeLength + 1 > QUICK_PLACE) {
-            locator.quickStart = SIZE_MAX;
+            stop_quick_places(locator);
             return false;
         }
         std::memmove(digits + 1, digits, locator.placeLength - locator.columnAt);

@@ -396,11 +396,12 @@ std::size_t report_untypeable_straight(const unsigned char* text, std::size_t en
     std::size_t length = locator.placeLength;
     char* digit = place + locator.columnEnd - 1;
     std::size_t placeOffset = locator.placeOffset;
-    // The place of the byte at r, written at at: false when it takes the long way.
+    // The place of the byte at r, written at at: false when it takes the long way (as it does
+    // once the place has outgrown the quick way).
     auto write_place = [&](char*& at) {
         const std::size_t offset = r - lineStart;
         const std::size_t step = offset - placeOffset;
-        if (step >= 10)
+        if (step >= 10 || locator.quickStart == SIZE_MAX)
             return false;
         if (*digit + step <= '9') {
             *digit = static_cast<char>(*digit + step);
@@ -475,7 +476,6 @@ std::size_t report_untypeable_straight(const unsigned char* text, std::size_t en
             // the block has room.
             const std::size_t line = length + SKIPPED_LENGTH + 2;
             std::size_t most = std::min(count - k, size - r);
-            most = std::min(most, static_cast<std::size_t>('9' - *digit));
             most = at > limit ? 0 : std::min(most, static_cast<std::size_t>(limit - at) / line + 1);
             const unsigned char* const from = source + r;
             const unsigned char* const shown = value + k;
@@ -485,7 +485,25 @@ std::size_t report_untypeable_straight(const unsigned char* text, std::size_t en
                 const unsigned char b = from[j];
                 if (b != shown[j] || !quickAlone[b])
                     break;
-                *digit = ++last;
+                if (last == '9') {
+                    // A carry into the digits before; one that needs a digit more is left to
+                    // the loop around, which makes room for the longer place.
+                    const std::size_t offset = r + j - lineStart;
+                    locator.placeOffset = offset - 1;
+                    if (!carry_column(locator, offset) || locator.placeLength != length) {
+                        digit = place + locator.columnEnd - 1;
+                        length = locator.placeLength;
+                        if (locator.quickStart != SIZE_MAX) {
+                            copy_place(at, place, length);
+                            at = write_value(at + length, shown + j, 1);
+                            ++j;
+                        }
+                        break;
+                    }
+                    last = *digit;
+                } else {
+                    *digit = ++last;
+                }
                 copy_place(at, place, length);
                 write_value(at + length, shown + j, 1);
                 at += line;
@@ -524,6 +542,45 @@ std::size_t report_untypeable_straight(const unsigned char* text, std::size_t en
         r += 2;
         k += 2;
         atLineStart = false;
+        // The next pairs too, each two columns on, while the last digit counts up and the block
+        // has room for both reports of a lead without a row.
+        const std::size_t pairLines = 2 * (length + SKIPPED_LENGTH + 3);
+        std::size_t most = std::min(count - k, size - r) / 2;
+        most = std::min(most, static_cast<std::size_t>('9' - *digit) / 2);
+        most =
+            at > limit ? 0 : std::min(most, static_cast<std::size_t>(limit - at) / pairLines + 1);
+        const unsigned char* const from = source + r;
+        const unsigned char* const shown = value + k;
+        char lastDigit = *digit;
+        std::size_t j = 0;
+        for (; j < most; ++j) {
+            const unsigned char lead = from[2 * j];
+            const unsigned char trail = from[2 * j + 1];
+            if (lead != shown[2 * j] || trail != shown[2 * j + 1] || !straight.of[lead] ||
+                !straight.of[trail] || has_row(typing.of[trail].kind))
+                break;
+            const TypingKind next = typing.of[lead].kind;
+            if (next != TYPE_LEAD && next != TYPE_NONE_LEAD)
+                break;
+            lastDigit = static_cast<char>(lastDigit + 2);
+            *digit = lastDigit;
+            copy_place(at, place, length);
+            at += length;
+            if (next == TYPE_NONE_LEAD) {
+                at = write_value(at, shown + 2 * j, 1);
+                copy_place(at, place, length);
+                at += length;
+                ++reports;
+            }
+            at = write_value(at, shown + 2 * j, 2);
+            ++reports;
+        }
+        if (j > 0) {
+            r += 2 * j;
+            k += 2 * j;
+            placeOffset += 2 * j;
+            lastRead = r - 1;
+        }
     }
     w.readAt = r;
     w.passed = pos + k;
@@ -558,7 +615,11 @@ std::size_t report_untypeable_each_as(const unsigned char* text, std::size_t end
 {
     const bool* const alone = typing.reportedAlone;
     while (pos < end) {
-        if (QUICK) {
+        const unsigned char c = text[pos];
+        // A run of reports takes the straight loop; a byte reported alone between typed
+        // characters is placed on its own.
+        if (QUICK && ((quickAlone[c] && pos + 1 < end && quickAlone[text[pos + 1]]) ||
+                      is_lead(typing.of[c].kind))) {
             const std::size_t next =
                 report_untypeable_straight(text, end, pos, typing, quickAlone, diagnostics);
             if (next != pos) {
@@ -566,7 +627,6 @@ std::size_t report_untypeable_each_as(const unsigned char* text, std::size_t end
                 continue;
             }
         }
-        const unsigned char c = text[pos];
         if (alone[c]) {
             report_skipped<QUICK>(diagnostics, pos, text + pos, 1);
             ++pos;
@@ -660,11 +720,13 @@ struct TypedRun {
 // Typed text among bytes reported alone (the reports on lines of their own, straight into the
 // print block, as report_untypeable writes them): from pos, runs of plain characters into the
 // body while it has room, and the bytes of alone between them, one after another. Stops at
-// anything else, and returns where it stopped with the body's new length.
+// anything else, and returns where it stopped with the body's new length. With counted, the
+// reports are only counted there (past the limit of reports shown), not printed.
 [[gnu::noinline]] TypedRun type_among_reports(const unsigned char* text, std::size_t pos,
                                               std::size_t end, const TypingTable& typing,
                                               const bool* alone, unsigned char* body,
-                                              std::size_t length, Printed& printed)
+                                              std::size_t length, Printed& printed,
+                                              std::size_t* counted)
 {
     std::uint64_t skipped;
     std::memcpy(&skipped, MSG_SKIPPED, 8);
@@ -678,6 +740,12 @@ struct TypedRun {
     int typed = 0;
     while (pos < end) {
         const unsigned char c = text[pos];
+        if (alone[c] && counted != nullptr) {
+            ++*counted;
+            ++pos;
+            typed = 0;
+            continue;
+        }
         if (alone[c]) {
             if (at > lastRoom) {
                 printed.used = static_cast<std::size_t>(at - block);
@@ -821,19 +889,25 @@ std::size_t type_run(const unsigned char* text, std::size_t end, TranslationStat
         if (reported == pos)
             break;
         pos = reported;
-        // Typed text between such reports goes on in one loop with them.
-        const bool* const alone = st.reportHere ? typing.reportedAlone : st.reportedAsRead;
+        // Typed text between such reports goes on in one loop with them; so it does past the
+        // limit of reports shown, where the reports are only counted.
+        const bool counting = !st.reportHere && st.reportsGoOn && !diagnostics.quiet &&
+                              diagnostics.reports >= diagnostics.reportLimit;
+        std::size_t* const counted = counting ? &diagnostics.reports : nullptr;
+        const bool* const alone =
+            st.reportHere || counting ? typing.reportedAlone : st.reportedAsRead;
         if (alone != nullptr && pos < end && (alone[text[pos]] || plain[text[pos]].ch != 0)) {
             if (!st.bodyTooLong) {
-                const TypedRun run = type_among_reports(text, pos, end, typing, alone, st.body,
-                                                        st.bodyLength, diagnostics.printed);
+                const TypedRun run =
+                    type_among_reports(text, pos, end, typing, alone, st.body, st.bodyLength,
+                                       diagnostics.printed, counted);
                 pos = run.pos;
                 st.bodyLength = run.length;
             } else {
                 // Nothing more is kept: the typed characters go into a scratch area.
                 unsigned char scratch[BODY_STORE_LIMIT + 8];
                 pos = type_among_reports(text, pos, end, typing, alone, scratch, 0,
-                                         diagnostics.printed)
+                                         diagnostics.printed, counted)
                           .pos;
             }
         }
@@ -863,6 +937,20 @@ constexpr TokenMasks token_masks = build_token_masks();
 // The bits of "{ALT}" that the case of its letters leaves alone.
 constexpr std::uint64_t ALT_TAP_KEPT = 0xFFDFDFDFFFu;
 
+// An unknown name of length bytes in a buffer of 16, its '{' at pos, reported the quick located
+// way when it prints as it is read (ASCII alone, so that no pair of a double-byte code page
+// stands in it): false when it does not.
+[[gnu::noinline]] bool report_name_quickly(const unsigned char name[16], std::size_t length,
+                                           std::size_t pos, const TranslationState& st,
+                                           Diagnostics& diagnostics)
+{
+    for (std::size_t i = 0; i < length; ++i)
+        if (!st.valuesAsRead[name[i]])
+            return false;
+    print_skipped_quickly<true>(diagnostics, pos, name, length);
+    return true;
+}
+
 // A key token of at most 16 bytes at text[pos], its '}' at close, written[] its bytes, that is
 // not in the table: reported as skipped, its letters raised, unless it is a chain call (no
 // name of the table holds a '<') or holds a NUL (the report ends there), or the report ends
@@ -885,35 +973,42 @@ constexpr std::uint64_t ALT_TAP_KEPT = 0xFFDFDFDFFFu;
     unsigned char name[16];
     std::memcpy(name, &first, 8);
     std::memcpy(name + 8, &second, 8);
-    if (st.valuesAsRead != nullptr) {
-        // Located the quick way, when the name prints as it is read (ASCII alone, so that no
-        // pair of a double-byte code page stands in it).
-        bool quick = true;
-        for (std::size_t i = 0; quick && i <= close; ++i)
-            quick = st.valuesAsRead[name[i]];
-        if (quick) {
-            print_skipped_quickly<true>(diagnostics, pos, name, close + 1);
+    if (st.valuesAsRead != nullptr && report_name_quickly(name, close + 1, pos, st, diagnostics))
+        return true;
+    Printed& printed = diagnostics.printed;
+    // In a code page with nothing else asked of the reports, a name whose every byte UTF-8
+    // shows as it is (no lead byte among them, so no pair either) is printed as it stands: one
+    // of ASCII alone at once where the page shows every byte of ASCII as it is. In a
+    // single-byte page any other name goes out byte by byte in UTF-8, as print_skipped shows
+    // it (every byte is a character there).
+    const bool ascii = ((written[0] | written[1]) & WORD_HIGHS) == 0;
+    if (!st.reportHere && !(ascii && st.asciiPrintsAsRead)) {
+        if (st.byteForms != nullptr) {
+            char* const at = print_room(printed, SKIPPED_LENGTH + 16 * UTF8_FORM_LONGEST + 1);
+            std::memcpy(at, MSG_SKIPPED, SKIPPED_LENGTH);
+            char* o = at + SKIPPED_LENGTH;
+            for (std::size_t i = 0; i <= close; ++i) {
+                std::memcpy(o, st.byteForms->form[name[i]], UTF8_FORM_LONGEST);
+                o += st.byteForms->length[name[i]];
+            }
+            *o++ = '\n';
+            printed.used += static_cast<std::size_t>(o - at);
+            return true;
+        }
+        bool asRead = st.printsAsRead != nullptr;
+        for (std::size_t i = 0; asRead && i <= close; ++i)
+            asRead = st.printsAsRead[name[i]];
+        if (!asRead) {
+            // Located, converted to UTF-8 in a single-byte code page, or counted: as the long
+            // way reports it. A double-byte code page shows a name's pairs as read: the long
+            // way.
+            if (!st.reportsGoOn || (diagnostics.codePage != nullptr &&
+                                    has_double_byte_characters(*diagnostics.codePage)))
+                return false;
+            print_skipped(diagnostics, pos, name, close + 1);
             return true;
         }
     }
-    // In a code page, a name whose every byte UTF-8 shows as it is (no lead byte among them,
-    // so no pair either) is printed as it stands: a name of ASCII alone at once where the page
-    // shows every byte of ASCII as it is.
-    bool asRead = st.printsAsRead != nullptr;
-    const bool ascii = ((written[0] | written[1]) & WORD_HIGHS) == 0;
-    if (!(ascii && st.asciiPrintsAsRead))
-        for (std::size_t i = 0; asRead && i <= close; ++i)
-            asRead = st.printsAsRead[name[i]];
-    if (!st.reportHere && !asRead) {
-        // Located, converted to UTF-8 in a single-byte code page, or counted: as the long way
-        // reports it. A double-byte code page shows a name's pairs as read: the long way.
-        if (!st.reportsGoOn ||
-            (diagnostics.codePage != nullptr && has_double_byte_characters(*diagnostics.codePage)))
-            return false;
-        print_skipped(diagnostics, pos, name, close + 1);
-        return true;
-    }
-    Printed& printed = diagnostics.printed;
     char* at = print_room(printed, SKIPPED_LENGTH + 16);
     std::memcpy(at, MSG_SKIPPED, SKIPPED_LENGTH);
     std::memcpy(at + SKIPPED_LENGTH, &first, 8);
@@ -1255,6 +1350,7 @@ std::size_t type_keys(const unsigned char* text, std::size_t end, TranslationSta
     // the print block too.
     bool printsAsRead[256];
     bool aloneAsRead[256];
+    ByteForms byteForms;
     if (diagnostics.codePage != nullptr && diagnostics.locator == nullptr && !diagnostics.strict &&
         !diagnostics.quiet && diagnostics.reportLimit == SIZE_MAX) {
         for (unsigned c = 0; c < 256; ++c) {
@@ -1270,6 +1366,11 @@ std::size_t type_keys(const unsigned char* text, std::size_t end, TranslationSta
             st.asciiPrintsAsRead = st.asciiPrintsAsRead && printsAsRead[c];
         st.printsAsRead = printsAsRead;
         st.reportedAsRead = aloneAsRead;
+        if (!has_double_byte_characters(*diagnostics.codePage)) {
+            find_byte_forms(*diagnostics.codePage, byteForms);
+            if (byteForms.everyByteIsCharacter)
+                st.byteForms = &byteForms;
+        }
     }
     bool valuesAsRead[256];
     bool quickAlone[256];

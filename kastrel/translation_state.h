@@ -9,6 +9,7 @@
 #include "char_table.h"
 #include "key_names.h"
 #include "macro_slot.h"
+#include "text_out.h"
 
 constexpr std::size_t MAX_KEY_NAME_LENGTH = 20;  // braces included
 constexpr int NO_SLOT = static_cast<int>(MACRO_SLOT_COUNT);
@@ -38,6 +39,9 @@ struct TranslationState {
     const bool* printsAsRead = nullptr;
     const bool* reportedAsRead = nullptr;
     bool asciiPrintsAsRead = false;  // every byte below 0x80 is among those of printsAsRead
+    // Set with them in a single-byte code page whose every byte is a character: each byte as
+    // a report shows it in UTF-8.
+    const ByteForms* byteForms = nullptr;
     // Set when reports take the quick located way: the bytes whose value prints as read, and
     // those of them reported alone that keep the walk of the places straight.
     const bool* valuesAsRead = nullptr;

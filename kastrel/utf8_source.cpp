@@ -21,17 +21,31 @@ bool begins_with_bom(const unsigned char* source, std::size_t size)
 // Whether a byte of the source stands in a comment: the pre-pass walked on the UTF-8 source,
 // whose line breaks, quotes, spaces, braces and ';' are those of the converted text, while any
 // other byte clears the line start as the bytes it converts to would. Walked forward only,
-// from where the last question stopped, and only when a character cannot be converted.
+// from where the last question stopped, and only when a character cannot be converted. A
+// comment runs to its line feed: once the walk is in one, every byte before that line feed
+// (before end) is known to stand in it, and since those bytes leave the walk as it is, the
+// walk goes on from the line feed.
 struct CommentState {
     PrepassWalk walk;
     std::size_t at = 0;
+    std::size_t end = 0;
 };
 
-bool in_comment(CommentState& state, const unsigned char* source, std::size_t pos)
+bool in_comment(CommentState& state, const unsigned char* source, std::size_t size, std::size_t pos)
 {
+    if (pos < state.end)
+        return true;
     std::size_t kept = SIZE_MAX;  // no limit: the walk goes up to pos
     state.at = walk_prepass(state.walk, source, pos, state.at, kept);
-    return state.walk.scan == WALK_COMMENT;
+    if (state.walk.scan != WALK_COMMENT)
+        return false;
+    const void* const lineFeed = std::memchr(source + pos, '\n', size - pos);
+    state.end =
+        lineFeed == nullptr
+            ? size
+            : static_cast<std::size_t>(static_cast<const unsigned char*>(lineFeed) - source);
+    state.at = state.end;
+    return true;
 }
 
 // Stands in a comment for a character that the code page does not have: one byte, one
@@ -100,7 +114,7 @@ void find_utf8_rows(const CodePage& codePage, Utf8Rows& rows)
     }
     unsigned char bytes[2];
     std::size_t count = encode_code_page(codePage, codePoint, bytes);
-    if (count == 0 && in_comment(comments, source, pos)) {
+    if (count == 0 && in_comment(comments, source, size, pos)) {
         bytes[0] = COMMENT_STAND_IN;
         count = 1;
     }
@@ -115,6 +129,14 @@ void find_utf8_rows(const CodePage& codePage, Utf8Rows& rows)
         out[i] = bytes[i];
     written = count;
     return length;
+}
+
+// The length of the well-formed character that text[0..size) begins with, which stands in a
+// comment as one byte when the page lacks it; 0 when there is none there. Kept out of the loop.
+[[gnu::noinline]] std::size_t stand_in_length(const unsigned char* text, std::size_t size)
+{
+    std::uint32_t codePoint = 0;
+    return decode_character(text, size, codePoint);
 }
 
 // The source from start on converted into into, its length in length; kept out of line, so
@@ -134,6 +156,7 @@ void find_utf8_rows(const CodePage& codePage, Utf8Rows& rows)
     const bool words = least_significant_first();
     CommentState comments;
     comments.at = static_cast<std::size_t>(s - source);
+    std::size_t commentEnd = comments.end;
     while (s != end) {
         // ASCII is the same in every code page: it goes over a word at a time, each word
         // written before it is looked at; what follows its first byte above 0x7F is written
@@ -174,7 +197,7 @@ void find_utf8_rows(const CodePage& codePage, Utf8Rows& rows)
                 bytes = entries[rows.ofTwo[four & 0x1Fu] + (four >> 8 & 0x3Fu)];
                 taken = 2;
             } else {
-                break;  // a character for the long way
+                break;  // for the long way
             }
             if (bytes == NO_BYTES)
                 break;
@@ -186,6 +209,16 @@ void find_utf8_rows(const CodePage& codePage, Utf8Rows& rows)
         }
         if (s == end || *s < 0x80)
             continue;
+        // In a comment that the long way has found, a well-formed character that the page
+        // lacks (of any length) stands in as one byte.
+        if (static_cast<std::size_t>(s - source) < commentEnd) {
+            const std::size_t taken = stand_in_length(s, static_cast<std::size_t>(end - s));
+            if (taken != 0) {
+                *o++ = COMMENT_STAND_IN;
+                s += taken;
+                continue;
+            }
+        }
         std::size_t written = 0;
         const std::size_t taken =
             convert_the_long_way(source, size, static_cast<std::size_t>(s - source), codePage,
@@ -194,6 +227,7 @@ void find_utf8_rows(const CodePage& codePage, Utf8Rows& rows)
             return false;
         s += taken;
         o += written;
+        commentEnd = comments.end;
     }
     length = static_cast<std::size_t>(o - into);
     return true;

@@ -98,7 +98,21 @@ inline std::size_t ascii_run(const unsigned char* bytes, std::size_t n)
     return i;
 }
 
+// Whether any of the n bytes at bytes has its high bit set: a text shorter than a block of
+// ascii_run as words or-ed together (in any byte order), the last one reaching back over
+// bytes already seen; a longer one by ascii_run.
 inline bool any_high_bit(const unsigned char* bytes, std::size_t n)
 {
-    return ascii_run(bytes, n) != n;
+    if (n >= 128)
+        return ascii_run(bytes, n) != n;
+    if (n < 8) {
+        unsigned char any = 0;
+        for (std::size_t i = 0; i < n; ++i)
+            any |= bytes[i];
+        return (any & 0x80) != 0;
+    }
+    std::uint64_t any = load_word(bytes + n - 8);
+    for (std::size_t i = 0; i + 8 < n; i += 8)
+        any |= load_word(bytes + i);
+    return (any & WORD_HIGHS) != 0;
 }

@@ -472,6 +472,12 @@ TEST(CodePageCompile, CommentsMayHoldAnyCharacter)
          "src.txt:1:11: error: " + cannot_type("20AC", 850), false},
         {"the line after a comment is typed", "437", ";x\n" + EURO,
          "src.txt:2:1: error: " + cannot_type("20AC", 437), false},
+        {"the line after a comment that held one is typed", "437", ";" + EURO + EURO + "\n" + EURO,
+         "src.txt:2:1: error: " + cannot_type("20AC", 437), false},
+        {"characters of every length, held and lacking, in one comment", "437",
+         ";" + E_ACUTE + "\xF0\x9F\x99\x82" + EURO + "x\xC4\x80\xF0\x9F\x99\x82\n" + body, "", true},
+        {"bytes that are not UTF-8 in a comment that held a character", "850",
+         ";" + EURO + "\xC3(\n" + body, "src.txt:1:5: error: " + std::string(TEXT_NOT_UTF8), false},
     };
     // clang-format on
     for (const Case& c : cases) {

@@ -21,9 +21,19 @@ namespace {
 using TranslateFunction = bool (*)(const unsigned char*, std::size_t, MacroSlot*,
                                    const TypingTable&, Diagnostics&);
 
-// How the run reports: plainly, with places, strictly, in a double-byte code page, or with
-// places in that code page showing only the first report (the rest counted).
-enum ReportMode { PLAIN, LOCATED, STRICT, CODE_PAGE_932, LIMITED_932, REPORT_MODES };
+// How the run reports: plainly, with places, strictly, in a double-byte code page, with
+// places showing only the first report (the rest counted), as bytes or in that code page, or
+// in a single-byte code page.
+enum ReportMode {
+    PLAIN,
+    LOCATED,
+    STRICT,
+    CODE_PAGE_932,
+    LIMITED,
+    LIMITED_932,
+    CODE_PAGE_437,
+    REPORT_MODES
+};
 
 struct TranslateRun {
     bool ok = false;
@@ -39,7 +49,8 @@ TranslateRun run_translate(TranslateFunction translate, const std::string& text,
     const std::vector<unsigned char> bytes(text.begin(), text.end());
     Diagnostics diagnostics;
     Locator locator;
-    if (mode == LOCATED || mode == LIMITED_932) {
+    const bool limited = mode == LIMITED || mode == LIMITED_932;
+    if (mode == LOCATED || limited) {
         locator.name = "S";
         locator.source = bytes.data();
         locator.size = bytes.size();
@@ -50,13 +61,15 @@ TranslateRun run_translate(TranslateFunction translate, const std::string& text,
     diagnostics.strict = mode == STRICT;
     if (mode == CODE_PAGE_932 || mode == LIMITED_932)
         diagnostics.codePage = find_code_page("932");
-    if (mode == LIMITED_932)
+    if (limited)
         diagnostics.reportLimit = 1;
+    if (mode == CODE_PAGE_437)
+        diagnostics.codePage = find_code_page("437");
     std::unique_ptr<MacroSlot[]> slots(new MacroSlot[MACRO_SLOT_COUNT]);
     run.ok = translate(bytes.data(), bytes.size(), slots.get(), typing, diagnostics);
     flush_printed(diagnostics.printed);
     run.printed = diagnostics.printed.kept;
-    if (mode == LIMITED_932)
+    if (limited)
         run.reports = diagnostics.reports;
     if (run.ok)
         run.file = emit_file(slots.get());
@@ -383,15 +396,23 @@ TEST(TranslateDifferential, LocatedReportsOfSources)
     Draw draw{0x3C6EF372u};
     std::size_t mismatches = 0;
     const CodePage* const pages[] = {nullptr, find_code_page("437"), find_code_page("932")};
-    // Names whose places fit the block a place is copied in, fill it, or outgrow a room.
-    const std::string names[] = {"S", std::string(50, 'n'), std::string(300, 'n')};
+    // Names whose places fit the block a place is copied in, fill it, outgrow the quick way
+    // as their columns gain a digit, or outgrow a room.
+    const std::string names[] = {"S",
+                                 std::string(50, 'n'),
+                                 std::string(110, 'n'),
+                                 std::string(111, 'n'),
+                                 std::string(112, 'n'),
+                                 std::string(113, 'n'),
+                                 std::string(300, 'n')};
+    constexpr std::size_t NAMES = sizeof names / sizeof names[0];
     constexpr int SOURCES = 1500;
     for (int round = 0; round < SOURCES; ++round) {
         std::string source = draw.below(4) == 0 ? "" : "{Fn+F1}=\"T\",";
         for (std::size_t items = 1 + draw.below(60); items > 0; --items)
             source += located_piece(draw);
         for (const CodePage* page : pages) {
-            const std::string& name = names[draw.below(3)];
+            const std::string& name = names[draw.below(NAMES)];
             const std::string quick = run_located(translate_text_fast, source, page, name);
             const std::string plain = run_located(translate_text_reference, source, page, name);
             if (quick != plain && ++mismatches <= 5)
