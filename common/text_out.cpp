@@ -115,9 +115,9 @@ bool below_0x80(const char* bytes, std::size_t size)
 
 // The block in UTF-8 at out.converted, its length returned; a byte without a character is
 // noted (the first one only) and left out, or in a text refused for it ends the conversion. Bytes
-// below 0x80 are the same characters in every code page: eight at a time are copied as they are, up
-// to the first of the others; then each byte of 0x80 or more that follows goes through its form,
-// the next run below 0x80 back to the words.
+// below 0x80 are the same characters in every code page: sixteen or eight at a time are copied as
+// they are, up to the first of the others; then each byte of 0x80 or more that follows goes through
+// its form, the next run below 0x80 back to the words.
 std::size_t convert_block(TextOut& out, bool last)
 {
     const ByteForms& forms = *out.forms;
@@ -143,7 +143,23 @@ std::size_t convert_block(TextOut& out, bool last)
     }
     const unsigned char* const lengths = forms.length;
     while (pos < size) {
-        if (size - pos >= WORD) {
+        if (size - pos >= 2 * WORD) {
+            // Two words at once, up to the first byte of 0x80 or more in either.
+            std::uint64_t words[2];
+            std::memcpy(words, text + pos, sizeof words);
+            const std::uint64_t high0 = words[0] & HIGH_BITS;
+            const std::uint64_t high1 = words[1] & HIGH_BITS;
+            std::memcpy(to, text + pos, sizeof words);
+            if ((high0 | high1) == 0) {
+                to += sizeof words;
+                pos += sizeof words;
+                continue;
+            }
+            const std::size_t below =
+                high0 != 0 ? first_marked_byte(high0) : WORD + first_marked_byte(high1);
+            to += below;
+            pos += below;
+        } else if (size - pos >= WORD) {
             std::uint64_t word;
             std::memcpy(&word, text + pos, WORD);
             const std::uint64_t high = word & HIGH_BITS;
