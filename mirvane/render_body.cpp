@@ -455,17 +455,28 @@ bool check_runs(const FileImage& file, std::size_t& pos, std::size_t end, TextOu
         const std::size_t pair = pair_number(w, q[1]);
         const PairRule rule = pair_rules.of[pair];
         if (rule == PAIR_PLAIN) {
-            // A typed byte without a character of its own that makes a double-byte character
-            // with the first byte of the next pair's text (short_text_start): both at once.
-            if (!out.leadHeld && out.forms->length[w] == 0 && stopAt - q > 2 &&
-                out.codePage->leadRow != nullptr) {
-                const int trail = short_text_start(pair_number(q[2], q[3]), modifier);
-                if (trail >= 0 &&
-                    double_byte_code_point(*out.codePage, w, static_cast<unsigned char>(trail)) !=
-                        NO_CHARACTER) {
-                    q += 4;
+            // With nothing held, check_byte's steps in place: a typed byte of a character of
+            // its own leaves nothing to check; one without waits for the next, unless it makes
+            // a double-byte character with the first byte of the next pair's text
+            // (short_text_start), and the two are taken at once.
+            if (!out.leadHeld) {
+                if (out.forms->length[w] != 0) {
+                    q += 2;
                     continue;
                 }
+                if (stopAt - q > 2 && out.codePage->leadRow != nullptr) {
+                    const int trail = short_text_start(pair_number(q[2], q[3]), modifier);
+                    if (trail >= 0 &&
+                        double_byte_code_point(*out.codePage, w,
+                                               static_cast<unsigned char>(trail)) != NO_CHARACTER) {
+                        q += 4;
+                        continue;
+                    }
+                }
+                out.leadHeld = true;
+                out.lead = w;
+                q += 2;
+                continue;
             }
             check_byte(out, w);
             q += 2;
