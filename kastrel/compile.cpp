@@ -76,6 +76,11 @@ CompileResult compile_source(const unsigned char* source, std::size_t size,
     diagnostics.codePage = options.codePage;
     diagnostics.strict = options.strict;
     diagnostics.reportLimit = options.reportLimit;
+    diagnostics.reportTextLimit = options.reportTextLimit;
+    // A bound on the texts is a limit of reports too: the ways of a run with no limit, which
+    // print reports without counting them one by one, are not taken.
+    if (options.reportTextLimit != SIZE_MAX && options.reportLimit == SIZE_MAX)
+        diagnostics.reportLimit = SIZE_MAX - 1;
     diagnostics.quiet = options.quiet;
     diagnostics.listener = options.listener;
     if (options.listener != nullptr)

@@ -20,6 +20,9 @@ struct CompileOptions {
     std::string sourceName;              // NAME in located diagnostics
     std::FILE* reportStream = nullptr;   // what the run prints goes here as it arises
     std::size_t reportLimit = SIZE_MAX;  // reports past this many are only counted
+    // Set: the reports after the texts shown (without places) come to this many bytes are only
+    // counted.
+    std::size_t reportTextLimit = SIZE_MAX;
     // Set: every diagnostic and every element of the source goes to it as it arises, located
     // (locate is implied); then nothing is printed or kept in the result.
     const SourceListener* listener = nullptr;

@@ -3,6 +3,7 @@
 
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "code_page_layout.h"
 #include "kastrel_messages.h"
@@ -73,9 +74,30 @@ std::size_t write_reported(char* out, const CodePage* codePage, const unsigned c
     return write_in_utf8(out, *codePage, value, length);
 }
 
+// The bytes of the texts of the reports shown so far, without their places: each located
+// text runs from its message to the next place, the last one to the end of what is printed.
+std::size_t shown_text_bytes(Diagnostics& diagnostics)
+{
+    const std::size_t end = diagnostics.printed.kept.size() + diagnostics.printed.used;
+    if (diagnostics.locator == nullptr || !diagnostics.locator->keepPlaces)
+        return end;
+    const std::vector<LocatedPlace>& places = diagnostics.locator->places;
+    if (places.empty())
+        return 0;
+    while (diagnostics.placesMeasured + 1 < places.size()) {
+        diagnostics.textsMeasured += places[diagnostics.placesMeasured + 1].prefixAt -
+                                     places[diagnostics.placesMeasured].messageAt;
+        ++diagnostics.placesMeasured;
+    }
+    return diagnostics.textsMeasured + (end - places.back().messageAt);
+}
+
 // Counts one report; false once the limit of reports shown is passed.
 bool shows_report(Diagnostics& diagnostics)
 {
+    if (diagnostics.reportTextLimit != SIZE_MAX && diagnostics.reports < diagnostics.reportLimit &&
+        shown_text_bytes(diagnostics) >= diagnostics.reportTextLimit)
+        diagnostics.reportLimit = diagnostics.reports;
     return ++diagnostics.reports <= diagnostics.reportLimit;
 }
 

@@ -2,6 +2,7 @@
 // names, behind a C interface that the JavaScript of macros.mjs calls with bytes it has put
 // into the module's memory. Each run hands back a WebRun that the caller reads through the
 // accessors and then frees; nothing touches a file system.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -33,10 +34,11 @@ struct WebRun {
     // printed.
     std::vector<std::uint32_t> diagnosticTable;
     std::vector<RenderedMacro> slots;
-    std::size_t moreReports = 0;  // diagnostics past the ones kept, not in printed either
+    std::size_t moreReports = 0;  // the reports left out of printed
 };
 
-// A compile keeps at most this many diagnostics, and at most this many bytes of their texts.
+// A compile keeps at most this many diagnostics, and in printed the reports whose texts fit
+// whole in this many bytes.
 constexpr std::size_t KEPT_DIAGNOSTICS = 1000;
 constexpr std::size_t KEPT_PRINTED_BYTES = 1024 * 1024;
 const char* const MSG_NO_MEMORY = "not enough memory\n";
@@ -68,31 +70,31 @@ WebRun* run_without_memory()
     return run;
 }
 
-// The diagnostics of a compile as the page keeps them: the first ones, as long as their texts
-// fit in KEPT_PRINTED_BYTES; printed is their texts one after the other, then, when some were
-// left out, "... N more reports".
+// The diagnostics of a compile as the page keeps them: printed is the texts of the reports one
+// after the other, as long as they fit whole in KEPT_PRINTED_BYTES, then, when some were left
+// out, "... N more reports"; the diagnostics are the first KEPT_DIAGNOSTICS of those in printed.
 void keep_diagnostics(WebRun& run, CompileResult& result)
 {
-    std::size_t kept = 0;
+    std::size_t inPrinted = 0;
     std::size_t bytes = 0;
-    while (kept < result.diagnostics.size() &&
-           bytes + result.diagnostics[kept].text.size() <= KEPT_PRINTED_BYTES)
-        bytes += result.diagnostics[kept++].text.size();
-    run.moreReports = result.diagnostics.size() - kept + result.moreReports;
-    result.diagnostics.resize(kept);
-    run.diagnostics = std::move(result.diagnostics);
+    while (inPrinted < result.diagnostics.size() &&
+           bytes + result.diagnostics[inPrinted].text.size() <= KEPT_PRINTED_BYTES)
+        bytes += result.diagnostics[inPrinted++].text.size();
+    run.moreReports = result.diagnostics.size() - inPrinted + result.moreReports;
     run.printed.reserve(bytes + 40);
+    for (std::size_t i = 0; i < inPrinted; ++i)
+        run.printed += result.diagnostics[i].text;
+    if (run.moreReports != 0)
+        run.printed += "... " + std::to_string(run.moreReports) + " more reports\n";
+    result.diagnostics.resize(std::min(inPrinted, KEPT_DIAGNOSTICS));
+    run.diagnostics = std::move(result.diagnostics);
     run.diagnosticTable.reserve(4 * run.diagnostics.size());
-    for (const Diagnostic& diagnostic : run.diagnostics) {
-        run.printed += diagnostic.text;
+    for (const Diagnostic& diagnostic : run.diagnostics)
         run.diagnosticTable.insert(run.diagnosticTable.end(),
                                    {static_cast<std::uint32_t>(diagnostic.line),
                                     static_cast<std::uint32_t>(diagnostic.column),
                                     static_cast<std::uint32_t>(diagnostic.text.size()),
                                     diagnostic.warning ? 1u : 0u});
-    }
-    if (run.moreReports != 0)
-        run.printed += "... " + std::to_string(run.moreReports) + " more reports\n";
 }
 
 // The run of a render or a dump, which takes the result's texts over.
@@ -125,7 +127,7 @@ WEB_EXPORT WebRun* macros_compile(const unsigned char* source, std::size_t size,
         return nullptr;
     options.strict = strict != 0;
     options.locate = true;
-    options.reportLimit = KEPT_DIAGNOSTICS;
+    options.reportTextLimit = KEPT_PRINTED_BYTES;
     try {
         CompileResult result = compile_source(source, size, options);
         std::unique_ptr<WebRun> run(new WebRun);

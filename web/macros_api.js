@@ -26,8 +26,9 @@
 //
 // Bytes go in and come out as Uint8Array; printed and the diagnostics' texts are the
 // programs' bytes, one character per byte (Latin-1). A compile keeps its first 1,000
-// diagnostics and at most 1 MiB of their texts; past that printed ends in "... N more
-// reports\n" and moreReports is N (else 0). A run that finds no memory left gives ok false
+// diagnostics; printed is what kastrel prints without --locate as long as it fits in 1 MiB,
+// else the reports that fit whole in it (a line each) and then "... N more reports\n" for the
+// N left out, and moreReports is N (else 0). A run that finds no memory left gives ok false
 // and printed "not enough memory\n".
 
 const CODE_PAGES = [437, 850, 932];
