@@ -311,4 +311,40 @@ TEST(Locate, ReportsPastTheTextBoundAreOnlyCounted)
     }
 }
 
+// Past placeLimit reports are printed without their places and have no diagnostic.
+TEST(Locate, ReportsPastThePlaceLimitHaveNoPlace)
+{
+    const std::string source = "{Fn+F1}=a\x01\x01{HELP}\x01{Fn+F0}=";
+    const std::vector<unsigned char> bytes = as_bytes(source);
+    CompileOptions options;
+    options.locate = true;
+    options.sourceName = NAME;
+    const CompileResult whole = compile_source(bytes.data(), bytes.size(), options);
+    ASSERT_EQ(whole.diagnostics.size(), 5u);
+    for (const std::size_t limit : {0u, 2u, 5u}) {
+        SCOPED_TRACE(limit);
+        options.placeLimit = limit;
+        const CompileResult limited = compile_source(bytes.data(), bytes.size(), options);
+        EXPECT_FALSE(limited.ok);
+        EXPECT_EQ(limited.moreReports, 0u);
+        ASSERT_EQ(limited.diagnostics.size(), limit);
+        std::string placed;
+        std::string unplaced;
+        for (std::size_t i = 0; i < whole.diagnostics.size(); ++i) {
+            const Diagnostic& diagnostic = whole.diagnostics[i];
+            if (i < limit) {
+                EXPECT_EQ(limited.diagnostics[i].text, diagnostic.text);
+                EXPECT_EQ(limited.diagnostics[i].column, diagnostic.column);
+                placed += NAME + ":" + std::to_string(diagnostic.line) + ":" +
+                          std::to_string(diagnostic.column) + ": " +
+                          (diagnostic.warning ? "warning: " : "error: ") + diagnostic.text;
+            } else {
+                unplaced += diagnostic.text;
+            }
+        }
+        EXPECT_EQ(describe_difference(placed + unplaced, limited.printed), "");
+        EXPECT_EQ(limited.unplacedAt, limit < 5 ? placed.size() : std::string::npos);
+    }
+}
+
 }  // namespace

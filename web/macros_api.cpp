@@ -71,22 +71,40 @@ WebRun* run_without_memory()
 }
 
 // The diagnostics of a compile as the page keeps them: printed is the texts of the reports one
-// after the other, as long as they fit whole in KEPT_PRINTED_BYTES, then, when some were left
-// out, "... N more reports"; the diagnostics are the first KEPT_DIAGNOSTICS of those in printed.
+// after the other (the located ones, then those printed without places, a line each), as long
+// as they fit whole in KEPT_PRINTED_BYTES, then, when some were left out, "... N more
+// reports"; the diagnostics are the located ones among those in printed.
 void keep_diagnostics(WebRun& run, CompileResult& result)
 {
-    std::size_t inPrinted = 0;
+    std::size_t placed = 0;
     std::size_t bytes = 0;
-    while (inPrinted < result.diagnostics.size() &&
-           bytes + result.diagnostics[inPrinted].text.size() <= KEPT_PRINTED_BYTES)
-        bytes += result.diagnostics[inPrinted++].text.size();
-    run.moreReports = result.diagnostics.size() - inPrinted + result.moreReports;
-    run.printed.reserve(bytes + 40);
-    for (std::size_t i = 0; i < inPrinted; ++i)
+    while (placed < result.diagnostics.size() &&
+           bytes + result.diagnostics[placed].text.size() <= KEPT_PRINTED_BYTES)
+        bytes += result.diagnostics[placed++].text.size();
+    const std::string& all = result.printed;
+    std::size_t unplaced = 0;
+    std::size_t unplacedKept = 0;
+    std::size_t unplacedBytes = 0;
+    for (std::size_t at = result.unplacedAt; at < all.size(); ++unplaced) {
+        const std::size_t lineFeed = all.find('\n', at);
+        at = lineFeed == std::string::npos ? all.size() : lineFeed + 1;
+        const std::size_t through = at - result.unplacedAt;
+        if (placed == result.diagnostics.size() && unplacedKept == unplaced &&
+            bytes + through <= KEPT_PRINTED_BYTES) {
+            unplacedBytes = through;
+            ++unplacedKept;
+        }
+    }
+    run.moreReports =
+        result.diagnostics.size() - placed + unplaced - unplacedKept + result.moreReports;
+    run.printed.reserve(bytes + unplacedBytes + 40);
+    for (std::size_t i = 0; i < placed; ++i)
         run.printed += result.diagnostics[i].text;
+    if (unplacedBytes != 0)
+        run.printed.append(all, result.unplacedAt, unplacedBytes);
     if (run.moreReports != 0)
         run.printed += "... " + std::to_string(run.moreReports) + " more reports\n";
-    result.diagnostics.resize(std::min(inPrinted, KEPT_DIAGNOSTICS));
+    result.diagnostics.resize(std::min(placed, KEPT_DIAGNOSTICS));
     run.diagnostics = std::move(result.diagnostics);
     run.diagnosticTable.reserve(4 * run.diagnostics.size());
     for (const Diagnostic& diagnostic : run.diagnostics)
@@ -128,6 +146,7 @@ WEB_EXPORT WebRun* macros_compile(const unsigned char* source, std::size_t size,
     options.strict = strict != 0;
     options.locate = true;
     options.reportTextLimit = KEPT_PRINTED_BYTES;
+    options.placeLimit = KEPT_DIAGNOSTICS;
     try {
         CompileResult result = compile_source(source, size, options);
         std::unique_ptr<WebRun> run(new WebRun);

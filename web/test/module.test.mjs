@@ -278,16 +278,20 @@ test("a compile keeps its first 1,000 diagnostics and 1 MiB of printed", async (
           more: 38320 },
         { label: "past 1 MiB, then the run-ending one",
           source: "{Fn+F1}=a" + "\x01".repeat(100000) + "{Fn+F0}=", more: 100001 - 87381 },
+        // Reports in UTF-8: bytes 80 to 9F throughout a long printed.
+        { label: "2,000 reports in UTF-8", source: Buffer.from("{Fn+F1}=a" + "{Q\u00c7\u00fcQ}".repeat(2000)),
+          codePage: 850, more: 0 },
     ];
     for (const row of cases) {
         const folder = new_folder();
         const source = Buffer.from(row.source, "latin1");
         writeFileSync(join(folder, SOURCE_NAME), source);
-        const located = await run_native(KASTREL, ["--locate", SOURCE_NAME, "out.MAC"], folder);
-        const plain = await run_native(KASTREL, [SOURCE_NAME, "plain.MAC"], folder);
+        const flags = compile_flags(row.codePage, false);
+        const located = await run_native(KASTREL, [...flags, "--locate", SOURCE_NAME, "out.MAC"], folder);
+        const plain = await run_native(KASTREL, [...flags, SOURCE_NAME, "plain.MAC"], folder);
         const lines = located.stdout.toString("latin1").split(/(?<=\n)/);
         const texts = lines.map((line) => line.replace(/^[^:]*:\d+:\d+: (warning|error): /, ""));
-        const result = macros.compile(new Uint8Array(source), {});
+        const result = macros.compile(new Uint8Array(source), { codePage: row.codePage });
         assert.equal(result.moreReports, row.more, row.label);
         const inPrinted = lines.length - row.more;
         assert.equal(result.diagnostics.length, Math.min(1000, inPrinted), row.label);
