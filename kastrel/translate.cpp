@@ -981,8 +981,7 @@ constexpr std::uint64_t ALT_TAP_KEPT = 0xFFDFDFDFFFu;
     // of ASCII alone at once where the page shows every byte of ASCII as it is. In a
     // single-byte page any other name goes out byte by byte in UTF-8, as print_skipped shows
     // it (every byte is a character there).
-    const bool ascii = ((written[0] | written[1]) & WORD_HIGHS) == 0;
-    if (!st.reportHere && !(ascii && st.asciiPrintsAsRead)) {
+    if (!st.reportHere && ((written[0] | written[1]) & st.notShownAsRead) != 0) {
         if (st.byteForms != nullptr) {
             char* const at = print_room(printed, SKIPPED_LENGTH + 16 * UTF8_FORM_LONGEST + 1);
             std::memcpy(at, MSG_SKIPPED, SKIPPED_LENGTH);
@@ -1361,9 +1360,11 @@ std::size_t type_keys(const unsigned char* text, std::size_t end, TranslationSta
                               codePoint == c;
             aloneAsRead[c] = typing.reportedAlone[c] && printsAsRead[c];
         }
-        st.asciiPrintsAsRead = true;
+        bool asciiPrintsAsRead = true;
         for (unsigned c = 0; c < 0x80; ++c)
-            st.asciiPrintsAsRead = st.asciiPrintsAsRead && printsAsRead[c];
+            asciiPrintsAsRead = asciiPrintsAsRead && printsAsRead[c];
+        if (asciiPrintsAsRead)
+            st.notShownAsRead = WORD_HIGHS;
         st.printsAsRead = printsAsRead;
         st.reportedAsRead = aloneAsRead;
         if (!has_double_byte_characters(*diagnostics.codePage)) {

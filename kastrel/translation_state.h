@@ -38,7 +38,10 @@ struct TranslationState {
     // are, and those of them reported alone.
     const bool* printsAsRead = nullptr;
     const bool* reportedAsRead = nullptr;
-    bool asciiPrintsAsRead = false;  // every byte below 0x80 is among those of printsAsRead
+    // The bits of the words of a name of which one set keeps it from printing as it is read
+    // without a look at each byte: the high bits where every byte below 0x80 is among those
+    // of printsAsRead.
+    std::uint64_t notShownAsRead = ~std::uint64_t(0);
     // Set with them in a single-byte code page whose every byte is a character: each byte as
     // a report shows it in UTF-8.
     const ByteForms* byteForms = nullptr;

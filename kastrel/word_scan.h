@@ -75,19 +75,20 @@ constexpr std::uint64_t byte_mask(std::size_t count)
     return first_bytes(~std::uint64_t(0), count);
 }
 
-// How many of the n bytes at bytes, from the first on, are below 0x80 (ASCII): blocks of 128
-// bytes as sixteen words (in any byte order), then words, then the last word (reaching back
-// over bytes already seen), then bytes.
+// How many of the n bytes at bytes, from the first on, are below 0x80 (ASCII): blocks of
+// ASCII_BLOCK bytes as words or-ed together (in any byte order), then words, then the last
+// word (reaching back over bytes already seen), then bytes.
+constexpr std::size_t ASCII_BLOCK = 128;
 inline std::size_t ascii_run(const unsigned char* bytes, std::size_t n)
 {
     std::size_t i = 0;
-    while (n - i >= 128) {
+    while (n - i >= ASCII_BLOCK) {
         std::uint64_t any = 0;
-        for (std::size_t j = 0; j < 128; j += 8)
+        for (std::size_t j = 0; j < ASCII_BLOCK; j += 8)
             any |= load_word(bytes + i + j);
         if ((any & WORD_HIGHS) != 0)
             break;
-        i += 128;
+        i += ASCII_BLOCK;
     }
     while (n - i >= 8 && (load_word(bytes + i) & WORD_HIGHS) == 0)
         i += 8;
@@ -99,11 +100,12 @@ inline std::size_t ascii_run(const unsigned char* bytes, std::size_t n)
 }
 
 // Whether any of the n bytes at bytes has its high bit set: a text shorter than a block of
-// ascii_run as words or-ed together (in any byte order), the last one reaching back over
-// bytes already seen; a longer one by ascii_run.
+// ascii_run as words or-ed together (in any byte order), the first and the last one (which
+// reaches back over bytes already seen) first, the others until one has a high bit; a longer
+// one by ascii_run.
 inline bool any_high_bit(const unsigned char* bytes, std::size_t n)
 {
-    if (n >= 128)
+    if (n >= ASCII_BLOCK)
         return ascii_run(bytes, n) != n;
     if (n < 8) {
         unsigned char any = 0;
@@ -111,8 +113,8 @@ inline bool any_high_bit(const unsigned char* bytes, std::size_t n)
             any |= bytes[i];
         return (any & 0x80) != 0;
     }
-    std::uint64_t any = load_word(bytes + n - 8);
-    for (std::size_t i = 0; i + 8 < n; i += 8)
+    std::uint64_t any = load_word(bytes) | load_word(bytes + n - 8);
+    for (std::size_t i = 8; i + 8 < n && (any & WORD_HIGHS) == 0; i += 8)
         any |= load_word(bytes + i);
     return (any & WORD_HIGHS) != 0;
 }

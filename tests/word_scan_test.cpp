@@ -105,7 +105,7 @@ TEST(WordScan, AsciiRunEndsAtTheFirstHighByteOfEveryLength)
 {
     int differences = 0;
     std::vector<unsigned char> buffer;
-    for (std::size_t n = 0; n <= 2 * 128 + 20; ++n) {
+    for (std::size_t n = 0; n <= 2 * ASCII_BLOCK + 20; ++n) {
         for (std::size_t high = 0; high <= n; ++high) {
             for (unsigned char value : {0x80, 0xC3, 0xFF}) {
                 buffer.assign(n, 'a');
