@@ -951,6 +951,42 @@ constexpr std::uint64_t ALT_TAP_KEPT = 0xFFDFDFDFFFu;
     return true;
 }
 
+// An unknown name of a key token, its '{' at p[0] and its '}' at p[close], name[] its bytes
+// with letters raised, reported in a code page of double-byte characters with nothing else
+// asked of the reports, as report_unknown_name shows it: each pair between the braces as it
+// was read, every other byte raised, in UTF-8. Both walks of the long way, the pairs kept and
+// the bytes shown, take the same steps while every byte above ASCII there is a character or
+// the lead of a pair as read: one walk does for them. False, with nothing printed, at any
+// other byte, which the long way shows.
+[[gnu::noinline]] bool report_pairs_quickly(const unsigned char* p, const unsigned char name[16],
+                                            std::size_t close, const CodePage& page,
+                                            Diagnostics& diagnostics)
+{
+    static_assert(KEPT_BELOW == 0x80, "a byte is kept as it is when its high bit is clear");
+    char* const at = print_room(diagnostics.printed, SKIPPED_LENGTH + 3 * 16 + 1);
+    std::memcpy(at, MSG_SKIPPED, SKIPPED_LENGTH);
+    char* o = at + SKIPPED_LENGTH;
+    *o++ = '{';
+    std::size_t i = 1;
+    while (i < close) {
+        if (p[i] < KEPT_BELOW) {
+            *o++ = static_cast<char>(name[i++]);
+            continue;
+        }
+        std::uint32_t codePoint = 0;
+        const std::size_t used = decode_in_page(page, p + i, close - i, codePoint);
+        if (used == 0)
+            return false;
+        o += utf8_form(codePoint, o);
+        i += used;
+    }
+    *o++ = '}';
+    *o++ = '\n';
+    ++diagnostics.reports;
+    diagnostics.printed.used += static_cast<std::size_t>(o - at);
+    return true;
+}
+
 // A key token of at most 16 bytes at text[pos], its '}' at close, written[] its bytes, that is
 // not in the table: reported as skipped, its letters raised, unless it is a chain call (no
 // name of the table holds a '<') or holds a NUL (the report ends there), or the report ends
@@ -982,6 +1018,9 @@ constexpr std::uint64_t ALT_TAP_KEPT = 0xFFDFDFDFFFu;
     // single-byte page any other name goes out byte by byte in UTF-8, as print_skipped shows
     // it (every byte is a character there).
     if (!st.reportHere && ((written[0] | written[1]) & st.notShownAsRead) != 0) {
+        if (st.pairPage != nullptr &&
+            report_pairs_quickly(p, name, close, *st.pairPage, diagnostics))
+            return true;
         if (st.byteForms != nullptr) {
             char* const at = print_room(printed, SKIPPED_LENGTH + 16 * UTF8_FORM_LONGEST + 1);
             std::memcpy(at, MSG_SKIPPED, SKIPPED_LENGTH);
@@ -998,12 +1037,17 @@ constexpr std::uint64_t ALT_TAP_KEPT = 0xFFDFDFDFFFu;
         for (std::size_t i = 0; asRead && i <= close; ++i)
             asRead = st.printsAsRead[name[i]];
         if (!asRead) {
-            // Located, converted to UTF-8 in a single-byte code page, or counted: as the long
-            // way reports it. A double-byte code page shows a name's pairs as read: the long
-            // way.
-            if (!st.reportsGoOn || (diagnostics.codePage != nullptr &&
-                                    has_double_byte_characters(*diagnostics.codePage)))
+            // Located, converted to UTF-8, or counted: as the long way reports it. A code page
+            // of double-byte characters shows a name's pairs as they were read.
+            if (!st.reportsGoOn)
                 return false;
+            if (diagnostics.codePage != nullptr &&
+                has_double_byte_characters(*diagnostics.codePage)) {
+                unsigned char shown[16];
+                show_pairs_as_read(*diagnostics.codePage, name, p + 1, close + 1, shown);
+                print_skipped(diagnostics, pos, shown, close + 1);
+                return true;
+            }
             print_skipped(diagnostics, pos, name, close + 1);
             return true;
         }
@@ -1260,10 +1304,19 @@ std::size_t type_keys_as(const unsigned char* text, std::size_t end, Translation
             // A chain call with a file name is longer than any name of the table.
             const std::size_t taken =
                 take_named_chain_call(text, end, pos, body, length, OVERFLOWED ? SCRATCH_START : 0);
-            if (taken == 0)
+            if (taken != 0) {
+                last = MODIFIER_NONE;
+                pos += taken;
+                continue;
+            }
+            // Any other key token within the two words names no key of the table.
+            if (close == 2 * 8 || p[close + 1] == '=')
                 break;
-            last = MODIFIER_NONE;
-            pos += taken;
+            const std::uint64_t longer[2] = {head & token_masks.of[close][0],
+                                             tail & token_masks.of[close][1]};
+            if (!report_unknown_token(text, pos, close, longer, st, diagnostics))
+                break;
+            pos += close + 1;
             continue;
         }
         if (p[close + 1] == '=') {
@@ -1367,7 +1420,9 @@ std::size_t type_keys(const unsigned char* text, std::size_t end, TranslationSta
             st.notShownAsRead = WORD_HIGHS;
         st.printsAsRead = printsAsRead;
         st.reportedAsRead = aloneAsRead;
-        if (!has_double_byte_characters(*diagnostics.codePage)) {
+        if (has_double_byte_characters(*diagnostics.codePage)) {
+            st.pairPage = diagnostics.codePage;
+        } else {
             find_byte_forms(*diagnostics.codePage, byteForms);
             if (byteForms.everyByteIsCharacter)
                 st.byteForms = &byteForms;
