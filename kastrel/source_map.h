@@ -152,6 +152,32 @@ inline std::size_t locate_filtered(Locator& locator, std::size_t filtered)
     }
     if (filtered + 1 == w.passed)
         return w.lastRead;
+    if (w.steps != nullptr && gap < SHORT_HOP && locator.size - w.readAt > gap) {
+        // In the main loop, by its table: braces and line breaks on the way.
+        const unsigned char* const source = locator.source;
+        unsigned state = main_state(w.prepass);
+        std::size_t at = w.readAt;
+        std::size_t kept = gap + 1;
+        const std::size_t stop =
+            w.readAt + SHORT_HOP < locator.size ? w.readAt + SHORT_HOP : locator.size;
+        while (kept > 0 && at < stop) {
+            const unsigned char step = w.steps->of[state][source[at]];
+            if ((step & STEP_STAYS) == 0)
+                break;
+            state = step & STEP_STATE;
+            kept -= (step & STEP_KEPT) != 0 ? 1 : 0;
+            ++at;
+        }
+        if (kept == 0) {
+            w.prepass.insideBraces = (state & STEP_INSIDE) != 0;
+            w.prepass.atLineStart = (state & STEP_AT_LINE_START) != 0;
+            w.straight = state == 0 ? &straight_of(locator) : nullptr;
+            w.readAt = at;
+            w.lastRead = at - 1;
+            w.passed = filtered + 1;
+            return w.lastRead;
+        }
+    }
     return read_offset_of_filtered(locator, filtered);
 }
 
