@@ -1415,7 +1415,9 @@ std::size_t type_keys_as(const unsigned char* text, std::size_t end, Translation
                 break;
             const std::uint64_t longer[2] = {head & token_masks.of[close][0],
                                              tail & token_masks.of[close][1]};
-            if (!report_unknown_token(text, pos, close, longer, st, diagnostics))
+            if (!(st.reportHere &&
+                  print_unknown_name(p, close, longer[0], longer[1], diagnostics.printed)) &&
+                !report_unknown_token(text, pos, close, longer, st, diagnostics))
                 break;
             pos += close + 1;
             continue;
