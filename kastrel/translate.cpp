@@ -1136,9 +1136,9 @@ const PairForms& pair_forms(const CodePage& page)
 // its two words as written; its line straight into the block, the name's letters raised in
 // the words it reaches. False, with nothing printed, for every other token and when the
 // block is full: report_unknown_token's then. Calls nothing, so that it saves no registers.
-[[gnu::noinline]] bool print_unknown_name(const unsigned char* p, std::size_t close,
-                                          std::uint64_t first, std::uint64_t second,
-                                          Printed& printed)
+[[gnu::always_inline]] inline bool print_unknown_name(const unsigned char* p, std::size_t close,
+                                                      std::uint64_t first, std::uint64_t second,
+                                                      Printed& printed)
 {
     constexpr std::size_t ROOM = SKIPPED_LENGTH + 16;
     if (p[1] == '<' || bytes_equal(first | ~token_masks.of[close][0], 0) != 0 ||
@@ -1156,6 +1156,18 @@ const PairForms& pair_forms(const CodePage& page)
     at[SKIPPED_LENGTH + close + 1] = '\n';
     printed.used += SKIPPED_LENGTH + close + 2;
     return true;
+}
+
+// report_unknown_token, the plain way first: the key run calls this one, whose plain way
+// calls nothing and saves no registers, and which hands every other report on as it came.
+[[gnu::noinline]] bool report_unknown_name(const unsigned char* text, std::size_t pos,
+                                           std::size_t close, const std::uint64_t written[2],
+                                           const TranslationState& st, Diagnostics& diagnostics)
+{
+    if (st.reportHere &&
+        print_unknown_name(text + pos, close, written[0], written[1], diagnostics.printed))
+        return true;
+    return report_unknown_token(text, pos, close, written, st, diagnostics);
 }
 
 // A key token is read as two words and the byte after them: its '}' must stand within them.
@@ -1415,9 +1427,7 @@ std::size_t type_keys_as(const unsigned char* text, std::size_t end, Translation
                 break;
             const std::uint64_t longer[2] = {head & token_masks.of[close][0],
                                              tail & token_masks.of[close][1]};
-            if (!(st.reportHere &&
-                  print_unknown_name(p, close, longer[0], longer[1], diagnostics.printed)) &&
-                !report_unknown_token(text, pos, close, longer, st, diagnostics))
+            if (!report_unknown_name(text, pos, close, longer, st, diagnostics))
                 break;
             pos += close + 1;
             continue;
@@ -1450,9 +1460,7 @@ std::size_t type_keys_as(const unsigned char* text, std::size_t end, Translation
         }
         const int row = find_key_as_written(written[0], written[1]);
         if (row == KEY_NOT_FOUND) {
-            if (!(st.reportHere &&
-                  print_unknown_name(p, close, written[0], written[1], diagnostics.printed)) &&
-                !report_unknown_token(text, pos, close, written, st, diagnostics)) {
+            if (!report_unknown_name(text, pos, close, written, st, diagnostics)) {
                 // A chain call with a short file name.
                 const std::size_t taken = take_named_chain_call(text, end, pos, body, length,
                                                                 OVERFLOWED ? SCRATCH_START : 0);
