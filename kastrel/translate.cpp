@@ -1160,9 +1160,9 @@ const PairForms& pair_forms(const CodePage& page)
 
 // report_unknown_token, the plain way first: the key run calls this one, whose plain way
 // calls nothing and saves no registers, and which hands every other report on as it came.
-[[gnu::noinline]] bool report_unknown_name(const unsigned char* text, std::size_t pos,
-                                           std::size_t close, const std::uint64_t written[2],
-                                           const TranslationState& st, Diagnostics& diagnostics)
+[[gnu::noinline]] bool report_unknown_in_run(const unsigned char* text, std::size_t pos,
+                                             std::size_t close, const std::uint64_t written[2],
+                                             const TranslationState& st, Diagnostics& diagnostics)
 {
     if (st.reportHere &&
         print_unknown_name(text + pos, close, written[0], written[1], diagnostics.printed))
@@ -1427,7 +1427,7 @@ std::size_t type_keys_as(const unsigned char* text, std::size_t end, Translation
                 break;
             const std::uint64_t longer[2] = {head & token_masks.of[close][0],
                                              tail & token_masks.of[close][1]};
-            if (!report_unknown_name(text, pos, close, longer, st, diagnostics))
+            if (!report_unknown_in_run(text, pos, close, longer, st, diagnostics))
                 break;
             pos += close + 1;
             continue;
@@ -1460,7 +1460,7 @@ std::size_t type_keys_as(const unsigned char* text, std::size_t end, Translation
         }
         const int row = find_key_as_written(written[0], written[1]);
         if (row == KEY_NOT_FOUND) {
-            if (!report_unknown_name(text, pos, close, written, st, diagnostics)) {
+            if (!report_unknown_in_run(text, pos, close, written, st, diagnostics)) {
                 // A chain call with a short file name.
                 const std::size_t taken = take_named_chain_call(text, end, pos, body, length,
                                                                 OVERFLOWED ? SCRATCH_START : 0);
