@@ -149,6 +149,8 @@ bool locked(const std::string& path)
 #endif
 }
 
+constexpr std::size_t RANDOM_PART_LENGTH = 10;  // random_part's letters
+
 // A random part for the temporary's name, so that nobody can guess it in advance.
 std::string random_part()
 {
@@ -165,7 +167,7 @@ std::string random_part()
         state ^= static_cast<std::uint64_t>(getpid()) << 20;
     }
     std::string part;
-    for (int i = 0; i < 10; ++i) {
+    for (std::size_t i = 0; i < RANDOM_PART_LENGTH; ++i) {
         // splitmix64: each step gives a well-mixed value of the running state.
         std::uint64_t z = (state += 0x9E3779B97F4A7C15u);
         z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9u;
@@ -178,14 +180,30 @@ std::string random_part()
 // The temporary's name in the output's folder says what it is: the output's name (cut short so
 // that the folder can hold the whole name, at a character boundary), the program and a random
 // part.
-std::string temp_name(const std::string& target)
+constexpr char TEMP_SUFFIX[] = ".tmp";
+
+// How much of the output's name the temporary's name keeps.
+std::size_t kept_of_base(const std::string& base)
 {
-    std::string base = base_of(target);
     std::size_t keep = base.size() < 200 ? base.size() : 200;
     while (keep > 0 && keep < base.size() &&
            (static_cast<unsigned char>(base[keep]) & 0xC0) == 0x80)
         --keep;
-    return "." + base.substr(0, keep) + "." + programName + "-" + random_part() + ".tmp";
+    return keep;
+}
+
+std::string temp_name(const std::string& target)
+{
+    std::string base = base_of(target);
+    return "." + base.substr(0, kept_of_base(base)) + "." + programName + "-" + random_part() +
+           TEMP_SUFFIX;
+}
+
+// The length of every temp_name of target, without making one.
+std::size_t temp_name_length(const std::string& target)
+{
+    return 1 + kept_of_base(base_of(target)) + 1 + std::strlen(programName) + 1 +
+           RANDOM_PART_LENGTH + sizeof TEMP_SUFFIX - 1;
 }
 
 // Where the temporary is made: AT_FDCWD, by its path, or, where the output's path leaves no
@@ -194,7 +212,7 @@ std::string temp_name(const std::string& target)
 int temporary_folder(const std::string& target)
 {
     const std::string folder = folder_of(target);
-    if (folder.size() + 1 + temp_name(target).size() < sizeof tempForSignal)
+    if (folder.size() + 1 + temp_name_length(target) < sizeof tempForSignal)
         return AT_FDCWD;
 #ifdef O_PATH
     return open(folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);

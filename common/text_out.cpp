@@ -6,20 +6,6 @@
 #include "code_page_layout.h"
 #include "text_check.h"
 
-void find_byte_forms(const CodePage& codePage, ByteForms& forms)
-{
-    forms.everyByteIsCharacter = true;
-    for (unsigned b = 0; b < 256; ++b) {
-        const std::uint16_t codePoint = codePage.singleByte[b];  // a character of its own
-        if (codePoint != NO_CHARACTER) {
-            forms.length[b] = static_cast<unsigned char>(utf8_form(codePoint, forms.form[b]));
-        } else {
-            forms.length[b] = 0;
-            forms.everyByteIsCharacter = false;
-        }
-    }
-}
-
 namespace {
 
 // A character of the code pages is one of the Basic Multilingual Plane: at most 3 bytes in
@@ -29,6 +15,48 @@ constexpr std::size_t UTF8_PER_BYTE = 3;
 constexpr std::size_t CONVERTED_ROOM = UTF8_PER_BYTE * (TEXT_BLOCK_SIZE + 1) + UTF8_FORM_LONGEST;
 constexpr std::uint64_t HIGH_BITS = 0x8080808080808080u;
 constexpr std::size_t WORD = 8;
+
+// The forms of the bytes below KEPT_BELOW, the same in every code page: each its own
+// character, one byte long.
+struct KeptForms {
+    unsigned char length[KEPT_BELOW];
+    char form[KEPT_BELOW][UTF8_FORM_LONGEST];
+};
+
+constexpr KeptForms build_kept_forms()
+{
+    KeptForms kept{};
+    for (unsigned b = 0; b < KEPT_BELOW; ++b) {
+        kept.length[b] = 1;
+        kept.form[b][0] = static_cast<char>(b);
+    }
+    return kept;
+}
+
+constexpr KeptForms kept_forms = build_kept_forms();
+
+}  // namespace
+
+void find_byte_forms(const CodePage& codePage, ByteForms& forms)
+{
+    std::memcpy(forms.length, kept_forms.length, sizeof kept_forms.length);
+    std::memcpy(forms.form, kept_forms.form, sizeof kept_forms.form);
+    bool everyByte = true;
+    for (unsigned b = KEPT_BELOW; b < 256; ++b) {
+        const std::uint16_t codePoint = codePage.singleByte[b];  // a character of its own
+        char form[UTF8_FORM_LONGEST] = {};
+        std::size_t length = 0;
+        if (codePoint != NO_CHARACTER)
+            length = utf8_form(codePoint, form);
+        else
+            everyByte = false;
+        std::memcpy(forms.form[b], form, UTF8_FORM_LONGEST);
+        forms.length[b] = static_cast<unsigned char>(length);
+    }
+    forms.everyByteIsCharacter = everyByte;
+}
+
+namespace {
 
 void make_forms(TextOut& out)
 {
@@ -86,10 +114,10 @@ bool below_0x80(const char* bytes, std::size_t size)
 }
 
 // The block in UTF-8 at out.converted, its length returned; a byte without a character is
-// noted (the first one only) and left out. Bytes below 0x80 are the same characters in every
-// code page: eight at a time are copied as they are, up to the first of the others; then
-// each byte of 0x80 or more that follows goes through its form, the next run below 0x80 back
-// to the words.
+// noted (the first one only) and left out, or in a text refused for it ends the conversion. Bytes
+// below 0x80 are the same characters in every code page: sixteen or eight at a time are copied as
+// they are, up to the first of the others; then each byte of 0x80 or more that follows goes through
+// its form, the next run below 0x80 back to the words.
 std::size_t convert_block(TextOut& out, bool last)
 {
     const ByteForms& forms = *out.forms;
@@ -109,11 +137,29 @@ std::size_t convert_block(TextOut& out, bool last)
             return 0;
         } else {
             note_bad_byte(out, out.lead);
+            if (text_refused(out))
+                return 0;  // the rest is not needed
         }
     }
     const unsigned char* const lengths = forms.length;
     while (pos < size) {
-        if (size - pos >= WORD) {
+        if (size - pos >= 2 * WORD) {
+            // Two words at once, up to the first byte of 0x80 or more in either.
+            std::uint64_t words[2];
+            std::memcpy(words, text + pos, sizeof words);
+            const std::uint64_t high0 = words[0] & HIGH_BITS;
+            const std::uint64_t high1 = words[1] & HIGH_BITS;
+            std::memcpy(to, text + pos, sizeof words);
+            if ((high0 | high1) == 0) {
+                to += sizeof words;
+                pos += sizeof words;
+                continue;
+            }
+            const std::size_t below =
+                high0 != 0 ? first_marked_byte(high0) : WORD + first_marked_byte(high1);
+            to += below;
+            pos += below;
+        } else if (size - pos >= WORD) {
             std::uint64_t word;
             std::memcpy(&word, text + pos, WORD);
             const std::uint64_t high = word & HIGH_BITS;
@@ -146,6 +192,8 @@ std::size_t convert_block(TextOut& out, bool last)
                 continue;
             }
             note_bad_byte(out, b);
+            if (text_refused(out))
+                return static_cast<std::size_t>(to - start);  // the rest is not needed
             ++pos;
         } while (pos < size && text[pos] >= 0x80);
     }

@@ -41,25 +41,36 @@ struct TextOut {
     unsigned char lead = 0;
     // The first byte that has no character in the code page.
     bool badByteFound = false;
+    // Set: a text that holds such a byte is never used (the run refuses it), so once one is
+    // found the rest is only checked; otherwise the byte is left out and the text goes on.
+    bool refusedAtBadByte = false;
     unsigned char badByte = 0;
     // Made at the first hand-on with a code page: the forms, and room for a block in UTF-8.
     std::unique_ptr<ByteForms> forms;
     std::unique_ptr<char[]> converted;
 };
 
+// True when a byte without a character has been found in a text refused for it: the rest is
+// not needed, wherever it was going.
+inline bool text_refused(const TextOut& out)
+{
+    return out.refusedAtBadByte && out.badByteFound;
+}
+
 // True when the text from here on is neither kept nor written: it is only checked for bytes
 // without a character.
 inline bool text_only_checked(const TextOut& out)
 {
-    return out.stream == nullptr && out.overLimit;
+    return (out.stream == nullptr && out.overLimit) || text_refused(out);
 }
 
-// True when the text from here on is only checked and no byte of it can lack a character:
-// there is nothing left to find in it.
+// True when the text from here on is only checked and no byte of it can lack a character, or
+// the first that lacks one has been found in a text refused for it: there is nothing left to
+// find in it.
 inline bool text_only_passed(const TextOut& out)
 {
-    return text_only_checked(out) &&
-           (out.codePage == nullptr || (out.forms != nullptr && out.forms->everyByteIsCharacter));
+    return text_only_checked(out) && (out.codePage == nullptr || out.badByteFound ||
+                                      (out.forms != nullptr && out.forms->everyByteIsCharacter));
 }
 
 // From the start, the text is only checked, not kept (one known to be longer than keepLimit).

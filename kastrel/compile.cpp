@@ -1,6 +1,7 @@
 // The compile as one function: conversion, pre-pass, translation, emission.
 #include "compile.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <new>
@@ -76,6 +77,13 @@ CompileResult compile_source(const unsigned char* source, std::size_t size,
     diagnostics.codePage = options.codePage;
     diagnostics.strict = options.strict;
     diagnostics.reportLimit = options.reportLimit;
+    diagnostics.reportTextLimit = options.reportTextLimit;
+    diagnostics.placeLimit = options.placeLimit;
+    // A bound on the texts or the places is a limit of reports too: the ways of a run with no
+    // limit, which print reports without counting them one by one, are not taken.
+    if ((options.reportTextLimit != SIZE_MAX || options.placeLimit != SIZE_MAX) &&
+        options.reportLimit == SIZE_MAX)
+        diagnostics.reportLimit = SIZE_MAX - 1;
     diagnostics.quiet = options.quiet;
     diagnostics.listener = options.listener;
     if (options.listener != nullptr)
@@ -94,14 +102,17 @@ CompileResult compile_source(const unsigned char* source, std::size_t size,
     if (locator != nullptr) {
         const std::vector<LocatedPlace>& places = locator->places;
         for (std::size_t i = 0; i < places.size(); ++i) {
-            std::size_t end =
-                i + 1 < places.size() ? places[i + 1].prefixAt : result.printed.size();
+            std::size_t end = i + 1 < places.size()
+                                  ? places[i + 1].prefixAt
+                                  : std::min(result.printed.size(), diagnostics.unplacedAt);
             result.diagnostics.push_back(
                 Diagnostic{places[i].line, places[i].column,
                            result.printed.substr(places[i].messageAt, end - places[i].messageAt),
                            places[i].warning});
         }
     }
+    if (diagnostics.unplacedAt < result.printed.size())
+        result.unplacedAt = diagnostics.unplacedAt;
     if (diagnostics.reports > diagnostics.reportLimit)
         result.moreReports = diagnostics.reports - diagnostics.reportLimit;
     if (!result.ok)

@@ -20,6 +20,12 @@ struct CompileOptions {
     std::string sourceName;              // NAME in located diagnostics
     std::FILE* reportStream = nullptr;   // what the run prints goes here as it arises
     std::size_t reportLimit = SIZE_MAX;  // reports past this many are only counted
+    // Set: the reports after the texts shown (without places) come to this many bytes are only
+    // counted.
+    std::size_t reportTextLimit = SIZE_MAX;
+    // Located: the reports past this many are printed without their places and have no
+    // diagnostic; CompileResult::unplacedAt says where they start in printed.
+    std::size_t placeLimit = SIZE_MAX;
     // Set: every diagnostic and every element of the source goes to it as it arises, located
     // (locate is implied); then nothing is printed or kept in the result.
     const SourceListener* listener = nullptr;
@@ -41,6 +47,7 @@ struct CompileResult {
     bool ok = false;                  // false: a run-ending message is last in printed
     std::vector<Diagnostic> diagnostics;  // with locate and no stream: each one, in order
     std::size_t moreReports = 0;          // reports past reportLimit, neither printed nor kept
+    std::size_t unplacedAt = std::string::npos;  // the first report printed without its place
 };
 
 CompileResult compile_source(const unsigned char* source, std::size_t size,

@@ -1,8 +1,10 @@
 // Located messages and "skipped" reports.
 #include "diagnostics.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "code_page_layout.h"
 #include "kastrel_messages.h"
@@ -73,9 +75,42 @@ std::size_t write_reported(char* out, const CodePage* codePage, const unsigned c
     return write_in_utf8(out, *codePage, value, length);
 }
 
+// The bytes of the texts of the reports shown so far, without their places: each located
+// text runs from its message to the next place or to the first unplaced report, the unplaced
+// ones to the end of what is printed.
+std::size_t shown_text_bytes(Diagnostics& diagnostics)
+{
+    const std::size_t end = diagnostics.printed.kept.size() + diagnostics.printed.used;
+    if (diagnostics.locator == nullptr || !diagnostics.locator->keepPlaces)
+        return end;
+    const std::size_t placedEnd = std::min(end, diagnostics.unplacedAt);
+    const std::vector<LocatedPlace>& places = diagnostics.locator->places;
+    if (places.empty())
+        return end - placedEnd;
+    while (diagnostics.placesMeasured + 1 < places.size()) {
+        diagnostics.textsMeasured += places[diagnostics.placesMeasured + 1].prefixAt -
+                                     places[diagnostics.placesMeasured].messageAt;
+        ++diagnostics.placesMeasured;
+    }
+    return diagnostics.textsMeasured + (placedEnd - places.back().messageAt) + (end - placedEnd);
+}
+
+// The locator of the report just counted: none past placeLimit.
+Locator* report_locator(Diagnostics& diagnostics)
+{
+    if (diagnostics.locator == nullptr || diagnostics.reports <= diagnostics.placeLimit)
+        return diagnostics.locator;
+    if (diagnostics.unplacedAt == SIZE_MAX)
+        diagnostics.unplacedAt = diagnostics.printed.kept.size() + diagnostics.printed.used;
+    return nullptr;
+}
+
 // Counts one report; false once the limit of reports shown is passed.
 bool shows_report(Diagnostics& diagnostics)
 {
+    if (diagnostics.reportTextLimit != SIZE_MAX && diagnostics.reports < diagnostics.reportLimit &&
+        shown_text_bytes(diagnostics) >= diagnostics.reportTextLimit)
+        diagnostics.reportLimit = diagnostics.reports;
     return ++diagnostics.reports <= diagnostics.reportLimit;
 }
 
@@ -86,9 +121,8 @@ void print_diagnostic(Diagnostics& diagnostics, TextKind kind, std::size_t offse
 {
     if (!shows_report(diagnostics))
         return;
-    if (diagnostics.locator != nullptr)
-        print_location(diagnostics.printed, *diagnostics.locator,
-                       read_offset(*diagnostics.locator, kind, offset), false);
+    if (Locator* const locator = report_locator(diagnostics))
+        print_location(diagnostics.printed, *locator, read_offset(*locator, kind, offset), false);
     print_message(diagnostics.printed, message);
     if (diagnostics.listener != nullptr)
         hear_report(diagnostics, true);
@@ -106,16 +140,16 @@ void print_skipped(Diagnostics& diagnostics, std::size_t filtered, const unsigne
     }
     if (!shows_report(diagnostics))
         return;
+    Locator* const locator = report_locator(diagnostics);
     Printed& printed = diagnostics.printed;
     const std::size_t most = SKIPPED_LENGTH + MOST_UTF8_PER_BYTE * length + 1;
     if (most <= PRINT_ROOM_LIMIT) {
         // The place and the report in one room when they fit.
-        char* const at =
-            diagnostics.locator == nullptr
-                ? print_room(printed, most)
-                : print_location_and_room(printed, *diagnostics.locator,
-                                          read_offset_of_filtered(*diagnostics.locator, filtered),
-                                          !diagnostics.strict, most);
+        char* const at = locator == nullptr
+                             ? print_room(printed, most)
+                             : print_location_and_room(printed, *locator,
+                                                       read_offset_of_filtered(*locator, filtered),
+                                                       !diagnostics.strict, most);
         std::memcpy(at, MSG_SKIPPED, SKIPPED_LENGTH);
         std::size_t written = SKIPPED_LENGTH;
         written += write_reported(at + written, diagnostics.codePage, value, length);
@@ -123,9 +157,8 @@ void print_skipped(Diagnostics& diagnostics, std::size_t filtered, const unsigne
         printed.used += written;
     } else {
         // A longer value than any report holds: in pieces.
-        if (diagnostics.locator != nullptr)
-            print_location(printed, *diagnostics.locator,
-                           read_offset_of_filtered(*diagnostics.locator, filtered),
+        if (locator != nullptr)
+            print_location(printed, *locator, read_offset_of_filtered(*locator, filtered),
                            !diagnostics.strict);
         print_message(printed, MSG_SKIPPED);
         std::string shown(MOST_UTF8_PER_BYTE * length, '\0');

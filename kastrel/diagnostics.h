@@ -24,6 +24,14 @@ struct Diagnostics {
     // located, which bounds what a run of millions of reports keeps.
     std::size_t reportLimit = SIZE_MAX;
     std::size_t reports = 0;
+    // Set: once the texts of the reports shown (without their places) come to this many bytes,
+    // reportLimit becomes the number shown, so later reports are only counted.
+    std::size_t reportTextLimit = SIZE_MAX;
+    std::size_t placesMeasured = 0;  // the located reports whose texts are in textsMeasured
+    std::size_t textsMeasured = 0;
+    // Reports past the first placeLimit are printed without their places, from unplacedAt on.
+    std::size_t placeLimit = SIZE_MAX;
+    std::size_t unplacedAt = SIZE_MAX;
     // Set: each diagnostic and each element of the source is handed to it as it arises (the
     // compile is then located, and takes the plain path through every element).
     const SourceListener* listener = nullptr;

@@ -58,30 +58,37 @@ static_assert(2 + MAX_CHAIN_NAME_COPY <= ITEM_TEXT_LIMIT, "\"{<\" and the longes
 constexpr std::size_t SHORT_NAME_COPY = 16;
 static_assert(SHORT_NAME_COPY < MAX_CHAIN_NAME_COPY, "a short name is copied in a shorter piece");
 
-inline char* write_chain(const FileImage& file, std::size_t pos, const BodyItem& item, char* at)
+// A chain call's text, its name (nameLength bytes) read from call, which has inFile bytes of
+// the file from its 77 77 on.
+inline char* write_chain_at(const unsigned char* call, std::size_t inFile, unsigned char key,
+                            std::size_t nameLength, char* at)
 {
     *at++ = '{';
-    if (item.nameLength > 0) {
-        const std::size_t namePos = pos + CHAIN_NAME_START;
+    if (nameLength > 0) {
+        const unsigned char* name = call + CHAIN_NAME_START;
+        const std::size_t nameRoom = inFile - CHAIN_NAME_START;  // the name lies in the file
         *at++ = '<';
         // The name in one piece of fixed size where the file holds it, SHORT_NAME_COPY or the
         // longest (the text's room holds it too: ITEM_TEXT_LIMIT); what lies past the name is
         // written over.
-        const unsigned char* piece = nullptr;
-        if (item.nameLength <= SHORT_NAME_COPY &&
-            (piece = bytes_at(file, namePos, SHORT_NAME_COPY)) != nullptr)
-            std::memcpy(at, piece, SHORT_NAME_COPY);
-        else if ((piece = bytes_at(file, namePos, MAX_CHAIN_NAME_COPY)) != nullptr)
-            std::memcpy(at, piece, MAX_CHAIN_NAME_COPY);
+        if (nameLength <= SHORT_NAME_COPY && nameRoom >= SHORT_NAME_COPY)
+            std::memcpy(at, name, SHORT_NAME_COPY);
+        else if (nameRoom >= MAX_CHAIN_NAME_COPY)
+            std::memcpy(at, name, MAX_CHAIN_NAME_COPY);
         else
-            std::memcpy(at, bytes_at(file, namePos, item.nameLength), item.nameLength);
-        at += item.nameLength;
+            std::memcpy(at, name, nameLength);
+        at += nameLength;
         *at++ = '>';
     }
     std::memcpy(at, "Fn+F", 4);
-    at = write_chain_number(item.chainKey, at + 4);
+    at = write_chain_number(key, at + 4);
     *at++ = '}';
     return at;
+}
+
+inline char* write_chain(const FileImage& file, std::size_t pos, const BodyItem& item, char* at)
+{
+    return write_chain_at(file.bytes + pos, file.size - pos, item.chainKey, item.nameLength, at);
 }
 
 char* write_key(int row, char* at)
@@ -149,27 +156,36 @@ bool is_alt_tap(const FileImage& file, std::size_t pos)
 
 namespace {
 
-// read_chain_call's steps, for the loops to take in place.
-inline bool chain_call_at(const FileImage& file, std::size_t pos, BodyItem& item)
+// read_chain_call's steps, for the loops to take in place: the call at call, 77 77 there, with
+// inFile bytes of the file from there on (2 at least). Sets key and nameLength, and gives the
+// call's length; 0 when it runs past the end of the file.
+inline std::size_t chain_call_in(const unsigned char* call, std::size_t inFile, unsigned char& key,
+                                 std::size_t& nameLength)
 {
-    std::size_t at = pos + 2;
-    if (!peek_byte(file, at, item.chainKey))
-        return false;
-    ++at;
-    // The name: up to the first 0 or MAX_CHAIN_NAME_COPY bytes, within the file.
-    const std::size_t inFile = file.size - at;
-    const std::size_t most = inFile < MAX_CHAIN_NAME_COPY ? inFile : MAX_CHAIN_NAME_COPY;
-    const unsigned char* name = file.bytes + at;
+    if (inFile <= CHAIN_NAME_START - 1)
+        return 0;  // no number
+    key = call[CHAIN_NAME_START - 1];
+    // The name: up to the first 0 or MAX_CHAIN_NAME_COPY bytes, within the file, and the
+    // terminator after it.
+    const std::size_t nameRoom = inFile - CHAIN_NAME_START;
+    const std::size_t most = nameRoom < MAX_CHAIN_NAME_COPY ? nameRoom : MAX_CHAIN_NAME_COPY;
+    const unsigned char* name = call + CHAIN_NAME_START;
     std::size_t length = 0;
     while (length < most && name[length] != CHAIN_END)
         ++length;
-    if (length == inFile)
-        return false;  // the file ends before a 0 or the longest name
-    at += length;
-    if (!has_bytes(file, at, 1))
+    if (length == nameRoom)
+        return 0;  // the file ends before a 0 or the longest name, or before the terminator
+    nameLength = length;
+    return CHAIN_NAME_START + length + 1;
+}
+
+inline bool chain_call_at(const FileImage& file, std::size_t pos, BodyItem& item)
+{
+    const std::size_t length =
+        chain_call_in(file.bytes + pos, file.size - pos, item.chainKey, item.nameLength);
+    if (length == 0)
         return false;
-    item.nameLength = length;
-    item.length = at + 1 - pos;
+    item.length = length;
     return true;
 }
 
@@ -374,22 +390,51 @@ bool pass_runs(const FileImage& file, std::size_t& pos, std::size_t end, Modifie
             q += tap ? 4 : 2;
             continue;
         }
-        const unsigned char* call = bytes_at(file, at, NAMELESS_CHAIN_LENGTH);
-        if (call != nullptr && call[CHAIN_NAME_START] == CHAIN_END) {
+        const std::size_t inFile = file.size - at;
+        if (inFile >= NAMELESS_CHAIN_LENGTH && q[CHAIN_NAME_START] == CHAIN_END) {
             q += NAMELESS_CHAIN_LENGTH;
             continue;
         }
-        BodyItem item;
-        if (!chain_call_at(file, at, item)) {
+        unsigned char key = 0;
+        std::size_t nameLength = 0;
+        const std::size_t length = chain_call_in(q, inFile, key, nameLength);
+        if (length == 0) {
             pos = at;
             modifier = static_cast<Modifier>(state);
             return false;
         }
-        q += item.length;
+        q += length;
     }
     pos = here(bytes, q);
     modifier = static_cast<Modifier>(state);
     return pos >= end;  // short of it, the pair at pos is not all in the file
+}
+
+// The first byte of the text of a pair that is an item of its own, with no other byte of
+// KEPT_BELOW or more: a typed byte, a key name, the space; -1 for the others.
+inline int short_text_start(std::size_t pair, Modifier modifier)
+{
+    const PairRule rule = pair_rules.of[pair];
+    if (rule == PAIR_PLAIN)
+        return static_cast<int>(pair & 0xFF);
+    if (rule == PAIR_LOOKUP) {
+        const unsigned char row = key_rows_by_pair.row[pair];
+        return row != PAIR_HAS_NO_ROW
+                   ? static_cast<unsigned char>(written_key_names.row[row].text[0])
+                   : -1;
+    }
+    if (rule == PAIR_SPACE)
+        return modifier == MODIFIER_SHIFT ? SHIFT_SPACE_TEXT[0] : ' ';
+    return -1;
+}
+
+// True when every one of count bytes is below KEPT_BELOW.
+inline bool below_kept(const unsigned char* bytes, std::size_t count)
+{
+    unsigned char high = 0;
+    for (std::size_t i = 0; i < count; ++i)
+        high |= bytes[i];
+    return high < KEPT_BELOW;
 }
 
 // The rest of a body whose text is only checked for bytes without a character (a text that
@@ -410,6 +455,29 @@ bool check_runs(const FileImage& file, std::size_t& pos, std::size_t end, TextOu
         const std::size_t pair = pair_number(w, q[1]);
         const PairRule rule = pair_rules.of[pair];
         if (rule == PAIR_PLAIN) {
+            // With nothing held, check_byte's steps in place: a typed byte of a character of
+            // its own leaves nothing to check; one without waits for the next, unless it makes
+            // a double-byte character with the first byte of the next pair's text
+            // (short_text_start), and the two are taken at once.
+            if (!out.leadHeld) {
+                if (out.forms->length[w] != 0) {
+                    q += 2;
+                    continue;
+                }
+                if (stopAt - q > 2 && out.codePage->leadRow != nullptr) {
+                    const int trail = short_text_start(pair_number(q[2], q[3]), modifier);
+                    if (trail >= 0 &&
+                        double_byte_code_point(*out.codePage, w,
+                                               static_cast<unsigned char>(trail)) != NO_CHARACTER) {
+                        q += 4;
+                        continue;
+                    }
+                }
+                out.leadHeld = true;
+                out.lead = w;
+                q += 2;
+                continue;
+            }
             check_byte(out, w);
             q += 2;
             continue;
@@ -420,6 +488,10 @@ bool check_runs(const FileImage& file, std::size_t& pos, std::size_t end, TextOu
                 check_byte(out, static_cast<unsigned char>(written_key_names.row[row].text[0]));
             q += 2;
             continue;
+        }
+        if (out.badByteFound) {  // nothing is left to find: the rest is only passed over
+            pos = here(bytes, q);
+            return pass_runs(file, pos, end, modifier);
         }
         switch (rule) {
         case PAIR_PLAIN:
@@ -444,33 +516,36 @@ bool check_runs(const FileImage& file, std::size_t& pos, std::size_t end, TextOu
             }
             break;
         case PAIR_CHAIN: {
-            const unsigned char* call = bytes_at(file, here(bytes, q), NAMELESS_CHAIN_LENGTH);
-            if (call != nullptr && call[CHAIN_NAME_START] == CHAIN_END &&
-                call[2] < KEPT_BELOW - '0') {
+            const std::size_t inFile = file.size - here(bytes, q);
+            if (inFile >= NAMELESS_CHAIN_LENGTH && q[CHAIN_NAME_START] == CHAIN_END &&
+                q[2] < KEPT_BELOW - '0') {
                 // Without a file name, its number one below 0x80: "{Fn+F", the number and "}".
                 check_byte(out, '{');
                 q += NAMELESS_CHAIN_LENGTH - 2;
                 break;
             }
-            BodyItem item;
-            if (!chain_call_at(file, here(bytes, q), item)) {
+            unsigned char key = 0;
+            std::size_t nameLength = 0;
+            const std::size_t length = chain_call_in(q, inFile, key, nameLength);
+            if (length == 0) {
                 pos = here(bytes, q);
                 return false;
             }
             // "{", then "<", the name as it is, whatever its bytes, and ">" after it; "Fn+F",
-            // the number's characters (0x30 + n, whatever n is) and "}".
+            // the number's characters (0x30 + n, whatever n is) and "}". Of a name of bytes
+            // below KEPT_BELOW alone, with such a number, only the '{' can matter.
             check_byte(out, '{');
-            if (item.nameLength > 0) {
-                const unsigned char* name = q + CHAIN_NAME_START;
-                for (std::size_t i = 0; i < item.nameLength; ++i)
+            const unsigned char* name = q + CHAIN_NAME_START;
+            if (nameLength > 0 && !below_kept(name, nameLength)) {
+                for (std::size_t i = 0; i < nameLength; ++i)
                     check_byte(out, name[i]);
                 check_byte(out, '>');
             }
-            if (item.chainKey >= KEPT_BELOW - '0') {  // 0x30 + n, not below KEPT_BELOW
-                check_byte(out, static_cast<unsigned char>('0' + item.chainKey));
+            if (key >= KEPT_BELOW - '0') {  // 0x30 + n, not below KEPT_BELOW
+                check_byte(out, static_cast<unsigned char>('0' + key));
                 check_byte(out, '}');
             }
-            q += item.length - 2;
+            q += length - 2;
             break;
         }
         }
@@ -558,26 +633,28 @@ bool render_runs(const FileImage& file, std::size_t& pos, std::size_t bodyLength
                 }
                 break;
             case PAIR_CHAIN: {
-                const unsigned char* call = bytes_at(file, here(bytes, q), NAMELESS_CHAIN_LENGTH);
-                if (call != nullptr && call[CHAIN_NAME_START] == CHAIN_END) {
+                const std::size_t inFile = file.size - here(bytes, q);
+                if (inFile >= NAMELESS_CHAIN_LENGTH && q[CHAIN_NAME_START] == CHAIN_END) {
                     // The commonest call, without a file name: 77 77 n 00.
-                    at = write_chain_number(call[2], write_fixed("{Fn+F", 5, at));
+                    at = write_chain_number(q[2], write_fixed("{Fn+F", 5, at));
                     *at++ = '}';
                     if (FOLLOW_FIRST_BYTES)
                         note_written(firstBytes, '{', false);
                     q += NAMELESS_CHAIN_LENGTH - 2;
                     break;
                 }
-                BodyItem item;
-                if (!chain_call_at(file, here(bytes, q), item)) {
+                unsigned char key = 0;
+                std::size_t nameLength = 0;
+                const std::size_t length = chain_call_in(q, inFile, key, nameLength);
+                if (length == 0) {
                     pos = here(bytes, q);
                     out.used = static_cast<std::size_t>(at - out.block.get());
                     return false;
                 }
-                at = write_chain(file, here(bytes, q), item, at);
+                at = write_chain_at(q, inFile, key, nameLength, at);
                 if (FOLLOW_FIRST_BYTES)
                     note_written(firstBytes, '{', false);
-                q += item.length - 2;
+                q += length - 2;
                 break;
             }
             }

@@ -167,6 +167,7 @@ RenderResult make_file_text(const unsigned char* bytes, std::size_t size,
     out.codePage = conversion == TEXT_IN_CODE_PAGE ? options.codePage : nullptr;
     out.keepLimit = options.keepLimit;
     out.stream = options.textStream;
+    out.refusedAtBadByte = true;  // a byte without a character refuses the file
     // A text that may be longer than what is kept is first only checked, then made again
     // straight into the stream.
     if (out.stream == nullptr && mostText > out.keepLimit)

@@ -195,6 +195,36 @@ TEST(CodePageRender, TruncationIsReportedEvenAfterAByteWithoutACharacter)
     EXPECT_FALSE(got.ok);
 }
 
+// Once a byte without a character is found, the rest of the text is not made, only walked:
+// an item past the end of the file, many blocks of text later, still refuses the file first;
+// otherwise the first such byte is the one named. The text kept, only checked, and written as
+// it is made.
+TEST(CodePageRender, TextPastAByteWithoutACharacterIsStillWalkedToItsEnd)
+{
+    const std::string body =
+        typed("\xA0") + repeat(ENTER + chain(2, "A"), 6000) + typed("\x80");  // 16 text blocks
+    const std::string whole = macro_file({{1, "", body}, {2, "T", repeat(ENTER, 10)}});
+    const std::string cut = whole.substr(0, whole.size() - 1);
+    for (int way = 0; way < 3; ++way) {
+        SCOPED_TRACE(way == 0 ? "kept" : way == 1 ? "only checked" : "written as made");
+        for (const std::string* file : {&whole, &cut}) {
+            RenderOptions options;
+            options.codePage = find_code_page("932");
+            options.keepLimit = way == 1 ? 0 : SIZE_MAX;
+            std::FILE* stream = way == 2 ? std::tmpfile() : nullptr;
+            ASSERT_TRUE(way != 2 || stream != nullptr);
+            options.textStream = stream;
+            const std::vector<unsigned char> bytes = as_bytes(*file);
+            const RenderResult got = render_file(bytes.data(), bytes.size(), "IN.MAC", options);
+            if (stream != nullptr)
+                std::fclose(stream);
+            EXPECT_FALSE(got.ok);
+            EXPECT_EQ(got.printed,
+                      file == &whole ? text_no_character("A0", 932) : text_truncated("IN.MAC"));
+        }
+    }
+}
+
 #ifdef TEST_HAS_ICONV
 
 // Every page: the text is iconv's conversion of the text rendered without the option; where

@@ -256,4 +256,95 @@ TEST(Locate, ReportsPastTheLimitAreOnlyCounted)
     }
 }
 
+// A bound on the texts shown (without places): each report is shown while the texts before it
+// stay under the bound, and the rest are only counted, with and without places.
+TEST(Locate, ReportsPastTheTextBoundAreOnlyCounted)
+{
+    struct BoundCase {
+        const char* label;
+        std::string source;
+        std::size_t bound;
+        std::size_t shown;
+        std::size_t more;
+        bool ok;
+    };
+    const std::string skipping = "{Fn+F1}=a\x01\x01{HELP}\x01";  // texts of 12, 12, 17, 12 bytes
+    // clang-format off
+    const BoundCase rows[] = {
+        {"the texts within the bound", skipping, 53, 4, 0, true},
+        {"the texts before the last one just under the bound", skipping, 42, 4, 0, true},
+        {"the texts before the last one at the bound", skipping, 41, 3, 1, true},
+        {"the first report is always shown", skipping, 1, 1, 3, true},
+        {"no report shown", skipping, 0, 0, 4, true},
+        {"the run-ending message past the bound", skipping + "{Fn+F0}=", 24, 2, 3, false},
+        {"the run-ending message within it", skipping + "{Fn+F0}=", 54, 5, 0, false},
+    };
+    // clang-format on
+    for (const BoundCase& row : rows) {
+        SCOPED_TRACE(row.label);
+        const std::vector<unsigned char> bytes = as_bytes(row.source);
+        for (const bool locate : {true, false}) {
+            SCOPED_TRACE(locate ? "located" : "without places");
+            CompileOptions options;
+            options.locate = true;
+            options.sourceName = NAME;
+            const CompileResult whole = compile_source(bytes.data(), bytes.size(), options);
+            ASSERT_EQ(whole.diagnostics.size(), row.shown + row.more);
+            options.locate = locate;
+            options.reportTextLimit = row.bound;
+            const CompileResult bounded = compile_source(bytes.data(), bytes.size(), options);
+            EXPECT_EQ(bounded.ok, row.ok);
+            EXPECT_EQ(bounded.moreReports, row.more);
+            std::string printed;
+            for (std::size_t i = 0; i < row.shown; ++i) {
+                const Diagnostic& diagnostic = whole.diagnostics[i];
+                if (locate)
+                    printed += NAME + ":" + std::to_string(diagnostic.line) + ":" +
+                               std::to_string(diagnostic.column) + ": " +
+                               (diagnostic.warning ? "warning: " : "error: ");
+                printed += diagnostic.text;
+            }
+            EXPECT_EQ(describe_difference(printed, bounded.printed), "");
+            EXPECT_EQ(bounded.diagnostics.size(), locate ? row.shown : 0u);
+            EXPECT_EQ(describe_difference(as_string(bounded.file), as_string(whole.file)), "");
+        }
+    }
+}
+
+// Past placeLimit reports are printed without their places and have no diagnostic.
+TEST(Locate, ReportsPastThePlaceLimitHaveNoPlace)
+{
+    const std::string source = "{Fn+F1}=a\x01\x01{HELP}\x01{Fn+F0}=";
+    const std::vector<unsigned char> bytes = as_bytes(source);
+    CompileOptions options;
+    options.locate = true;
+    options.sourceName = NAME;
+    const CompileResult whole = compile_source(bytes.data(), bytes.size(), options);
+    ASSERT_EQ(whole.diagnostics.size(), 5u);
+    for (const std::size_t limit : {0u, 2u, 5u}) {
+        SCOPED_TRACE(limit);
+        options.placeLimit = limit;
+        const CompileResult limited = compile_source(bytes.data(), bytes.size(), options);
+        EXPECT_FALSE(limited.ok);
+        EXPECT_EQ(limited.moreReports, 0u);
+        ASSERT_EQ(limited.diagnostics.size(), limit);
+        std::string placed;
+        std::string unplaced;
+        for (std::size_t i = 0; i < whole.diagnostics.size(); ++i) {
+            const Diagnostic& diagnostic = whole.diagnostics[i];
+            if (i < limit) {
+                EXPECT_EQ(limited.diagnostics[i].text, diagnostic.text);
+                EXPECT_EQ(limited.diagnostics[i].column, diagnostic.column);
+                placed += NAME + ":" + std::to_string(diagnostic.line) + ":" +
+                          std::to_string(diagnostic.column) + ": " +
+                          (diagnostic.warning ? "warning: " : "error: ") + diagnostic.text;
+            } else {
+                unplaced += diagnostic.text;
+            }
+        }
+        EXPECT_EQ(describe_difference(placed + unplaced, limited.printed), "");
+        EXPECT_EQ(limited.unplacedAt, limit < 5 ? placed.size() : std::string::npos);
+    }
+}
+
 }  // namespace

@@ -2,6 +2,7 @@
 // names, behind a C interface that the JavaScript of macros.mjs calls with bytes it has put
 // into the module's memory. Each run hands back a WebRun that the caller reads through the
 // accessors and then frees; nothing touches a file system.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -33,10 +34,11 @@ struct WebRun {
     // printed.
     std::vector<std::uint32_t> diagnosticTable;
     std::vector<RenderedMacro> slots;
-    std::size_t moreReports = 0;  // diagnostics past the ones kept, not in printed either
+    std::size_t moreReports = 0;  // the reports left out of printed
 };
 
-// A compile keeps at most this many diagnostics, and at most this many bytes of their texts.
+// A compile keeps at most this many diagnostics, and in printed the reports whose texts fit
+// whole in this many bytes.
 constexpr std::size_t KEPT_DIAGNOSTICS = 1000;
 constexpr std::size_t KEPT_PRINTED_BYTES = 1024 * 1024;
 const char* const MSG_NO_MEMORY = "not enough memory\n";
@@ -68,31 +70,49 @@ WebRun* run_without_memory()
     return run;
 }
 
-// The diagnostics of a compile as the page keeps them: the first ones, as long as their texts
-// fit in KEPT_PRINTED_BYTES; printed is their texts one after the other, then, when some were
-// left out, "... N more reports".
+// The diagnostics of a compile as the page keeps them: printed is the texts of the reports one
+// after the other (the located ones, then those printed without places, a line each), as long
+// as they fit whole in KEPT_PRINTED_BYTES, then, when some were left out, "... N more
+// reports"; the diagnostics are the located ones among those in printed.
 void keep_diagnostics(WebRun& run, CompileResult& result)
 {
-    std::size_t kept = 0;
+    std::size_t placed = 0;
     std::size_t bytes = 0;
-    while (kept < result.diagnostics.size() &&
-           bytes + result.diagnostics[kept].text.size() <= KEPT_PRINTED_BYTES)
-        bytes += result.diagnostics[kept++].text.size();
-    run.moreReports = result.diagnostics.size() - kept + result.moreReports;
-    result.diagnostics.resize(kept);
+    while (placed < result.diagnostics.size() &&
+           bytes + result.diagnostics[placed].text.size() <= KEPT_PRINTED_BYTES)
+        bytes += result.diagnostics[placed++].text.size();
+    const std::string& all = result.printed;
+    std::size_t unplaced = 0;
+    std::size_t unplacedKept = 0;
+    std::size_t unplacedBytes = 0;
+    for (std::size_t at = result.unplacedAt; at < all.size(); ++unplaced) {
+        const std::size_t lineFeed = all.find('\n', at);
+        at = lineFeed == std::string::npos ? all.size() : lineFeed + 1;
+        const std::size_t through = at - result.unplacedAt;
+        if (placed == result.diagnostics.size() && unplacedKept == unplaced &&
+            bytes + through <= KEPT_PRINTED_BYTES) {
+            unplacedBytes = through;
+            ++unplacedKept;
+        }
+    }
+    run.moreReports =
+        result.diagnostics.size() - placed + unplaced - unplacedKept + result.moreReports;
+    run.printed.reserve(bytes + unplacedBytes + 40);
+    for (std::size_t i = 0; i < placed; ++i)
+        run.printed += result.diagnostics[i].text;
+    if (unplacedBytes != 0)
+        run.printed.append(all, result.unplacedAt, unplacedBytes);
+    if (run.moreReports != 0)
+        run.printed += "... " + std::to_string(run.moreReports) + " more reports\n";
+    result.diagnostics.resize(std::min(placed, KEPT_DIAGNOSTICS));
     run.diagnostics = std::move(result.diagnostics);
-    run.printed.reserve(bytes + 40);
     run.diagnosticTable.reserve(4 * run.diagnostics.size());
-    for (const Diagnostic& diagnostic : run.diagnostics) {
-        run.printed += diagnostic.text;
+    for (const Diagnostic& diagnostic : run.diagnostics)
         run.diagnosticTable.insert(run.diagnosticTable.end(),
                                    {static_cast<std::uint32_t>(diagnostic.line),
                                     static_cast<std::uint32_t>(diagnostic.column),
                                     static_cast<std::uint32_t>(diagnostic.text.size()),
                                     diagnostic.warning ? 1u : 0u});
-    }
-    if (run.moreReports != 0)
-        run.printed += "... " + std::to_string(run.moreReports) + " more reports\n";
 }
 
 // The run of a render or a dump, which takes the result's texts over.
@@ -125,7 +145,8 @@ WEB_EXPORT WebRun* macros_compile(const unsigned char* source, std::size_t size,
         return nullptr;
     options.strict = strict != 0;
     options.locate = true;
-    options.reportLimit = KEPT_DIAGNOSTICS;
+    options.reportTextLimit = KEPT_PRINTED_BYTES;
+    options.placeLimit = KEPT_DIAGNOSTICS;
     try {
         CompileResult result = compile_source(source, size, options);
         std::unique_ptr<WebRun> run(new WebRun);

@@ -26,8 +26,9 @@
 //
 // Bytes go in and come out as Uint8Array; printed and the diagnostics' texts are the
 // programs' bytes, one character per byte (Latin-1). A compile keeps its first 1,000
-// diagnostics and at most 1 MiB of their texts; past that printed ends in "... N more
-// reports\n" and moreReports is N (else 0). A run that finds no memory left gives ok false
+// diagnostics; printed is what kastrel prints without --locate as long as it fits in 1 MiB,
+// else the reports that fit whole in it (a line each) and then "... N more reports\n" for the
+// N left out, and moreReports is N (else 0). A run that finds no memory left gives ok false
 // and printed "not enough memory\n".
 
 const CODE_PAGES = [437, 850, 932];
@@ -35,6 +36,8 @@ const PAGE_BYTES = 65536;                 // WebAssembly's unit of memory
 const INITIAL_MEMORY = 16 * 1024 * 1024;  // as the link gives it (-sINITIAL_MEMORY)
 const NO_MEMORY = "not enough memory\n";
 const TEXT_CHUNK = 0x2000;  // bytes per String.fromCharCode call
+const WINDOWS_1252 = new TextDecoder("windows-1252");
+const BEYOND_LATIN1 = /[^\u0000-\u00ff]/;
 const NAME_ENCODER = new TextEncoder();
 
 function wasm_bytes()
@@ -46,9 +49,16 @@ function wasm_bytes()
     return bytes;
 }
 
-// One character per byte: U+0000 to U+00FF for the bytes 00 to FF.
+// One character per byte: U+0000 to U+00FF for the bytes 00 to FF. A long text goes through
+// the decoder of windows-1252, which gives each byte one character, the same but for some of
+// the bytes 80 to 9F, which it shows above U+00FF: such a text is taken again the long way.
 function latin1_text(bytes)
 {
+    if (bytes.length > TEXT_CHUNK) {
+        const decoded = WINDOWS_1252.decode(bytes);
+        if (!BEYOND_LATIN1.test(decoded))
+            return decoded;
+    }
     let text = "";
     for (let at = 0; at < bytes.length; at += TEXT_CHUNK)
         text += String.fromCharCode.apply(null, bytes.subarray(at, at + TEXT_CHUNK));

@@ -971,12 +971,22 @@ function show_compile_state()
         say(first ? `Not compiled: ${place_of(first)}: ${first.message}`
                   : "Not compiled: the source cannot be compiled.", true);
     } else if (reports.length > 0) {
-        say(`Compiled with ${plural(reports.length + result.moreReports, "report", "reports")}: ` +
+        say(`Compiled with ${plural(report_count(result), "report", "reports")}: ` +
             `${place_of(reports[0])}: ${reports[0].message}`);
     } else {
         say(live ? "Ready: the source is compiled as you type."
                  : "Compiled. Above this size the source is compiled when you press Compile.");
     }
+}
+
+// The reports of a compile: those in printed, a line each (when some were left out of it, its
+// last line counts them), and moreReports, those left out. Its diagnostics are the first of them.
+function report_count(result)
+{
+    let lines = 0;
+    for (let at = result.printed.indexOf("\n"); at !== -1; at = result.printed.indexOf("\n", at + 1))
+        ++lines;
+    return lines - (result.moreReports > 0 ? 1 : 0) + result.moreReports;
 }
 
 // Compiles the editor's text and shows all that follows from it.
@@ -1005,7 +1015,7 @@ function compile_now()
         const result = state.macros.compile(encoded.bytes, { codePage: code_page(),
                                                              strict: ui.strict.checked });
         state.compiled = result;
-        more = result.moreReports;
+        more = report_count(result) - result.diagnostics.length;
         if (result.ok)
             state.good = result;
         const starts = result.diagnostics.length > 0 ? line_starts(text) : [0];

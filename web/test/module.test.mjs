@@ -263,30 +263,48 @@ test("options outside the code pages and inputs that are no bytes are refused", 
     assert.equal(macros.compile(source).ok, true);
 });
 
-// Past 1,000 diagnostics the module keeps the first ones as kastrel --locate gives them, and
-// printed says how many more there were; the file is kastrel's.
-test("a compile keeps its first 1,000 diagnostics and counts the rest", async () => {
+// The module keeps the first 1,000 diagnostics as kastrel --locate gives them; printed is
+// kastrel's text as long as it fits in 1 MiB, else the reports that fit whole in it and a last
+// line that counts the rest, as moreReports does; the file is kastrel's.
+test("a compile keeps its first 1,000 diagnostics and 1 MiB of printed", async () => {
     const cases = [
         { label: "1,000 reports: all kept", source: "{Fn+F1}=a" + "{HELP}".repeat(1000), more: 0 },
-        { label: "1,500 reports", source: "{Fn+F1}=a" + "{HELP}\r\n\t}".repeat(750), more: 500 },
+        { label: "1,500 reports", source: "{Fn+F1}=a" + "{HELP}\r\n\t}".repeat(750), more: 0 },
         { label: "reports, then the run-ending one", source: "{Fn+F1}=a" + "{X}".repeat(1200) + "{Fn+F0}=",
-          more: 201 },
+          more: 0 },
+        { label: "50,000 reports in 700,000 bytes", source: "{Fn+F1}=a" + "{X}".repeat(50000), more: 0 },
+        // "skipped : {HELP}\n" is 17 bytes: 61,680 of them fit in 1 MiB.
+        { label: "100,000 reports past 1 MiB", source: "{Fn+F1}=a" + "{HELP}".repeat(100000),
+          more: 38320 },
+        { label: "past 1 MiB, then the run-ending one",
+          source: "{Fn+F1}=a" + "\x01".repeat(100000) + "{Fn+F0}=", more: 100001 - 87381 },
+        // Reports in UTF-8: bytes 80 to 9F throughout a long printed.
+        { label: "2,000 reports in UTF-8", source: Buffer.from("{Fn+F1}=a" + "{Q\u00c7\u00fcQ}".repeat(2000)),
+          codePage: 850, more: 0 },
     ];
     for (const row of cases) {
         const folder = new_folder();
         const source = Buffer.from(row.source, "latin1");
         writeFileSync(join(folder, SOURCE_NAME), source);
-        const located = await run_native(KASTREL, ["--locate", SOURCE_NAME, "out.MAC"], folder);
+        const flags = compile_flags(row.codePage, false);
+        const located = await run_native(KASTREL, [...flags, "--locate", SOURCE_NAME, "out.MAC"], folder);
+        const plain = await run_native(KASTREL, [...flags, SOURCE_NAME, "plain.MAC"], folder);
         const lines = located.stdout.toString("latin1").split(/(?<=\n)/);
-        const result = macros.compile(new Uint8Array(source), {});
+        const texts = lines.map((line) => line.replace(/^[^:]*:\d+:\d+: (warning|error): /, ""));
+        const result = macros.compile(new Uint8Array(source), { codePage: row.codePage });
         assert.equal(result.moreReports, row.more, row.label);
-        assert.equal(result.diagnostics.length, lines.length - row.more, row.label);
-        const kept = lines.slice(0, result.diagnostics.length);
-        assert.deepEqual(result.diagnostics.map(located_line), kept, row.label);
-        const texts = kept.map((line) => line.replace(/^[^:]*:\d+:\d+: (warning|error): /, ""))
-                          .join("");
-        assert.equal(result.printed, texts + (row.more ? `... ${row.more} more reports\n` : ""),
-                     row.label);
+        const inPrinted = lines.length - row.more;
+        assert.equal(result.diagnostics.length, Math.min(1000, inPrinted), row.label);
+        assert.deepEqual(result.diagnostics.map(located_line),
+                         lines.slice(0, result.diagnostics.length), row.label);
+        const whole = texts.slice(0, inPrinted).join("");
+        assert.ok(whole.length <= 1024 * 1024, row.label);
+        if (row.more === 0) {
+            assert.equal(result.printed, plain.stdout.toString("latin1"), row.label);
+        } else {
+            assert.ok(whole.length + texts[inPrinted].length > 1024 * 1024, row.label);
+            assert.equal(result.printed, `${whole}... ${row.more} more reports\n`, row.label);
+        }
         assert.equal(result.ok, located.status === 0, row.label);
         const file = read_if_there(join(folder, "out.MAC"));
         assert.deepEqual(result.file, located.status === 0 ? file : null, row.label);
