@@ -55,6 +55,8 @@ const SourceKind source_kinds[SOURCE_KIND_COUNT] = {
      "UTF-8 comment lines holding characters of every length that the code page lacks"},
     {"utf8-key-names", true, "437,850",
      "key names of accented letters in UTF-8, not in the table, each one report"},
+    {"utf8-japanese-keys", true, "932",
+     "key names of 1 to 7 Japanese characters in UTF-8, not in the table, each one report"},
 };
 
 SourceKindId find_source_kind(const std::string& name)
@@ -1087,6 +1089,29 @@ void write_utf8_key_names(Writer& w, Random& random, std::size_t definition)
     end_line(w);
 }
 
+// Key names of Japanese characters, which no key of the table has: each one report. Most
+// characters are a lead and a trail byte in code page 932 (trail letters among them), now and
+// then a half-width katakana of one byte.
+void write_utf8_japanese_keys(Writer& w, Random& random, std::size_t definition)
+{
+    write_header(w, definition % 10 + 1, "Keys " + std::to_string(definition));
+    const std::size_t count = 10 + pick(random, 30);
+    for (std::size_t i = 0; i < count; ++i) {
+        std::string name = "{";
+        for (std::size_t length = 1 + pick(random, 7); length > 0; --length) {
+            if (pick(random, 4) == 0)
+                append_utf8(name, 0xFF71 + pick(random, 0x2D));  // 0xB1 to 0xDD
+            else
+                write_japanese_char(name, random);
+        }
+        w.text += name + "}";
+        ++w.reports;
+        end_line_if_long(w);
+    }
+    end_line(w);
+    end_line(w);
+}
+
 }  // namespace
 
 GeneratedSource make_kind_source(SourceKindId kind, std::size_t size)
@@ -1206,6 +1231,9 @@ GeneratedSource make_kind_source(SourceKindId kind, std::size_t size)
             break;
         case KIND_UTF8_KEY_NAMES:
             write_utf8_key_names(w, random, definition);
+            break;
+        case KIND_UTF8_JAPANESE_KEYS:
+            write_utf8_japanese_keys(w, random, definition);
             break;
         case SOURCE_KIND_COUNT:
             return GeneratedSource{};

@@ -27,20 +27,7 @@ bool has_double_byte_characters(const CodePage& cp)
 std::size_t decode_code_page(const CodePage& cp, const unsigned char* text, std::size_t size,
                              std::uint32_t& codePoint)
 {
-    if (size == 0)
-        return 0;
-    const std::uint16_t single = cp.singleByte[text[0]];
-    if (single != NO_CHARACTER) {
-        codePoint = single;
-        return 1;
-    }
-    if (cp.leadRow == nullptr || size < 2)
-        return 0;
-    const std::uint16_t pair = double_byte_code_point(cp, text[0], text[1]);
-    if (pair == NO_CHARACTER)
-        return 0;
-    codePoint = pair;
-    return 2;
+    return decode_in_page(cp, text, size, codePoint);
 }
 
 std::size_t encode_code_page(const CodePage& cp, std::uint32_t codePoint, unsigned char out[2])

@@ -53,6 +53,27 @@ inline std::uint16_t double_byte_code_point(const CodePage& cp, unsigned char le
     return place == NO_DOUBLE_BYTE_PLACE ? NO_CHARACTER : cp.doubleByte[place];
 }
 
+// The character that text[0..size) begins with, as decode_code_page gives it: its length 1 or
+// 2 with codePoint set, or 0 with codePoint left alone. Reads at most text[0] and text[1].
+inline std::size_t decode_in_page(const CodePage& cp, const unsigned char* text, std::size_t size,
+                                  std::uint32_t& codePoint)
+{
+    if (size == 0)
+        return 0;
+    const std::uint16_t single = cp.singleByte[text[0]];
+    if (single != NO_CHARACTER) {
+        codePoint = single;
+        return 1;
+    }
+    if (cp.leadRow == nullptr || size < 2)
+        return 0;
+    const std::uint16_t pair = double_byte_code_point(cp, text[0], text[1]);
+    if (pair == NO_CHARACTER)
+        return 0;
+    codePoint = pair;
+    return 2;
+}
+
 // The bytes of codePoint in the page: a single byte (below 0x100), a lead byte times 256 plus a
 // trail byte, or NO_BYTES.
 inline std::uint16_t code_page_bytes(const CodePage& cp, std::uint32_t codePoint)

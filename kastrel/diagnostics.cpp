@@ -44,7 +44,7 @@ std::size_t write_in_utf8(char* out, const CodePage& codePage, const unsigned ch
             continue;
         }
         std::uint32_t codePoint = 0;
-        std::size_t used = decode_code_page(codePage, bytes + i, length - i, codePoint);
+        std::size_t used = decode_in_page(codePage, bytes + i, length - i, codePoint);
         written += utf8_form(used == 0 ? REPLACEMENT_CHARACTER : codePoint, out + written);
         i += used == 0 ? 1 : used;
     }

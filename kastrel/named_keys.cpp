@@ -8,6 +8,20 @@
 #include "key_names.h"
 #include "word_scan.h"
 
+void show_pairs_as_read(const CodePage& codePage, const unsigned char* raised,
+                        const unsigned char* read, std::size_t length, unsigned char* shown)
+{
+    std::memcpy(shown, raised, length);
+    for (std::size_t i = 1; i + 1 < length; ++i) {
+        std::uint32_t codePoint = 0;
+        if (decode_in_page(codePage, read + (i - 1), length - 1 - i, codePoint) == 2) {
+            shown[i] = read[i - 1];
+            shown[i + 1] = read[i];
+            ++i;
+        }
+    }
+}
+
 namespace {
 
 // "skipped : " and the name as raised, up to a NUL. With a code page of double-byte
@@ -27,16 +41,7 @@ void report_unknown_name(const TranslationState& st, Diagnostics& diagnostics)
         return;
     }
     unsigned char shown[MAX_KEY_NAME_LENGTH + 1];
-    std::memcpy(shown, st.keyName, length);
-    for (std::size_t i = 1; i + 1 < length; ++i) {
-        std::uint32_t codePoint = 0;
-        if (decode_code_page(*diagnostics.codePage, st.nameText + (i - 1), length - 1 - i,
-                             codePoint) == 2) {
-            shown[i] = st.nameText[i - 1];
-            shown[i + 1] = st.nameText[i];
-            ++i;
-        }
-    }
+    show_pairs_as_read(*diagnostics.codePage, st.keyName, st.nameText, length, shown);
     print_skipped(diagnostics, st.tokenPos, shown, length);
 }
 

@@ -6,6 +6,13 @@
 #include "diagnostics.h"
 #include "translation_state.h"
 
+// A key token's name as its report shows it in a code page of double-byte characters: its
+// length bytes from the '{' with letters raised (raised), but each pair of the bytes between
+// its braces as it was read (read: the bytes after the '{'), so that the report shows the
+// character that stands in the source. The walk takes pairs from the first byte on.
+void show_pairs_as_read(const CodePage& codePage, const unsigned char* raised,
+                        const unsigned char* read, std::size_t length, unsigned char* shown);
+
 // Appends the body bytes of the key token in state.keyName to the current body; a name that
 // is not in the key-name table is reported as skipped. False after a run-ending message.
 bool translate_named_key(TranslationState& state, Diagnostics& diagnostics);

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <string>
 
 #include "delimited_field.h"
@@ -1018,6 +1019,111 @@ constexpr std::uint64_t ALT_TAP_KEPT = 0xFFDFDFDFFFu;
     return true;
 }
 
+// The UTF-8 form of a character of a code page: its bytes, then their count (0: no character),
+// written as one piece of four bytes.
+struct PageForm {
+    char bytes[3];
+    unsigned char length;
+};
+static_assert(sizeof(PageForm) == 4, "a form is written as one piece");
+
+// The forms of a code page of double-byte characters: of each byte that is a character of its
+// own, and of each place of its pairs, as decode_in_page and utf8_form give them.
+struct PairForms {
+    const CodePage* page;
+    PageForm single[256];
+    std::unique_ptr<PageForm[]> pair;
+};
+
+PageForm form_of(std::uint32_t codePoint)
+{
+    PageForm form{};
+    if (codePoint != NO_CHARACTER) {
+        char out[UTF8_FORM_LONGEST] = {};
+        form.length = static_cast<unsigned char>(utf8_form(codePoint, out));
+        std::memcpy(form.bytes, out, sizeof form.bytes);  // a page's characters take at most 3
+    }
+    return form;
+}
+
+std::unique_ptr<PairForms> find_pair_forms(const CodePage& page)
+{
+    std::unique_ptr<PairForms> forms(new PairForms);
+    forms->page = &page;
+    for (unsigned c = 0; c < 256; ++c)
+        forms->single[c] = form_of(page.singleByte[c]);
+    std::size_t rows = 0;
+    for (unsigned c = 0; c < 256; ++c)
+        rows = page.leadRow[c] + std::size_t{1} > rows ? page.leadRow[c] + std::size_t{1} : rows;
+    const std::size_t places = rows * page.trailCount;
+    forms->pair.reset(new PageForm[places]);
+    for (std::size_t place = 0; place < places; ++place)
+        forms->pair[place] = form_of(page.doubleByte[place]);
+    return forms;
+}
+
+// Found the first time a name of pairs is reported: only the page of double-byte characters
+// has them.
+const PairForms& pair_forms(const CodePage& page)
+{
+    static const std::unique_ptr<PairForms> forms = find_pair_forms(page);
+    return *forms;
+}
+
+// An unknown name of a key token, its '{' at p[0] and its '}' at p[close], its letters raised,
+// reported in a code page of double-byte characters with nothing else
+// asked of the reports, as report_unknown_name shows it: each pair between the braces as it
+// was read, every other byte raised, in UTF-8. Both walks of the long way, the pairs kept and
+// the bytes shown, take the same steps while every byte above ASCII there is a character or
+// the lead of a pair as read: one walk does for them. False, with nothing printed, at any
+// other byte, which the long way shows, and for a chain call or a name holding a NUL. Needs
+// reports that do not end the run and no limit of reports shown.
+[[gnu::noinline]] bool report_pairs_quickly(const unsigned char* p, std::size_t close,
+                                            const CodePage& page, Diagnostics& diagnostics)
+{
+    static_assert(KEPT_BELOW == 0x80, "a byte is kept as it is when its high bit is clear");
+    const PairForms& forms = pair_forms(page);
+    if (forms.page != &page)
+        return false;
+    // Each byte shown takes at most 3 bytes, and a form writes one past its own.
+    char* const at = print_room(diagnostics.printed, SKIPPED_LENGTH + 3 * 16 + 2);
+    std::memcpy(at, MSG_SKIPPED, SKIPPED_LENGTH);
+    char* o = at + SKIPPED_LENGTH;
+    *o++ = '{';
+    std::size_t i = 1;
+    if (p[1] == '<')
+        return false;  // a chain call
+    while (i < close) {
+        const unsigned char c = p[i];
+        if (c < KEPT_BELOW) {
+            if (c == '\0')
+                return false;  // the report ends there
+            *o++ = static_cast<char>(raised_bytes.of[p[i++]]);
+            continue;
+        }
+        PageForm form = forms.single[c];
+        ++i;
+        if (form.length == 0) {
+            if (i == close)
+                return false;  // a lead right before the '}'
+            const std::size_t place = double_byte_place(page, c, p[i]);
+            if (place == NO_DOUBLE_BYTE_PLACE)
+                return false;
+            form = forms.pair[place];
+            if (form.length == 0)
+                return false;
+            ++i;
+        }
+        std::memcpy(o, &form, sizeof form);
+        o += form.length;
+    }
+    *o++ = '}';
+    *o++ = '\n';
+    ++diagnostics.reports;
+    diagnostics.printed.used += static_cast<std::size_t>(o - at);
+    return true;
+}
+
 // A key token of at most 16 bytes at text[pos], its '}' at close, written[] its bytes, that is
 // not in the table: reported as skipped, its letters raised, unless it is a chain call (no
 // name of the table holds a '<') or holds a NUL (the report ends there), or the report ends
@@ -1027,6 +1133,9 @@ constexpr std::uint64_t ALT_TAP_KEPT = 0xFFDFDFDFFFu;
                                             const TranslationState& st, Diagnostics& diagnostics)
 {
     const unsigned char* const p = text + pos;
+    if (st.pairPage != nullptr && ((written[0] | written[1]) & st.notShownAsRead) != 0 &&
+        report_pairs_quickly(p, close, *st.pairPage, diagnostics))
+        return true;
     if (p[1] == '<' || bytes_equal(written[0] | ~token_masks.of[close][0], 0) != 0 ||
         (close >= 8 && bytes_equal(written[1] | ~token_masks.of[close][1], 0) != 0))
         return false;
@@ -1065,12 +1174,17 @@ constexpr std::uint64_t ALT_TAP_KEPT = 0xFFDFDFDFFFu;
         for (std::size_t i = 0; asRead && i <= close; ++i)
             asRead = st.printsAsRead[name[i]];
         if (!asRead) {
-            // Located, converted to UTF-8 in a single-byte code page, or counted: as the long
-            // way reports it. A double-byte code page shows a name's pairs as read: the long
-            // way.
-            if (!st.reportsGoOn || (diagnostics.codePage != nullptr &&
-                                    has_double_byte_characters(*diagnostics.codePage)))
+            // Located, converted to UTF-8, or counted: as the long way reports it. A code page
+            // of double-byte characters shows a name's pairs as they were read.
+            if (!st.reportsGoOn)
                 return false;
+            if (diagnostics.codePage != nullptr &&
+                has_double_byte_characters(*diagnostics.codePage)) {
+                unsigned char shown[16];
+                show_pairs_as_read(*diagnostics.codePage, name, p + 1, close + 1, shown);
+                print_skipped(diagnostics, pos, shown, close + 1);
+                return true;
+            }
             print_skipped(diagnostics, pos, name, close + 1);
             return true;
         }
@@ -1327,10 +1441,19 @@ std::size_t type_keys_as(const unsigned char* text, std::size_t end, Translation
             // A chain call with a file name is longer than any name of the table.
             const std::size_t taken =
                 take_named_chain_call(text, end, pos, body, length, OVERFLOWED ? SCRATCH_START : 0);
-            if (taken == 0)
+            if (taken != 0) {
+                last = MODIFIER_NONE;
+                pos += taken;
+                continue;
+            }
+            // Any other key token within the two words names no key of the table.
+            if (close == 2 * 8 || p[close + 1] == '=')
                 break;
-            last = MODIFIER_NONE;
-            pos += taken;
+            const std::uint64_t longer[2] = {head & token_masks.of[close][0],
+                                             tail & token_masks.of[close][1]};
+            if (!report_unknown_token(text, pos, close, longer, st, diagnostics))
+                break;
+            pos += close + 1;
             continue;
         }
         if (p[close + 1] == '=') {
@@ -1434,7 +1557,9 @@ std::size_t type_keys(const unsigned char* text, std::size_t end, TranslationSta
             st.notShownAsRead = WORD_HIGHS;
         st.printsAsRead = printsAsRead;
         st.reportedAsRead = aloneAsRead;
-        if (!has_double_byte_characters(*diagnostics.codePage)) {
+        if (has_double_byte_characters(*diagnostics.codePage)) {
+            st.pairPage = diagnostics.codePage;
+        } else {
             find_byte_forms(*diagnostics.codePage, byteForms);
             if (byteForms.everyByteIsCharacter)
                 st.byteForms = &byteForms;

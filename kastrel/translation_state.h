@@ -45,6 +45,8 @@ struct TranslationState {
     // Set with them in a single-byte code page whose every byte is a character: each byte as
     // a report shows it in UTF-8.
     const ByteForms* byteForms = nullptr;
+    // Set with them instead in a code page of double-byte characters: that page.
+    const CodePage* pairPage = nullptr;
     // Set when reports take the quick located way: the bytes whose value prints as read, and
     // those of them reported alone that keep the walk of the places straight.
     const bool* valuesAsRead = nullptr;

@@ -211,6 +211,36 @@ TEST(TranslateDifferential, TextsOfEveryByteValueAndEveryKeyName)
     EXPECT_EQ(mismatches.count, 0u) << "of " << TEXTS << " texts";
 }
 
+// Unknown names of every length made of bytes of each kind a double-byte code page tells
+// apart: letters of both cases (trail bytes among them), lead bytes, characters of one byte
+// above ASCII, bytes that are no character, a lead right before the '}', reported as they stand
+// in the source under every way of reporting.
+TEST(TranslateDifferential, UnknownNamesOfDoubleByteCharacters)
+{
+    Draw draw{0x9B05688Cu};
+    Mismatches mismatches;
+    constexpr int TEXTS = 20000;
+    const unsigned char kinds[][2] = {{'a', 26},  {'A', 26},  {0x81, 0x1F}, {0xE0, 0x1D},
+                                      {0xA1, 63}, {0x80, 1},  {0xA0, 1},    {0xFD, 3},
+                                      {0x40, 63}, {0xF0, 16}, {0x85, 4},    {'0', 10}};
+    constexpr std::size_t KINDS = sizeof kinds / sizeof kinds[0];
+    for (int round = 0; round < TEXTS; ++round) {
+        std::string text = "{Fn+F1}=\"T\",";
+        for (std::size_t names = 1 + draw.below(6); names > 0; --names) {
+            std::string name = "{";
+            for (std::size_t length = 1 + draw.below(17); name.size() < length;) {
+                const unsigned char* kind = kinds[draw.below(draw.below(2) == 0 ? 4 : KINDS)];
+                name += static_cast<char>(kind[0] + draw.below(kind[1]));
+            }
+            text += name + "}";
+            if (draw.below(4) == 0)
+                text += draw_piece(draw);
+        }
+        compare(text, mismatches);
+    }
+    EXPECT_EQ(mismatches.count, 0u) << "of " << TEXTS << " texts";
+}
+
 // Every name of the table, alone in a body, after one of each modifier and after itself.
 TEST(TranslateDifferential, EveryKeyNameAfterEveryModifier)
 {
