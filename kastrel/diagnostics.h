@@ -81,17 +81,17 @@ inline bool prints_as_read(const CodePage* codePage, const unsigned char* value,
 
 constexpr std::size_t SKIPPED_TEXT_LENGTH = 10;  // "skipped : "
 
-// print_skipped the quick way, when skips_quickly and the value prints as it is read: a value
-// of one or two bytes, or, with VALUE_WORDS, of up to 16 bytes in a buffer of 16.
+// print_skipped the quick way, for a value whose place in the source as read is known
+// (readOffset), when skips_quickly and the value prints as it is read: a value of one or two
+// bytes, or, with VALUE_WORDS, of up to 16 bytes in a buffer of 16.
 template <bool VALUE_WORDS>
-inline void print_skipped_quickly(Diagnostics& diagnostics, std::size_t filtered,
-                                  const unsigned char* value, std::size_t length)
+inline void print_skipped_placed(Diagnostics& diagnostics, std::size_t readOffset,
+                                 const unsigned char* value, std::size_t length)
 {
     ++diagnostics.reports;
-    Locator& locator = *diagnostics.locator;
     Printed& printed = diagnostics.printed;
-    char* const at = print_warning_place_and_room(
-        printed, locator, locate_filtered(locator, filtered), SKIPPED_TEXT_LENGTH + 16 + 1);
+    char* const at = print_warning_place_and_room(printed, *diagnostics.locator, readOffset,
+                                                  SKIPPED_TEXT_LENGTH + 16 + 1);
     static_assert(std::char_traits<char>::length(MSG_SKIPPED) == SKIPPED_TEXT_LENGTH,
                   "the length of the report's text");
     std::memcpy(at, MSG_SKIPPED, SKIPPED_TEXT_LENGTH);
@@ -104,4 +104,13 @@ inline void print_skipped_quickly(Diagnostics& diagnostics, std::size_t filtered
     }
     at[SKIPPED_TEXT_LENGTH + length] = '\n';
     printed.used += SKIPPED_TEXT_LENGTH + length + 1;
+}
+
+// The same for the filtered byte at filtered, its place found by the walk.
+template <bool VALUE_WORDS>
+inline void print_skipped_quickly(Diagnostics& diagnostics, std::size_t filtered,
+                                  const unsigned char* value, std::size_t length)
+{
+    print_skipped_placed<VALUE_WORDS>(diagnostics, locate_filtered(*diagnostics.locator, filtered),
+                                      value, length);
 }

@@ -318,6 +318,52 @@ void write_place(Locator& locator, std::size_t column, bool warning)
 
 }  // namespace
 
+bool move_line(Locator& locator, std::size_t readOffset)
+{
+    if (locator.quickStart == SIZE_MAX || readOffset <= locator.lineEnd ||
+        readOffset > locator.size)
+        return false;
+    // The line of the last place ends in a line feed before readOffset: each line feed found
+    // after it and before readOffset begins a line more, and the first one found at or after
+    // readOffset ends readOffset's line.
+    const unsigned char* const source = locator.source;
+    const std::size_t size = locator.size;
+    std::size_t line = locator.line;
+    std::size_t start = locator.lineEnd + 1;
+    std::size_t end = size;
+    while (true) {
+        ++line;
+        const void* next = start < size ? std::memchr(source + start, '\n', size - start) : nullptr;
+        end = next == nullptr
+                  ? size
+                  : static_cast<std::size_t>(static_cast<const unsigned char*>(next) - source);
+        if (end >= readOffset)
+            break;
+        start = end + 1;
+    }
+    const bool nextLine = line == locator.line + 1;
+    locator.line = line;
+    locator.lineStart = start;
+    locator.lineEnd = end;
+    locator.countedTo = readOffset;
+    const std::size_t offset = readOffset - start;
+    if (nextLine && offset < 9 && locator.columnEnd - locator.columnAt == 1) {
+        if (count_line_up(locator)) {
+            // The line's digits counted up in place, and the column's one digit set: nothing
+            // else of the place moves.
+            locator.placeText[locator.columnAt] = static_cast<char>('1' + offset);
+            locator.placeLine = line;
+            locator.placeOffset = offset;
+            locator.quickStart = start;
+            locator.quickSpan = end - start;
+            return true;
+        }
+        locator.placeLine = 0;  // its digits are spent: the place is written in full
+    }
+    write_place(locator, offset + 1, true);
+    return locator.quickStart != SIZE_MAX;
+}
+
 bool place_next_line(Locator& locator, std::size_t lineFeed)
 {
     ++locator.line;

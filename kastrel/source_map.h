@@ -121,6 +121,11 @@ bool carry_column(Locator& locator, std::size_t offset);
 // outgrows QUICK_PLACE (it is then written again).
 bool move_column(Locator& locator, std::size_t offset);
 
+// The place of a warning moved on to readOffset in a later line than the last place's, its
+// line counted on from the last line feed of that one and its digits rewritten in place: false
+// when it does not take the quick way (the place is then written in full).
+bool move_line(Locator& locator, std::size_t readOffset);
+
 // The place of a warning moved on to the start of the line after the line feed at lineFeed,
 // which ends the line of the last place: false when it does not take the quick way.
 bool place_next_line(Locator& locator, std::size_t lineFeed);
@@ -187,11 +192,14 @@ inline std::size_t locate_filtered(Locator& locator, std::size_t filtered)
 inline char* print_warning_place_and_room(Printed& printed, Locator& locator,
                                           std::size_t readOffset, std::size_t more)
 {
+    if (more > PRINT_ROOM_LIMIT - QUICK_PLACE)
+        return print_location_and_room(printed, locator, readOffset, true, more);
     const std::size_t offset = readOffset - locator.quickStart;
-    if (offset <= locator.quickSpan && more <= PRINT_ROOM_LIMIT - QUICK_PLACE) {
+    bool set = false;
+    if (offset <= locator.quickSpan) {
         char* const place = locator.placeText;
         const std::size_t step = offset - locator.placeOffset;
-        bool set = step == 0;
+        set = step == 0;
         if (step - 1 < 9) {
             char& last = place[locator.columnEnd - 1];
             if (last + step <= '9') {
@@ -204,16 +212,17 @@ inline char* print_warning_place_and_room(Printed& printed, Locator& locator,
         } else if (!set) {
             set = move_column(locator, offset);
         }
-        if (set) {
-            char* const block = printed.block.get();
-            char* const at =
-                block != nullptr && printed.used <= PRINT_BLOCK_SIZE - QUICK_PLACE - more
-                    ? block + printed.used
-                    : print_room(printed, QUICK_PLACE + more);
-            copy_place(at, place, locator.placeLength);
-            printed.used += locator.placeLength;
-            return at + locator.placeLength;
-        }
+    } else {
+        set = move_line(locator, readOffset);
+    }
+    if (set) {
+        char* const block = printed.block.get();
+        char* const at = block != nullptr && printed.used <= PRINT_BLOCK_SIZE - QUICK_PLACE - more
+                             ? block + printed.used
+                             : print_room(printed, QUICK_PLACE + more);
+        copy_place(at, locator.placeText, locator.placeLength);
+        printed.used += locator.placeLength;
+        return at + locator.placeLength;
     }
     return print_location_and_room(printed, locator, readOffset, true, more);
 }

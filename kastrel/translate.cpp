@@ -781,6 +781,60 @@ struct TypedRun {
     return {pos, length};
 }
 
+// type_among_reports for a located run that skips_quickly, while the walk of the source goes
+// straight: each filtered byte is then the source's own, but for the line breaks the walk
+// drops, so that a report's place is the source byte it stands at. From pos, with the walk
+// just before it: plain characters into the body while it has room, and the bytes of
+// quickAlone placed and reported one at a time. Stops at anything else, and leaves the walk
+// where it stopped.
+[[gnu::noinline]] TypedRun type_among_located_reports(const unsigned char* text, std::size_t pos,
+                                                      std::size_t end, const TypingTable& typing,
+                                                      const bool* quickAlone, unsigned char* body,
+                                                      std::size_t length, Diagnostics& diagnostics)
+{
+    Locator& locator = *diagnostics.locator;
+    SourceWalk& w = locator.walk;
+    if (w.straight == nullptr || w.passed != pos)
+        return {pos, length};
+    const StraightBytes& straight = *w.straight;
+    const unsigned char* const source = locator.source;
+    const std::size_t size = locator.size;
+    std::size_t r = w.readAt;
+    std::size_t lastRead = w.lastRead;
+    bool atLineStart = false;
+    while (pos < end && r < size) {
+        const unsigned char s = source[r];
+        if (straight.breaks[s]) {
+            ++r;
+            atLineStart = true;
+            continue;
+        }
+        const unsigned char c = text[pos];
+        if (c != s || !(atLineStart ? straight.begins[s] : straight.of[s]))
+            break;
+        if (quickAlone[c]) {
+            print_skipped_placed<false>(diagnostics, r, text + pos, 1);
+        } else {
+            std::uint16_t pair;
+            std::memcpy(&pair, &typing.plain[c], 2);
+            if (pair == 0 || length + 2 > BODY_STORE_LIMIT)
+                break;
+            std::memcpy(body + length, &pair, 2);
+            length += 2;
+        }
+        lastRead = r++;
+        ++pos;
+        atLineStart = false;
+    }
+    w.readAt = r;
+    w.passed = pos;
+    w.lastRead = lastRead;
+    w.prepass.atLineStart = atLineStart;
+    if (atLineStart)
+        w.straight = nullptr;
+    return {pos, length};
+}
+
 // Typed text is the bulk of most bodies. From textPos, types what translate_char would type
 // one by one: plain characters (with a row, and no double-byte lead), a lead together with its
 // trail when the trail has a row, and, when reports do not end the run, untypeable characters
@@ -909,6 +963,19 @@ std::size_t type_run(const unsigned char* text, std::size_t end, TranslationStat
                 unsigned char scratch[BODY_STORE_LIMIT + 8];
                 pos = type_among_reports(text, pos, end, typing, alone, scratch, 0,
                                          diagnostics.printed, counted)
+                          .pos;
+            }
+        } else if (st.quickAlone != nullptr && pos < end && plain[text[pos]].ch != 0) {
+            // Located, the same: the reports' places found as the walk goes on with them.
+            if (!st.bodyTooLong) {
+                const TypedRun run = type_among_located_reports(
+                    text, pos, end, typing, st.quickAlone, st.body, st.bodyLength, diagnostics);
+                pos = run.pos;
+                st.bodyLength = run.length;
+            } else {
+                unsigned char scratch[BODY_STORE_LIMIT + 8];
+                pos = type_among_located_reports(text, pos, end, typing, st.quickAlone, scratch, 0,
+                                                 diagnostics)
                           .pos;
             }
         }

@@ -454,4 +454,43 @@ TEST(TranslateDifferential, LocatedReportsOfSources)
     EXPECT_EQ(mismatches, 0u) << "of " << SOURCES << " sources";
 }
 
+// Reports between typed letters, one or two to a short line, over enough lines to carry the
+// line number over a digit more: every place on a new line, after letters, breaks of each kind
+// and comments.
+TEST(TranslateDifferential, LocatedReportsOnShortLines)
+{
+    Draw draw{0x9E3779B9u};
+    std::size_t mismatches = 0;
+    const CodePage* const pages[] = {nullptr, find_code_page("437"), find_code_page("932")};
+    const std::string names[] = {"S", std::string(60, 'n'), std::string(112, 'n')};
+    static const char* const BREAKS[] = {"\n", "\r\n", "\r", "\n\n", ";c\n", "\n;x\r\n", "\t", ""};
+    const std::string between[] = {"", "a", "ab", "\t", " ", std::string(1, '\0')};
+    constexpr int SOURCES = 200;
+    for (int round = 0; round < SOURCES; ++round) {
+        std::string source = draw.below(4) == 0 ? "" : "{Fn+F1}=\"T\",";
+        const std::size_t lines = draw.below(3) == 0 ? 990 + draw.below(20) : 5 + draw.below(120);
+        const char* const lineBreak = BREAKS[draw.below(sizeof BREAKS / sizeof BREAKS[0])];
+        for (std::size_t line = 0; line < lines; ++line) {
+            source += std::string(draw.below(12), 'a');
+            source += static_cast<char>(1 + draw.below(8));
+            if (draw.below(3) == 0) {
+                source += between[draw.below(sizeof between / sizeof between[0])];
+                source += draw.below(2) == 0 ? '}' : '\x1f';
+            }
+            source += draw.below(8) == 0 ? BREAKS[draw.below(sizeof BREAKS / sizeof BREAKS[0])]
+                                         : lineBreak;
+        }
+        for (const CodePage* page : pages) {
+            const std::string& name = names[draw.below(sizeof names / sizeof names[0])];
+            const std::string quick = run_located(translate_text_fast, source, page, name);
+            const std::string plain = run_located(translate_text_reference, source, page, name);
+            if (quick != plain && ++mismatches <= 5)
+                ADD_FAILURE() << "source " << describe_difference("", source) << "\nplain:\n"
+                              << plain << "\nquick:\n"
+                              << quick;
+        }
+    }
+    EXPECT_EQ(mismatches, 0u) << "of " << SOURCES << " sources";
+}
+
 }  // namespace
