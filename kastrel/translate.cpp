@@ -1124,6 +1124,31 @@ const PairForms& pair_forms(const CodePage& page)
     return true;
 }
 
+// The same in a single-byte code page whose every byte is a character: each byte of the name,
+// letters raised, in UTF-8 (every byte is a character there).
+[[gnu::noinline]] bool report_forms_quickly(const unsigned char* p, std::size_t close,
+                                            const ByteForms& forms, Diagnostics& diagnostics)
+{
+    if (p[1] == '<')
+        return false;  // a chain call
+    char* const at = print_room(diagnostics.printed, SKIPPED_LENGTH + 16 * UTF8_FORM_LONGEST + 1);
+    std::memcpy(at, MSG_SKIPPED, SKIPPED_LENGTH);
+    char* o = at + SKIPPED_LENGTH;
+    static_assert(KEPT_BELOW == 0x80, "the braces stand for themselves in every page");
+    *o++ = '{';
+    for (std::size_t i = 1; i < close; ++i) {
+        const unsigned char c = raised_bytes.of[p[i]];
+        if (c == '\0')
+            return false;  // the report ends there
+        std::memcpy(o, forms.form[c], UTF8_FORM_LONGEST);
+        o += forms.length[c];
+    }
+    *o++ = '}';
+    *o++ = '\n';
+    diagnostics.printed.used += static_cast<std::size_t>(o - at);
+    return true;
+}
+
 // A key token of at most 16 bytes at text[pos], its '}' at close, written[] its bytes, that is
 // not in the table: reported as skipped, its letters raised, unless it is a chain call (no
 // name of the table holds a '<') or holds a NUL (the report ends there), or the report ends
@@ -1135,6 +1160,9 @@ const PairForms& pair_forms(const CodePage& page)
     const unsigned char* const p = text + pos;
     if (st.pairPage != nullptr && ((written[0] | written[1]) & st.notShownAsRead) != 0 &&
         report_pairs_quickly(p, close, *st.pairPage, diagnostics))
+        return true;
+    if (st.byteForms != nullptr && ((written[0] | written[1]) & st.notShownAsRead) != 0 &&
+        report_forms_quickly(p, close, *st.byteForms, diagnostics))
         return true;
     if (p[1] == '<' || bytes_equal(written[0] | ~token_masks.of[close][0], 0) != 0 ||
         (close >= 8 && bytes_equal(written[1] | ~token_masks.of[close][1], 0) != 0))
@@ -1158,18 +1186,6 @@ const PairForms& pair_forms(const CodePage& page)
     // single-byte page any other name goes out byte by byte in UTF-8, as print_skipped shows
     // it (every byte is a character there).
     if (!st.reportHere && ((written[0] | written[1]) & st.notShownAsRead) != 0) {
-        if (st.byteForms != nullptr) {
-            char* const at = print_room(printed, SKIPPED_LENGTH + 16 * UTF8_FORM_LONGEST + 1);
-            std::memcpy(at, MSG_SKIPPED, SKIPPED_LENGTH);
-            char* o = at + SKIPPED_LENGTH;
-            for (std::size_t i = 0; i <= close; ++i) {
-                std::memcpy(o, st.byteForms->form[name[i]], UTF8_FORM_LONGEST);
-                o += st.byteForms->length[name[i]];
-            }
-            *o++ = '\n';
-            printed.used += static_cast<std::size_t>(o - at);
-            return true;
-        }
         bool asRead = st.printsAsRead != nullptr;
         for (std::size_t i = 0; asRead && i <= close; ++i)
             asRead = st.printsAsRead[name[i]];

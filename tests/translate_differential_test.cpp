@@ -213,16 +213,16 @@ TEST(TranslateDifferential, TextsOfEveryByteValueAndEveryKeyName)
 
 // Unknown names of every length made of bytes of each kind a double-byte code page tells
 // apart: letters of both cases (trail bytes among them), lead bytes, characters of one byte
-// above ASCII, bytes that are no character, a lead right before the '}', reported as they stand
-// in the source under every way of reporting.
+// above ASCII, bytes that are no character, a lead right before the '}', a NUL, a '<', reported
+// as they stand in the source under every way of reporting, in both kinds of code page.
 TEST(TranslateDifferential, UnknownNamesOfDoubleByteCharacters)
 {
     Draw draw{0x9B05688Cu};
     Mismatches mismatches;
     constexpr int TEXTS = 20000;
-    const unsigned char kinds[][2] = {{'a', 26},  {'A', 26},  {0x81, 0x1F}, {0xE0, 0x1D},
-                                      {0xA1, 63}, {0x80, 1},  {0xA0, 1},    {0xFD, 3},
-                                      {0x40, 63}, {0xF0, 16}, {0x85, 4},    {'0', 10}};
+    const unsigned char kinds[][2] = {{'a', 26}, {'A', 26}, {0x81, 0x1F}, {0xE0, 0x1D}, {0xA1, 63},
+                                      {0x80, 1}, {0xA0, 1}, {0xFD, 3},    {0x40, 63},   {0xF0, 16},
+                                      {0x85, 4}, {'0', 10}, {0x00, 1},    {'<', 1}};
     constexpr std::size_t KINDS = sizeof kinds / sizeof kinds[0];
     for (int round = 0; round < TEXTS; ++round) {
         std::string text = "{Fn+F1}=\"T\",";
